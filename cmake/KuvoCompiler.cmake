@@ -1,0 +1,34 @@
+# Compiler settings shared by every target of the project.
+
+set(KUVO_WARNINGS
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wold-style-cast -Wcast-align -Wshadow=local -Wformat=2 -Wimplicit-fallthrough)
+
+add_library(kuvo_compile_options INTERFACE)
+target_compile_options(kuvo_compile_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:${KUVO_WARNINGS}>)
+target_compile_definitions(kuvo_compile_options INTERFACE
+  QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER
+  QT_NO_FOREACH)
+if(KUVO_WERROR)
+  target_compile_options(kuvo_compile_options INTERFACE -Werror)
+endif()
+if(KUVO_ASAN)
+  target_compile_options(kuvo_compile_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(kuvo_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A library below src/ui must stay free of Qt Widgets and Qt Print Support.
+# The guard folder shadows the module headers that every widget header
+# includes, so an accidental widget include stops the build with a clear
+# message instead of compiling through the shared Qt include root.
+function(kuvo_headless_library target)
+  target_include_directories(${target} BEFORE PRIVATE
+    "${PROJECT_SOURCE_DIR}/cmake/headless-guard")
+  target_link_libraries(${target} PRIVATE kuvo_compile_options)
+endfunction()
+
+function(kuvo_widgets_target target)
+  target_link_libraries(${target} PRIVATE kuvo_compile_options)
+endfunction()

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Kuvo needs.
+# Does nothing when all of them are already present, so it is cheap to call
+# before each build.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build pkg-config git
+  # Qt 6 (Widgets, PrintSupport, Svg) and its tools
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
+  # storage, crypto, archives, mail, translations, barcodes
+  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zip unzip
+  libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev
+  # fonts the built-in templates use
+  fonts-dejavu-core fonts-dejavu-extra
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-aiosmtpd openssl xvfb xauth x11-utils poppler-utils zbar-tools imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,37 @@
+#include "foundation/Messages.h"
+
+#include <array>
+
+// Every message of the program with its Finnish default, grouped by the
+// subsystem that shows it. Add new messages here; the English catalogue
+// (translations/kuvo.en.po) must carry each one under "mainform.<id>".
+namespace {
+constexpr TMessageDef kMessages[] = {
+    // Database start-up and access
+    {"rsnopreviousdatabase", "Aikaisempaa tietokantaa ei löytynyt. Uusi tietokanta on luotu."},
+    {"rsdatabaseupgraded", "Tietokanta on päivitetty."},
+    {"rsdbversioncheckfailed", "Tietokannan version tarkistus epäonnistui (%s)."},
+    {"rsdbunknownstate", "Tietokannan tila on tuntematon (%d), ei voida jatkaa."},
+    {"rsdbmaintenancefailed",
+     "Tietokannan ylläpitotoiminto epäonnistui (%s). Tietokannan eheys on vaarantunut. Ota "
+     "yhteys tukeen."},
+    {"rsdatabasebusytitle", "Tietokanta lukittu"},
+    {"rsdatabasebusyprompt", "Tietokanta on jonkin toisen ohjelman käytössä. Yritetään uudelleen?"},
+
+    // Visit types and old visit form types
+    {"rsinvoicetypevisit", "Käynti"},
+    {"rsadultfirstvisit", "Aikuinen, ensimmäinen käynti"},
+    {"rsadultsubsequentvisit", "Aikuinen, jatkokäynti"},
+    {"rschildfirstvisit", "Lapsi, ensimmäinen käynti"},
+    {"rschildsubsequentvisit", "Lapsi, jatkokäynti"},
+    {"rsoverduefees", "Viivästysmaksut"},
+    {"rsanimalfirstvisit", "Eläin, ensimmäinen käynti"},
+    {"rsanimalsubsequentvisit", "Eläin, jatkokäynti"},
+    {"rsallfields", "Kaikki tiedot"},
+
+    // Main window
+    {"rsfrontpage", "Etusivu"},
+};
+}  // namespace
+
+std::span<const TMessageDef> AllMessages() { return kMessages; }

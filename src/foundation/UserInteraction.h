@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// How the libraries talk to the user without depending on a toolkit: the
+// desktop program installs modal boxes, kuvo-cli prints, tests answer
+// themselves. The installed object is not owned.
+class TUserInteraction {
+public:
+  virtual ~TUserInteraction();
+  // A modal information box.
+  virtual void ShowMessage(const QString& text) = 0;
+  // A modal error box with a title.
+  virtual void ShowErrorBox(const QString& title, const QString& text) = 0;
+  // A modal Yes/No confirmation; true for Yes.
+  virtual bool AskYesNo(const QString& title, const QString& text) = 0;
+};
+
+// nullptr restores the default, which writes to standard error and answers
+// every question with No.
+void SetUserInteraction(TUserInteraction* interaction);
+TUserInteraction& UserInteraction();
+
+void ShowMessage(const QString& text);
+// Shows "message (detail)" in an error box.
+void ShowError(const QString& message, const QString& detail);

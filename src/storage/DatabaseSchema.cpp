@@ -1,0 +1,323 @@
+// Schema creation, the upgrade ladder and the start-up maintenance of
+// TKuvoDatabase.
+
+#include "storage/KuvoDatabase.h"
+
+#include "foundation/Clock.h"
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "storage/SchemaStatements.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Reads the stored schema version: "0.3" is version 3, anything else must
+// be a decimal integer.
+int ParseVersion(const QString& text) {
+  if (text == QLatin1String("0.3")) {
+    return 3;
+  }
+  bool ok = false;
+  const int version = text.trimmed().toInt(&ok);
+  if (!ok) {
+    throw EKuvoError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+  }
+  return version;
+}
+
+struct TDefaultVisitType {
+  const char* message;
+  int sortKey;
+  const char* fields1;
+  const char* fields2;
+  const char* fields3;
+  bool linksToPrevious;  // NextId = the row inserted just before
+};
+
+constexpr TDefaultVisitType kDefaultVisitTypes[] = {
+    {"rsadultsubsequentvisit", 2,
+     "vfDate,vfPainAssessment,vfVisitReason,vfInterview,vfExamination,vfTreatment,vfChanges,"
+     "vfPayment,vfImage",
+     "vfInfo", "vfSummary", false},
+    {"rsadultfirstvisit", 1,
+     "vfDate,vfPainAssessment,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,"
+     "vfFindings,vfPayment,vfImage",
+     "vfDiagnosis,vfEtiology,vfPrognosis,vfPlan,vfConsiderations,vfTreatment,vfInfo", "vfSummary",
+     true},
+    {"rschildsubsequentvisit", 4,
+     "vfDate,vfPainAssessment,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,"
+     "vfTreatment,vfChanges,vfPayment,vfImage",
+     "vfInfo", "vfSummary", false},
+    {"rschildfirstvisit", 3,
+     "vfDate,vfPainAssessment,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,"
+     "vfFindings,vfPayment,vfImage",
+     "vfDiagnosis,vfEtiology,vfPrognosis,vfPlan,vfConsiderations,vfTreatment,vfInfo", "vfSummary",
+     true},
+    {"rsanimalsubsequentvisit", 6,
+     "vfDate,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,vfPayment",
+     "vfTreatment,vfInfo", "vfSummary", false},
+    {"rsanimalfirstvisit", 5,
+     "vfDate,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,vfPayment",
+     "vfTreatment,vfInfo", "vfSummary", true},
+    {"rsallfields", 7,
+     "vfDate,vfPainAssessment,vfVisitReason,vfAgeWeightHeight,vfHistory,vfInterview,vfIrritants,"
+     "vfMitigants,vfExamination,vfFindings,vfPayment,vfImage",
+     "vfDiagnosis,vfEtiology,vfPrognosis,vfPlan,vfConsiderations,vfTreatment,vfChanges,vfInfo",
+     "vfSummary", false},
+};
+
+// The old visit form types 0..7 and the names their visits are described by.
+constexpr const char* kFormTypeMessages[] = {
+    "rsinvoicetypevisit",     "rsadultfirstvisit", "rsadultsubsequentvisit",
+    "rschildfirstvisit",      "rschildsubsequentvisit", "rsoverduefees",
+    "rsanimalfirstvisit",     "rsanimalsubsequentvisit",
+};
+
+QString Quoted(const QString& text) { return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\''); }
+
+}  // namespace
+
+TDatabaseState TKuvoDatabase::CheckVersion() {
+  if (!QFileInfo::exists(m_fileName)) {
+    return dbsNoDatabase;
+  }
+  if (!Query(QStringLiteral("select value from Status where Name='version'"))) {
+    return dbsNoVersion;
+  }
+  const QString versionText = Fields(0).AsString();
+  const int version = ParseVersion(versionText);
+  if (version >= kSchemaVersion) {
+    return dbsCurrent;
+  }
+
+  // The whole ladder and the new version number go in one transaction: a
+  // failing step leaves the file exactly as it was, so the next start can
+  // try again.
+  TKuvoSqlite3Dataset& dataset = Dataset();
+  try {
+    Exec(QStringLiteral("begin immediate"));
+    RunUpgradeSteps(version);
+    Exec(QStringLiteral("update Status set value='") + QString::number(kSchemaVersion) +
+         QStringLiteral("' where Name='version'"));
+    Exec(QStringLiteral("commit"));
+  } catch (...) {
+    const QString engineText = dataset.LastErrorText();
+    if (dataset.InTransaction()) {
+      try {
+        Exec(QStringLiteral("rollback"));
+      } catch (const EKuvoError&) {
+        // The engine has already rolled back; nothing more to undo.
+      }
+    }
+    throw EKuvoError(engineText);
+  }
+  return dbsUpgraded;
+}
+
+void TKuvoDatabase::RunUpgradeSteps(int version) {
+  if (version < 4) {
+    Exec(QStringLiteral("alter table Client add IdentityNumber VARCHAR(500)"));
+    Exec(QStringLiteral("alter table Client add Traumas VARCHAR(500)"));
+    Exec(QStringLiteral("alter table Visit add BodyImageFormat VARCHAR(500)"));
+    Exec(QStringLiteral("alter table Visit add BodyImage2Format VARCHAR(500)"));
+  }
+  if (version < 5) {
+    Exec(SchemaSql::CreateReports(QStringLiteral("VARCHAR")));
+  }
+  if (version < 6) {
+    Exec(QStringLiteral("alter table Client add Address VARCHAR(500)"));
+  }
+  if (version < 7) {
+    Exec(QStringLiteral("create index ClientIDDeleted on Visit(ClientID, Deleted)"));
+  }
+  if (version < 8) {
+    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('creationdate', '") +
+         DateToDb(KuvoClock::Now()) + QStringLiteral("');"));
+  }
+  if (version < 9) {
+    Exec(QStringLiteral("alter table Visit add Payment INTEGER NULL"));
+    Exec(SchemaSql::CreateInvoiceVersion9());
+    Exec(SchemaSql::CreateInvoiceItem());
+    Exec(SchemaSql::CreateInvoiceChangeLog());
+  }
+  if (version < 10) {
+    Exec(SchemaSql::CreateSettings());
+  }
+  if (version < 11) {
+    Exec(QStringLiteral("ALTER TABLE [Reports] Rename to [ReportsOld]"));
+    Exec(SchemaSql::CreateReports());
+    Exec(QStringLiteral(
+        "INSERT INTO Reports (ID, Date, Type, Name, Data) SELECT ID, Date, Type, Name, Data FROM "
+        "ReportsOld"));
+    Exec(QStringLiteral("DROP TABLE [ReportsOld]"));
+  }
+  if (version < 12) {
+    Exec(QStringLiteral("alter table Invoice add OverdueFees INTEGER DEFAULT 0 NOT NULL"));
+  }
+  if (version < 13) {
+    Exec(QStringLiteral("alter table Client add GuardianID INTEGER NULL"));
+  }
+  if (version < 14) {
+    Exec(QStringLiteral("alter table Invoice add InvoiceNumber INTEGER NULL"));
+    Exec(QStringLiteral("update Invoice set InvoiceNumber = ID"));
+  }
+  if (version < 15) {
+    Exec(QStringLiteral("update Client set Deleted = 0 where Deleted != 1"));
+    Exec(QStringLiteral("update Visit set Deleted = 0 where Deleted != 1"));
+    Exec(QStringLiteral("update Invoice set Deleted = 0 where Deleted != 1"));
+  }
+  if (version < 16) {
+    Exec(SchemaSql::CreateAttachment());
+  }
+  if (version < 17) {
+    Exec(QStringLiteral("alter table Visit add PaymentVAT INTEGER NULL"));
+    Exec(QStringLiteral("alter table Visit add PaidDate TIMESTAMP NULL"));
+  }
+  if (version < 18) {
+    Exec(QStringLiteral(
+        "update Visit set PaidDate = (select max(i.PaidDate) from invoice i where i.Status=5 and "
+        "i.ID in (select ii.invoiceid from invoiceitem ii where ii.VisitID = visit.ID)) where "
+        "PaidDate is null"));
+  }
+  if (version < 19) {
+    Exec(QStringLiteral("update Visit set PaymentVAT = 0 where PaymentVAT is null"));
+  }
+  if (version < 20) {
+    Exec(QStringLiteral("alter table Visit add Image3 TEXT  NULL"));
+    Exec(QStringLiteral("alter table Visit add Image3Format VARCHAR(500) NULL"));
+  }
+  if (version < 21) {
+    Exec(SchemaSql::CreateVisitType());
+    CreateDefaultVisitTypes();
+  }
+  if (version < 22) {
+    for (int n = 1; n <= 3; ++n) {
+      Exec(QStringLiteral("alter table Visit add DisplayFields%1 VARCHAR(500) NULL").arg(n));
+    }
+    Exec(QStringLiteral("alter table Visit add Description VARCHAR(500) NULL"));
+  }
+  if (version < 23) {
+    for (int formType = 0; formType < static_cast<int>(std::size(kFormTypeMessages)); ++formType) {
+      Exec(QStringLiteral("update Visit set Description='") +
+           EscapeSql(Msg(kFormTypeMessages[formType])) + QStringLiteral("' where FormType=") +
+           QString::number(formType));
+    }
+  }
+  if (version < 24) {
+    CreateIndices(true);
+  }
+}
+
+void TKuvoDatabase::CreateSchema() {
+  const bool existed = QFileInfo::exists(m_fileName);
+  try {
+    Exec(QStringLiteral("begin immediate"));
+    Exec(SchemaSql::CreateStatus());
+    Exec(SchemaSql::CreateClient());
+    Exec(SchemaSql::CreateClientChangeLog());
+    Exec(SchemaSql::CreateVisit());
+    Exec(SchemaSql::CreateVisitChangeLog());
+    Exec(SchemaSql::CreateReports());
+    Exec(SchemaSql::CreateInvoice());
+    Exec(SchemaSql::CreateInvoiceItem());
+    Exec(SchemaSql::CreateInvoiceChangeLog());
+    Exec(SchemaSql::CreateSettings());
+    Exec(SchemaSql::CreateAttachment());
+    Exec(SchemaSql::CreateVisitType());
+    CreateDefaultVisitTypes();
+    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('version', '") +
+         QString::number(kSchemaVersion) + QStringLiteral("');"));
+    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('creationdate', '") +
+         DateToDb(KuvoClock::Now()) + QStringLiteral("');"));
+    CreateIndices(false);
+    Exec(QStringLiteral("commit"));
+  } catch (...) {
+    if (m_dataset && m_dataset->InTransaction()) {
+      try {
+        Exec(QStringLiteral("rollback"));
+      } catch (const EKuvoError&) {
+      }
+    }
+    Close();
+    // A file this call created and could not fill would read as "no
+    // version" at the next start; remove it so the next start creates it
+    // afresh.
+    if (!existed && QFileInfo(m_fileName).size() == 0) {
+      QFile::remove(m_fileName);
+    }
+    throw;
+  }
+  Close();
+}
+
+void TKuvoDatabase::CreateIndices(bool ifNotExists) {
+  int count = 0;
+  const SchemaSql::TIndexDef* indices = SchemaSql::Indices(&count);
+  for (int i = 0; i < count; ++i) {
+    Exec(QStringLiteral("create index ") +
+         (ifNotExists ? QStringLiteral("if not exists ") : QString()) +
+         QLatin1String(indices[i].name) + QStringLiteral(" on ") +
+         QLatin1String(indices[i].table) + QLatin1Char('(') + QLatin1String(indices[i].columns) +
+         QStringLiteral(");"));
+  }
+}
+
+void TKuvoDatabase::CreateDefaultVisitTypes() {
+  qint64 previousId = 0;
+  for (const TDefaultVisitType& type : kDefaultVisitTypes) {
+    const QString name = Quoted(Msg(type.message));
+    const QString nextId =
+        type.linksToPrevious ? QString::number(previousId) : QStringLiteral("NULL");
+    Query(QStringLiteral("insert into VisitType (Enabled, SortKey, Name, Description, Fee, VAT, "
+                         "Fields1, Fields2, Fields3, NextId) values (1, ") +
+          QString::number(type.sortKey) + QStringLiteral(", ") + name + QStringLiteral(", ") +
+          name + QStringLiteral(", 0, 0, ") + Quoted(QLatin1String(type.fields1)) +
+          QStringLiteral(", ") + Quoted(QLatin1String(type.fields2)) + QStringLiteral(", ") +
+          Quoted(QLatin1String(type.fields3)) + QStringLiteral(", ") + nextId +
+          QStringLiteral(")"));
+    previousId = LastInsertRowId();
+  }
+}
+
+void TKuvoDatabase::ApplyVisitTypeFees(const TVisitTypeFees& fees) {
+  const struct {
+    const char* message;
+    int fee;
+    int vat;
+  } rows[] = {
+      {"rsadultfirstvisit", fees.adultFirstFee, fees.adultFirstVat},
+      {"rsadultsubsequentvisit", fees.adultSubsequentFee, fees.adultSubsequentVat},
+      {"rschildfirstvisit", fees.childFirstFee, fees.childFirstVat},
+      {"rschildsubsequentvisit", fees.childSubsequentFee, fees.childSubsequentVat},
+      {"rsanimalfirstvisit", fees.animalFirstFee, fees.animalFirstVat},
+      {"rsanimalsubsequentvisit", fees.animalSubsequentFee, fees.animalSubsequentVat},
+  };
+  for (const auto& row : rows) {
+    Query(QStringLiteral("update VisitType set Fee=") + QString::number(row.fee) +
+          QStringLiteral(", VAT=") + QString::number(row.vat) + QStringLiteral(" where Name=") +
+          Quoted(Msg(row.message)));
+  }
+}
+
+void TKuvoDatabase::Maintain() {
+  if (!m_busyTimeoutFixed) {
+    m_busyTimeout = kBusyTimeoutMs;
+  }
+  Exec(QStringLiteral("pragma busy_timeout = ") + QString::number(m_busyTimeout));
+  Exec(QStringLiteral("pragma cache_size = 10000"));
+
+  const TDateTime today = KuvoClock::Today();
+  bool due = true;
+  if (Query(QStringLiteral("select value from Status where Name='last vacuum'"))) {
+    due = DbToDate(Fields(0).AsString()) < today.AddDays(-2);
+  }
+  if (due) {
+    Exec(QStringLiteral("vacuum"));
+    Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
+    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
+         DateToDb(today) + QStringLiteral("');"));
+  }
+}

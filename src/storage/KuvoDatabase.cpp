@@ -1,0 +1,236 @@
+#include "storage/KuvoDatabase.h"
+
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
+
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace {
+
+const QString kBusyText = QStringLiteral("SQLITE_BUSY - database is locked");
+
+[[noreturn]] void RaiseInvalidState() { throw EKuvoError(QStringLiteral("Invalid state")); }
+
+bool IsDirectStatement(const QString& sql) {
+  const QString prefix = sql.left(7).toLower();
+  return prefix == QLatin1String("update ") || prefix == QLatin1String("insert ");
+}
+
+}  // namespace
+
+TKuvoDatabase::TKuvoDatabase() = default;
+
+TKuvoDatabase::TKuvoDatabase(const QString& fileName) : m_fileName(fileName) {}
+
+TKuvoDatabase::~TKuvoDatabase() = default;
+
+void TKuvoDatabase::SetFileName(const QString& fileName) {
+  if (fileName != m_fileName) {
+    Close();
+    m_fileName = fileName;
+  }
+}
+
+void TKuvoDatabase::SetBusyTimeout(int milliseconds) {
+  m_busyTimeout = milliseconds;
+  m_busyTimeoutFixed = true;
+  if (m_dataset) {
+    m_dataset->SetBusyTimeout(milliseconds);
+  }
+}
+
+TKuvoSqlite3Dataset& TKuvoDatabase::Dataset() {
+  if (!m_dataset) {
+    m_dataset = std::make_unique<TKuvoSqlite3Dataset>(m_fileName);
+    m_dataset->SetBusyTimeout(m_busyTimeout);
+  }
+  return *m_dataset;
+}
+
+const TKuvoSqlite3Dataset& TKuvoDatabase::OpenDataset() const {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  return *m_dataset;
+}
+
+void TKuvoDatabase::ExecDirect(const QString& sql) {
+  TKuvoSqlite3Dataset& dataset = Dataset();
+  const int code = dataset.ExecSQL(sql);
+  m_returnCode = code;
+  if (code >= 1 && code <= 99) {
+    throw EKuvoError(QStringLiteral("Database error ") + QString::number(code) +
+                     QStringLiteral(" (") + dataset.ErrorText(code) + QStringLiteral(")") +
+                     QStringLiteral(" during ") + sql.left(6) + QStringLiteral(" operation"));
+  }
+}
+
+void TKuvoDatabase::OpenWithRetry(const QString& sql) {
+  TKuvoSqlite3Dataset& dataset = Dataset();
+  int failures = 0;
+  for (;;) {
+    try {
+      dataset.Open(sql);
+      return;
+    } catch (const EDatabaseError& error) {
+      ++failures;
+      if (failures < m_retry.attempts && error.Message() == kBusyText) {
+        if (m_retry.sleeper) {
+          m_retry.sleeper(m_retry.sleep);
+        } else {
+          std::this_thread::sleep_for(m_retry.sleep);
+        }
+        continue;
+      }
+      if (UserInteraction().AskYesNo(Msg("rsdatabasebusytitle"), Msg("rsdatabasebusyprompt"))) {
+        failures = 0;
+        continue;
+      }
+      throw EDatabaseError(kBusyText);
+    }
+  }
+}
+
+bool TKuvoDatabase::Query(const QString& sql) {
+  if (IsDirectStatement(sql)) {
+    Dataset().CloseResult();
+    ExecDirect(sql);
+    return true;
+  }
+  OpenWithRetry(sql);
+  m_currentRow = 0;
+  return !m_dataset->IsEmpty();
+}
+
+void TKuvoDatabase::Exec(const QString& sql) { ExecDirect(sql); }
+
+bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
+  TKuvoSqlite3Dataset& dataset = Dataset();
+  dataset.CloseResult();
+  list.clear();
+  dataset.Open(sql);
+  m_currentRow = 0;
+  if (dataset.IsEmpty()) {
+    return false;
+  }
+  list.reserve(dataset.RecordCount());
+  do {
+    list.append(dataset.Field(0).AsString());
+  } while (dataset.Next());
+  dataset.First();
+  return true;
+}
+
+const TField& TKuvoDatabase::Fields(int index) const { return OpenDataset().Field(index); }
+
+void TKuvoDatabase::First() {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  m_dataset->First();
+  m_currentRow = 0;
+}
+
+bool TKuvoDatabase::Next() {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  if (m_dataset->Next()) {
+    ++m_currentRow;
+    return true;
+  }
+  return false;
+}
+
+bool TKuvoDatabase::Prior() {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  if (m_dataset->Prior()) {
+    --m_currentRow;
+    return true;
+  }
+  return false;
+}
+
+bool TKuvoDatabase::Seek(int row) {
+  if (row < 0) {
+    throw EKuvoError(QStringLiteral("Index out of bounds"));
+  }
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  if (m_currentRow == -1) {
+    m_dataset->First();
+    m_currentRow = 0;
+  }
+  const qint64 target = static_cast<qint64>(m_dataset->Position()) + (row - m_currentRow);
+  if (m_dataset->MoveTo(target)) {
+    m_currentRow = row;
+    return true;
+  }
+  m_currentRow = -1;
+  return false;
+}
+
+int TKuvoDatabase::RecordCount() const { return OpenDataset().RecordCount(); }
+
+qint64 TKuvoDatabase::LastInsertRowId() const {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  return m_dataset->LastInsertRowId();
+}
+
+int TKuvoDatabase::ReturnCode() const {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  return m_returnCode;
+}
+
+QString TKuvoDatabase::EngineVersion() {
+  Dataset();
+  return QStringLiteral("SQLite3 ") + QString::fromLatin1(sqlite3_libversion());
+}
+
+TDateTime TKuvoDatabase::ReadStatusDate(const QString& name) const {
+  TKuvoSqlite3Dataset temporary(m_fileName);
+  temporary.SetBusyTimeout(m_busyTimeout);
+  temporary.Open(QStringLiteral("select value from Status where Name='") + name +
+                 QStringLiteral("'"));
+  if (temporary.IsEmpty()) {
+    return TDateTime();
+  }
+  return DbToDate(temporary.Field(0).AsString());
+}
+
+TDateTime TKuvoDatabase::CreationDate() const {
+  return ReadStatusDate(QStringLiteral("creationdate"));
+}
+
+TDateTime TKuvoDatabase::LastBackupDate() const {
+  return ReadStatusDate(QStringLiteral("lastbackupdate"));
+}
+
+void TKuvoDatabase::SetLastBackupDate(TDateTime date) {
+  Exec(QStringLiteral("delete from Status where Name='lastbackupdate'"));
+  Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('lastbackupdate', '") +
+       DateToDb(date) + QStringLiteral("');"));
+}
+
+void TKuvoDatabase::Close() {
+  m_dataset.reset();
+  m_currentRow = -1;
+}
+
+std::unique_ptr<TKuvoDatabase> TKuvoDatabase::Clone() const {
+  auto clone = std::make_unique<TKuvoDatabase>(m_fileName);
+  clone->m_busyTimeout = m_busyTimeout;
+  clone->m_busyTimeoutFixed = m_busyTimeoutFixed;
+  clone->m_retry = m_retry;
+  return clone;
+}

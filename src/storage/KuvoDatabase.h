@@ -1,0 +1,131 @@
+#pragma once
+
+#include "foundation/DateTime.h"
+#include "storage/KuvoSqlite3Dataset.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// What CheckVersion found.
+enum TDatabaseState {
+  dbsCurrent = 0,     // nothing to do
+  dbsNoDatabase = 1,  // the file does not exist
+  dbsNoVersion = 2,   // the file has no "version" row in Status
+  dbsUpgraded = 3,    // the file was upgraded to the current version
+};
+
+// The fees and VAT percentages (hundredths) of the six default visit types,
+// which older versions kept as practice settings.
+struct TVisitTypeFees {
+  int adultFirstFee = 0, adultFirstVat = 0;
+  int adultSubsequentFee = 0, adultSubsequentVat = 0;
+  int childFirstFee = 0, childFirstVat = 0;
+  int childSubsequentFee = 0, childSubsequentVat = 0;
+  int animalFirstFee = 0, animalFirstVat = 0;
+  int animalSubsequentFee = 0, animalSubsequentVat = 0;
+};
+
+// The single gateway to the database file: one engine connection with one
+// in-memory result cursor, opened lazily on the first statement. Statements
+// are plain SQL text; text values inside them go through EscapeSql.
+//
+// Updates and inserts run directly; every other statement opens the cursor
+// through the wait-and-retry loop, which sleeps while another program holds
+// the file locked and then asks the user (UserInteraction().AskYesNo)
+// whether to keep trying.
+class TKuvoDatabase {
+public:
+  static constexpr int kSchemaVersion = 24;
+  // The engine's own wait on a locked file, set by Maintain.
+  static constexpr int kBusyTimeoutMs = 10000;
+
+  struct TRetryPolicy {
+    int attempts = 10;  // failed opens before the question
+    std::chrono::milliseconds sleep{1000};
+    // How to wait between attempts; empty means sleeping the thread.
+    std::function<void(std::chrono::milliseconds)> sleeper;
+  };
+
+  TKuvoDatabase();
+  explicit TKuvoDatabase(const QString& fileName);
+  ~TKuvoDatabase();
+  TKuvoDatabase(const TKuvoDatabase&) = delete;
+  TKuvoDatabase& operator=(const TKuvoDatabase&) = delete;
+
+  const QString& FileName() const { return m_fileName; }
+  void SetFileName(const QString& fileName);
+
+  // Runs one statement, discarding the previous result. An update or insert
+  // (the statement's first seven characters, lower-cased, are "update " or
+  // "insert ") runs directly and returns true; any other statement opens the
+  // cursor and returns whether it stands on a first row.
+  bool Query(const QString& sql);
+  // Runs one statement directly, leaving the open result alone, no retry.
+  void Exec(const QString& sql);
+  // Opens the statement (no retry), fills the list with the first column of
+  // every row and leaves the cursor on the first row. False when empty.
+  bool QueryList(const QString& sql, QStringList& list);
+
+  // The column of the current row, 0-based. A NULL field when the result
+  // has no rows.
+  const TField& Fields(int index) const;
+  void First();
+  bool Next();
+  bool Prior();
+  // Positions the cursor on the 0-based row; "Index out of bounds" for a
+  // negative row; false (current row -1) when the row does not exist.
+  bool Seek(int row);
+  int RecordCount() const;
+  int CurrentRow() const { return m_currentRow; }
+  qint64 LastInsertRowId() const;
+  int ReturnCode() const;
+
+  // "SQLite3 " + the engine library's version.
+  QString EngineVersion();
+
+  // The "creationdate" and "lastbackupdate" rows of Status, read on a
+  // connection of their own so the open result is not disturbed; no date
+  // when the row is missing.
+  TDateTime CreationDate() const;
+  TDateTime LastBackupDate() const;
+  void SetLastBackupDate(TDateTime date);
+
+  // Frees the connection; the next statement opens a new one.
+  void Close();
+  // An independent object on the same file, with its own connection.
+  std::unique_ptr<TKuvoDatabase> Clone() const;
+
+  // Schema, upgrades and maintenance (DatabaseSchema.cpp).
+  TDatabaseState CheckVersion();
+  void CreateSchema();
+  void CreateIndices(bool ifNotExists);
+  void CreateDefaultVisitTypes();
+  void ApplyVisitTypeFees(const TVisitTypeFees& fees);
+  void Maintain();
+
+  // Test and tuning hooks.
+  void SetRetryPolicy(TRetryPolicy policy) { m_retry = policy; }
+  // Overrides the engine wait that Maintain sets.
+  void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const { return m_busyTimeout; }
+
+private:
+  TKuvoSqlite3Dataset& Dataset();
+  const TKuvoSqlite3Dataset& OpenDataset() const;
+  void OpenWithRetry(const QString& sql);
+  void ExecDirect(const QString& sql);
+  TDateTime ReadStatusDate(const QString& name) const;
+  void RunUpgradeSteps(int version);
+
+  QString m_fileName;
+  std::unique_ptr<TKuvoSqlite3Dataset> m_dataset;
+  int m_currentRow = -1;
+  int m_returnCode = 0;
+  int m_busyTimeout = 0;
+  bool m_busyTimeoutFixed = false;
+  TRetryPolicy m_retry;
+};

@@ -1,0 +1,269 @@
+#include "storage/KuvoSqlite3Dataset.h"
+
+#include "foundation/KuvoError.h"
+#include "storage/SqliteErrors.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+const TField kNullField;
+
+class TStatement {
+public:
+  TStatement() = default;
+  ~TStatement() { sqlite3_finalize(m_statement); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  sqlite3_stmt** Out() { return &m_statement; }
+  sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+  sqlite3_stmt* m_statement = nullptr;
+};
+
+}  // namespace
+
+// TField ----------------------------------------------------------------
+
+TField TField::FromInteger(qint64 value) {
+  TField f;
+  f.m_kind = Kind::Integer;
+  f.m_integer = value;
+  return f;
+}
+
+TField TField::FromFloat(double value) {
+  TField f;
+  f.m_kind = Kind::Float;
+  f.m_float = value;
+  return f;
+}
+
+TField TField::FromText(QString value) {
+  TField f;
+  f.m_kind = Kind::Text;
+  f.m_text = std::move(value);
+  return f;
+}
+
+QString TField::AsString() const {
+  switch (m_kind) {
+    case Kind::Null: return QString();
+    case Kind::Integer: return QString::number(m_integer);
+    case Kind::Float: return QString::number(m_float, 'g', 15);
+    case Kind::Text: return m_text;
+  }
+  return QString();
+}
+
+int TField::AsInteger() const { return static_cast<int>(AsInt64()); }
+
+qint64 TField::AsInt64() const {
+  switch (m_kind) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return m_integer;
+    case Kind::Float: return static_cast<qint64>(m_float);
+    case Kind::Text: {
+      bool ok = false;
+      const qint64 value = m_text.trimmed().toLongLong(&ok);
+      return ok ? value : 0;
+    }
+  }
+  return 0;
+}
+
+bool TField::AsBoolean() const {
+  switch (m_kind) {
+    case Kind::Null: return false;
+    case Kind::Integer: return m_integer != 0;
+    case Kind::Float: return m_float != 0.0;
+    case Kind::Text: {
+      const QString t = m_text.trimmed();
+      if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+          t.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0) {
+        return true;
+      }
+      bool ok = false;
+      const qint64 value = t.toLongLong(&ok);
+      return ok && value != 0;
+    }
+  }
+  return false;
+}
+
+double TField::AsFloat() const {
+  switch (m_kind) {
+    case Kind::Null: return 0.0;
+    case Kind::Integer: return static_cast<double>(m_integer);
+    case Kind::Float: return m_float;
+    case Kind::Text: return m_text.toDouble();
+  }
+  return 0.0;
+}
+
+// TKuvoSqlite3Dataset ---------------------------------------------------
+
+TKuvoSqlite3Dataset::TKuvoSqlite3Dataset(QString fileName) : m_fileName(std::move(fileName)) {}
+
+TKuvoSqlite3Dataset::~TKuvoSqlite3Dataset() {
+  if (m_connection) {
+    sqlite3_close_v2(m_connection);
+  }
+}
+
+void TKuvoSqlite3Dataset::SetBusyTimeout(int milliseconds) {
+  m_busyTimeout = milliseconds;
+  if (m_connection) {
+    sqlite3_busy_timeout(m_connection, m_busyTimeout);
+  }
+}
+
+void TKuvoSqlite3Dataset::EnsureConnection() {
+  if (m_connection) {
+    return;
+  }
+  const QByteArray path = m_fileName.toUtf8();
+  sqlite3* connection = nullptr;
+  const int rc = sqlite3_open_v2(path.constData(), &connection,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString text = SqliteErrorText(rc, connection);
+    sqlite3_close_v2(connection);
+    throw EDatabaseError(text);
+  }
+  m_connection = connection;
+  sqlite3_busy_timeout(m_connection, m_busyTimeout);
+}
+
+sqlite3* TKuvoSqlite3Dataset::Connection() {
+  EnsureConnection();
+  return m_connection;
+}
+
+QString TKuvoSqlite3Dataset::ErrorText(int code) const {
+  return SqliteErrorText(code, m_connection);
+}
+
+QString TKuvoSqlite3Dataset::LastErrorText() const {
+  if (!m_connection) {
+    return SqliteErrorText(SQLITE_OK, nullptr);
+  }
+  return SqliteErrorText(sqlite3_errcode(m_connection), m_connection);
+}
+
+bool TKuvoSqlite3Dataset::InTransaction() const {
+  return m_connection && sqlite3_get_autocommit(m_connection) == 0;
+}
+
+void TKuvoSqlite3Dataset::RaiseEngineError(int code) const { throw EDatabaseError(ErrorText(code)); }
+
+void TKuvoSqlite3Dataset::CloseResult() {
+  m_hasResult = false;
+  m_columnCount = 0;
+  m_rowCount = 0;
+  m_cells.clear();
+  m_position = 0;
+}
+
+void TKuvoSqlite3Dataset::Open(const QString& sql) {
+  CloseResult();
+  EnsureConnection();
+  const QByteArray text = sql.toUtf8();
+  TStatement statement;
+  int rc = sqlite3_prepare_v2(m_connection, text.constData(), static_cast<int>(text.size()),
+                              statement.Out(), nullptr);
+  if (rc != SQLITE_OK) {
+    RaiseEngineError(rc);
+  }
+  sqlite3_stmt* stmt = statement.Get();
+  const int columns = stmt ? sqlite3_column_count(stmt) : 0;
+  std::vector<TField> cells;
+  qint64 rows = 0;
+  while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+          cells.push_back(TField::FromInteger(sqlite3_column_int64(stmt, c)));
+          break;
+        case SQLITE_FLOAT:
+          cells.push_back(TField::FromFloat(sqlite3_column_double(stmt, c)));
+          break;
+        case SQLITE_NULL:
+          cells.emplace_back();
+          break;
+        default: {
+          const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          const int size = sqlite3_column_bytes(stmt, c);
+          cells.push_back(TField::FromText(QString::fromUtf8(data, size)));
+          break;
+        }
+      }
+    }
+    ++rows;
+  }
+  if (stmt && rc != SQLITE_DONE) {
+    RaiseEngineError(rc);
+  }
+  m_cells = std::move(cells);
+  m_columnCount = columns;
+  m_rowCount = rows;
+  m_position = 0;
+  m_hasResult = true;
+}
+
+int TKuvoSqlite3Dataset::ExecSQL(const QString& sql) {
+  EnsureConnection();
+  const QByteArray text = sql.toUtf8();
+  TStatement statement;
+  const int prepared = sqlite3_prepare_v2(m_connection, text.constData(),
+                                          static_cast<int>(text.size()), statement.Out(), nullptr);
+  if (prepared != SQLITE_OK) {
+    RaiseEngineError(prepared);
+  }
+  if (!statement.Get()) {
+    return SQLITE_OK;  // only blanks or a comment
+  }
+  return sqlite3_step(statement.Get());
+}
+
+const TField& TKuvoSqlite3Dataset::Field(int column) const {
+  if (column < 0 || column >= m_columnCount) {
+    throw EKuvoError(QStringLiteral("Index out of bounds"));
+  }
+  if (m_rowCount == 0 || m_position < 0 || m_position >= m_rowCount) {
+    return kNullField;
+  }
+  return m_cells[static_cast<size_t>(m_position) * m_columnCount + column];
+}
+
+void TKuvoSqlite3Dataset::First() { m_position = 0; }
+
+bool TKuvoSqlite3Dataset::Next() {
+  if (m_position + 1 < m_rowCount) {
+    ++m_position;
+    return true;
+  }
+  return false;
+}
+
+bool TKuvoSqlite3Dataset::Prior() {
+  if (m_position > 0) {
+    --m_position;
+    return true;
+  }
+  return false;
+}
+
+bool TKuvoSqlite3Dataset::MoveTo(qint64 row) {
+  if (row >= 0 && row < m_rowCount) {
+    m_position = static_cast<int>(row);
+    return true;
+  }
+  m_position = row < 0 ? 0 : static_cast<int>(qMax<qint64>(0, m_rowCount - 1));
+  return false;
+}
+
+qint64 TKuvoSqlite3Dataset::LastInsertRowId() {
+  return m_connection ? sqlite3_last_insert_rowid(m_connection) : 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+struct sqlite3;
+
+// One column value of a result row, readable as text, integer or boolean.
+class TField {
+public:
+  enum class Kind : quint8 { Null, Integer, Float, Text };
+
+  TField() = default;
+  static TField FromInteger(qint64 value);
+  static TField FromFloat(double value);
+  static TField FromText(QString value);
+
+  Kind GetKind() const { return m_kind; }
+  bool IsNull() const { return m_kind == Kind::Null; }
+  // Text at full length; integers in decimal; NULL as "".
+  QString AsString() const;
+  // Integers as they are; text read as a decimal integer (0 when it is not
+  // one); NULL as 0.
+  int AsInteger() const;
+  qint64 AsInt64() const;
+  // Non-zero numbers, and texts "1", "true" or "t" in any case, are true.
+  bool AsBoolean() const;
+  double AsFloat() const;
+
+private:
+  Kind m_kind = Kind::Null;
+  qint64 m_integer = 0;
+  double m_float = 0.0;
+  QString m_text;
+};
+
+// The cursor over one engine connection: runs a statement, reads the whole
+// result into memory (so the row count is known and the cursor moves both
+// ways), and executes statements that return nothing. The connection is
+// opened on the first statement; the file is created when it does not exist.
+class TKuvoSqlite3Dataset {
+public:
+  explicit TKuvoSqlite3Dataset(QString fileName);
+  ~TKuvoSqlite3Dataset();
+  TKuvoSqlite3Dataset(const TKuvoSqlite3Dataset&) = delete;
+  TKuvoSqlite3Dataset& operator=(const TKuvoSqlite3Dataset&) = delete;
+
+  // How long the engine itself waits on a locked file before reporting
+  // SQLITE_BUSY; applied to the connection now and whenever it opens.
+  void SetBusyTimeout(int milliseconds);
+
+  // Runs the statement and keeps its rows, replacing any previous result.
+  // Raises EDatabaseError with the engine error text when the statement
+  // cannot be prepared or fails while stepping; the previous result is gone
+  // then too.
+  void Open(const QString& sql);
+  // Forgets the current result.
+  void CloseResult();
+  // Prepares, steps once and finalises the statement without touching the
+  // current result. Returns the step's result code. Raises EDatabaseError
+  // when the statement cannot be prepared.
+  int ExecSQL(const QString& sql);
+  // The engine error text for a result code on this connection.
+  QString ErrorText(int code) const;
+  // The engine error text of the last engine call on this connection.
+  QString LastErrorText() const;
+  // True while an explicit transaction is open on the connection.
+  bool InTransaction() const;
+
+  bool IsOpen() const { return m_hasResult; }
+  int RecordCount() const { return static_cast<int>(m_rowCount); }
+  int ColumnCount() const { return m_columnCount; }
+  const TField& Field(int column) const;
+
+  int Position() const { return m_position; }
+  bool IsEmpty() const { return m_rowCount == 0; }
+  void First();
+  bool Next();
+  bool Prior();
+  // Moves to the 0-based row; false (and the cursor on the nearest end)
+  // when the row does not exist.
+  bool MoveTo(qint64 row);
+
+  qint64 LastInsertRowId();
+  sqlite3* Connection();
+
+private:
+  void EnsureConnection();
+  [[noreturn]] void RaiseEngineError(int code) const;
+
+  QString m_fileName;
+  sqlite3* m_connection = nullptr;
+  int m_busyTimeout = 0;
+
+  bool m_hasResult = false;
+  int m_columnCount = 0;
+  qint64 m_rowCount = 0;
+  std::vector<TField> m_cells;  // row-major
+  int m_position = 0;
+};

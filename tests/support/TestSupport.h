@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/Clock.h"
+#include "foundation/UserInteraction.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// A temporary folder removed when the test ends.
+class TTempFolder {
+public:
+  TTempFolder();
+  QString Path(const QString& name = QString()) const;
+
+private:
+  QTemporaryDir m_dir;
+};
+
+// Fixes KuvoClock at a moment for the lifetime of the object.
+class TClockGuard {
+public:
+  explicit TClockGuard(TDateTime moment) { KuvoClock::SetFixed(moment); }
+  ~TClockGuard() { KuvoClock::Reset(); }
+  void Set(TDateTime moment) { KuvoClock::SetFixed(moment); }
+  TClockGuard(const TClockGuard&) = delete;
+  TClockGuard& operator=(const TClockGuard&) = delete;
+};
+
+// The source tree, for fixture files.
+QString SourceDir();
+
+// Writes bytes to a file, creating folders; fails the test on error.
+void WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
