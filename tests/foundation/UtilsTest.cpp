@@ -1,8 +1,10 @@
 #include "foundation/KuvoError.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/Utils.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,27 @@ TEST(Utils, ScaleToPicture) {
   EXPECT_EQ(ScaleToPictureX(QSize(400, 300), picture, 199), 398);
   EXPECT_EQ(ScaleToPictureY(QSize(400, 300), picture, 1), 2);
   EXPECT_EQ(ScaleToPictureX(QSize(3, 3), QImage(10, 10, QImage::Format_RGB32), 1), 3);
+}
+
+}  // namespace
+
+namespace {
+
+/// The private folder is the user's alone; names keep only their last part.
+TEST(PrivateFolder, IsPrivateAndNamesAreSafe) {
+  const QString folder = PrivateTempFolder();
+  EXPECT_TRUE(folder.endsWith(QLatin1Char('/')));
+  EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther |
+                                               QFile::ReadGroup | QFile::WriteGroup),
+            QFile::Permissions());
+  EXPECT_EQ(PrivateTempFolder(), folder);
+
+  EXPECT_EQ(SafeFileName(QStringLiteral("../../etc/passwd")).toStdString(), "passwd");
+  EXPECT_EQ(SafeFileName(QStringLiteral("C:\\Users\\x\\lasku.pdf")).toStdString(), "lasku.pdf");
+  EXPECT_EQ(SafeFileName(QStringLiteral("kuva.png")).toStdString(), "kuva.png");
+  for (const char* bad : {"", ".", "..", "a/..", "dir/"}) {
+    EXPECT_THROW(SafeFileName(QString::fromLatin1(bad)), EKuvoError) << bad;
+  }
 }
 
 }  // namespace
