@@ -10,7 +10,7 @@ packages=(
   # Qt 6 (Widgets, PrintSupport, Svg) and its tools
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
   # storage, crypto, archives, mail, translations, barcodes
-  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zip unzip
+  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip
   libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev
   # fonts the built-in templates use
   fonts-dejavu-core fonts-dejavu-extra

@@ -4,3 +4,4 @@
 
 // The sub-commands of kuvo-cli, one function per command file.
 TCliCommand DbStatusCommand();
+TCliCommand BackupCommand();

@@ -15,6 +15,7 @@ namespace {
 std::vector<TCliCommand> AllCommands() {
   return {
       DbStatusCommand(),
+      BackupCommand(),
   };
 }
 

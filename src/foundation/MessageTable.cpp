@@ -18,6 +18,17 @@ constexpr TMessageDef kMessages[] = {
     {"rsdatabasebusytitle", "Tietokanta lukittu"},
     {"rsdatabasebusyprompt", "Tietokanta on jonkin toisen ohjelman käytössä. Yritetään uudelleen?"},
 
+    // Backup
+    {"rscreatingbackup", "Luodaan varmuuskopiota..."},
+    {"rscompressingbackuppct", "Pakataan varmuuskopiota (%d%%)..."},
+    {"rsbackupdone", "Varmuuskopio luotu"},
+    {"rslastbackup", "Viimeisin varmuuskopio luotu %s"},
+    {"rsnobackup",
+     "Tietokannasta ei ole vielä luotu yhtään varmuuskopiota. Säännöllinen varmuuskopiointi turvaa "
+     "tietojen säilymisen."},
+    {"rsbackupwritefailed", "Varmuuskopion kirjoittaminen epäonnistui (%s)."},
+    {"rsbackupverifyfailed", "Varmuuskopion tarkistus epäonnistui (%s). Varmuuskopiota ei luotu."},
+
     // Visit types and old visit form types
     {"rsinvoicetypevisit", "Käynti"},
     {"rsadultfirstvisit", "Aikuinen, ensimmäinen käynti"},

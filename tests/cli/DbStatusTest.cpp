@@ -1,3 +1,4 @@
+#include "tests/support/CliRunner.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,25 +11,10 @@
 
 namespace {
 
-struct TRun {
-  int code = -1;
-  QString out;
-  QString err;
-};
+using TRun = TCliRun;
 
 TRun RunCli(const QStringList& arguments, bool asOtherUser = false) {
-  QProcess process;
-  if (asOtherUser && geteuid() == 0) {
-    // File permissions do not bind root: run as nobody instead.
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", KUVO_CLI} +
-                      arguments);
-  } else {
-    process.start(QStringLiteral(KUVO_CLI), arguments);
-  }
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
+  return RunKuvoCli(arguments, asOtherUser);
 }
 
 /// db-status creates, then finds current, and prints the schema version.
