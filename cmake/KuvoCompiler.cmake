@@ -8,7 +8,7 @@ add_library(kuvo_compile_options INTERFACE)
 target_compile_options(kuvo_compile_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:${KUVO_WARNINGS}>)
 target_compile_definitions(kuvo_compile_options INTERFACE
-  QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER
+  QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
   QT_NO_FOREACH)
 if(KUVO_WERROR)
   target_compile_options(kuvo_compile_options INTERFACE -Werror)

@@ -29,6 +29,20 @@ constexpr TMessageDef kMessages[] = {
     {"rsbackupwritefailed", "Varmuuskopion kirjoittaminen epäonnistui (%s)."},
     {"rsbackupverifyfailed", "Varmuuskopion tarkistus epäonnistui (%s). Varmuuskopiota ei luotu."},
 
+    // Month names of the monthly reports
+    {"rsjanuary", "Tammikuu"},
+    {"rsfebruary", "Helmikuu"},
+    {"rsmarch", "Maaliskuu"},
+    {"rsapril", "Huhtikuu"},
+    {"rsmay", "Toukokuu"},
+    {"rsjune", "Kesäkuu"},
+    {"rsjuly", "Heinäkuu"},
+    {"rsaugust", "Elokuu"},
+    {"rsseptember", "Syyskuu"},
+    {"rsoctober", "Lokakuu"},
+    {"rsnovember", "Marraskuu"},
+    {"rsdecember", "Joulukuu"},
+
     // Visit types and old visit form types
     {"rsinvoicetypevisit", "Käynti"},
     {"rsadultfirstvisit", "Aikuinen, ensimmäinen käynti"},

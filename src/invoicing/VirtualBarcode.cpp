@@ -1,0 +1,32 @@
+#include "invoicing/VirtualBarcode.h"
+
+#include <QRegularExpression>
+
+namespace {
+constexpr qint64 kMaxAmountCents = 99999999;  // 999 999,99 €
+constexpr int kReferenceWidth = 20;
+}  // namespace
+
+QString VirtualBarcode(const QString& iban, qint64 amountCents, const QString& referenceNumber,
+                       TDateTime dueDate) {
+  QString account = iban;
+  account.remove(QLatin1Char(' '));
+  account = account.toUpper();
+  static const QRegularExpression finnishIban(QStringLiteral("^FI(\\d{16})$"));
+  const QRegularExpressionMatch accountMatch = finnishIban.match(account);
+  QString reference = referenceNumber;
+  reference.remove(QLatin1Char(' '));
+  static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
+  if (!accountMatch.hasMatch() || !digits.match(reference).hasMatch()) {
+    return QString();
+  }
+
+  const qint64 amount = amountCents < 0 || amountCents > kMaxAmountCents ? 0 : amountCents;
+  QString code = QStringLiteral("4") + accountMatch.captured(1);
+  code += QStringLiteral("%1%2").arg(amount / 100, 6, 10, QLatin1Char('0')).arg(amount % 100, 2, 10, QLatin1Char('0'));
+  code += QStringLiteral("000");
+  code += reference.rightJustified(kReferenceWidth, QLatin1Char('0'));
+  code += IsDateSet(dueDate) ? dueDate.ToQDate().toString(QStringLiteral("yyMMdd"))
+                             : QStringLiteral("000000");
+  return code;
+}
