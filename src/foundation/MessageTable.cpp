@@ -56,6 +56,11 @@ constexpr TMessageDef kMessages[] = {
 
     // Main window
     {"rsfrontpage", "Etusivu"},
+
+    // Language menu (English in both languages)
+    {"rslanguagechanged",
+     "Language has been changed. The new language will take effect when the program is "
+     "restarted."},
 };
 }  // namespace
 
