@@ -1,4 +1,6 @@
+#include "foundation/KuvoPoTranslator.h"
 #include "foundation/Utils.h"
+#include "storage/LocalSettings.h"
 #include "ui/DialogInteraction.h"
 #include "ui/MainForm.h"
 
@@ -14,9 +16,15 @@ int main(int argc, char* argv[]) {
   SetUserInteraction(&dialogs);
 
   QDir().mkpath(DataFolder());
+  // Before any window exists, so that every form text is translated.
+  const QString translationError =
+      SetupTranslation(LanguageAtStart(DataFolder()), QCoreApplication::applicationDirPath());
   TFormMain mainForm;
   if (!mainForm.OpenDatabase(DataFolder() + QStringLiteral("kuvo.db"))) {
     return 1;
+  }
+  if (!translationError.isEmpty()) {
+    ShowMessage(translationError);
   }
   mainForm.show();
   const int code = QApplication::exec();
