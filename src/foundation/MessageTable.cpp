@@ -54,6 +54,25 @@ constexpr TMessageDef kMessages[] = {
     {"rsanimalsubsequentvisit", "Eläin, jatkokäynti"},
     {"rsallfields", "Kaikki tiedot"},
 
+    // E-mail
+    {"rsinvoicefilename", "Lasku_$invoiceno"},
+    {"rssmtpsecuritynone", "Ei suojausta"},
+    {"rssmtpsecuritystarttls", "StartTLS, jos saatavilla"},
+    {"rssmtpsecurityssltls", "SSL/TLS"},
+    {"rsemailsendcommandnotdefined",
+     "Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."},
+    {"rsemailprogramstartfailed", "Sähköpostiohjelman %s käynnistys epäonnistui (%s)."},
+    {"rsemailtest", "Testi"},
+    {"rsemailtestmessagebody", "Tämä on Kuvo:stä lähetetty sähköpostin testausviesti."},
+    {"rsemailfieldsrequired", "Lähettäjä, vastaanottaja, aihe ja viesti on annettava."},
+    {"rssmtpcomposingmessage", "Kootaan viestiä..."},
+    {"rssmtpcontactingserver", "Muodostetaan yhteyttä..."},
+    {"rssmtploginfailed", "Kirjautuminen SMTP-palvelimelle epäonnistui"},
+    {"rssmtpsendingmessage", "Lähetetään viestiä..."},
+    {"rssmtpsendfailed", "Viestin lähetys epäonnistui"},
+    {"rssmtpmessagesent", "Viesti lähetetty"},
+    {"rssmtpsendcancelled", "Lähetys peruutettu"},
+
     // Main window
     {"rsfrontpage", "Etusivu"},
 
