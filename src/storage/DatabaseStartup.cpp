@@ -3,6 +3,7 @@
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
+#include "storage/PerformanceIndices.h"
 
 TOpenAtStartResult OpenAtStart(const QString& fileName,
                                const std::function<void(TKuvoDatabase&)>& configure) {
@@ -49,6 +50,11 @@ TOpenAtStartResult OpenAtStart(const QString& fileName,
     result.maintenanceFailed = true;
     result.message = Fmt(Msg("rsdbmaintenancefailed"), {ExceptionText(e)});
     ShowMessage(result.message);
+  }
+  try {
+    CreatePerformanceIndices(database);
+  } catch (const std::exception&) {
+    // The lists work without them, only slower (a read-only file, say).
   }
   result.canContinue = true;
   return result;

@@ -1,0 +1,209 @@
+#include "records/Client.h"
+
+#include "foundation/Clock.h"
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "records/RecordSql.h"
+#include "storage/KuvoDatabase.h"
+
+#include <array>
+
+namespace {
+
+using F = TLoggedField<TClientData>;
+using D = TClientData;
+
+const std::array<F, 36> kFields{{
+    {"deleted", "Deleted", &D::Deleted},
+    {"bloodtype", "BloodType", &D::BloodType},
+    {"gender", "Gender", &D::Gender},
+    {"children", "Children", &D::Children},
+    {"dateofbirth", "DateOfBirth", &D::DateOfBirth},
+    {"firstnames", "FirstNames", &D::FirstNames},
+    {"lastname", "LastName", &D::LastName},
+    {"identitynumber", "IdentityNumber", &D::IdentityNumber},
+    {"maritalstatus", "MaritalStatus", &D::MaritalStatus},
+    {"occupation", "Occupation", &D::Occupation},
+    {"phone", "Phone", &D::Phone},
+    {"address", "Address", &D::Address},
+    {"placeofbirth", "PlaceOfBirth", &D::PlaceOfBirth},
+    {"additionalinfo", "AdditionalInfo", &D::AdditionalInfo},
+    {"email", "Email", &D::Email},
+    {"initialvisitreason", "InitialVisitReason", &D::InitialVisitReason},
+    {"height", "Height", &D::Height},
+    {"weight", "Weight", &D::Weight},
+    {"activities", "Activities", &D::Activities},
+    {"healthstate", "HealthState", &D::HealthState},
+    {"stressstate", "StressState", &D::StressState},
+    {"smokingandintoxicants", "SmokingAndIntoxicants", &D::SmokingAndIntoxicants},
+    {"allergies", "Allergies", &D::Allergies},
+    {"familydiseases", "FamilyDiseases", &D::FamilyDiseases},
+    {"traumas", "Traumas", &D::Traumas},
+    {"medication", "Medication", &D::Medication},
+    {"eyesandears", "EyesAndEars", &D::EyesAndEars},
+    {"heartandcirculatory", "HeartAndCirculatory", &D::HeartAndCirculatory},
+    {"respiratoryandskin", "RespiratoryAndSkin", &D::RespiratoryAndSkin},
+    {"digestivesystem", "DigestiveSystem", &D::DigestiveSystem},
+    {"urinarysystem", "UrinarySystem", &D::UrinarySystem},
+    {"gynecologyurology", "GynecologyUrology", &D::GynecologyUrology},
+    {"neurology", "Neurology", &D::Neurology},
+    {"endochrinology", "Endochrinology", &D::Endochrinology},
+    {"additionalmedicalinfo", "AdditionalMedicalInfo", &D::AdditionalMedicalInfo},
+    {"guardianid", "GuardianID", &D::GuardianID},
+}};
+
+// The columns a load reads, in order; the two visit dates follow them.
+constexpr const char* kLoadColumns[] = {
+    "LastName",          "FirstNames",          "Phone",
+    "Occupation",        "MaritalStatus",       "Children",
+    "DateOfBirth",       "PlaceOfBirth",        "BloodType",
+    "AdditionalInfo",    "Deleted",             "CreateDate",
+    "ChangeDate",        "Email",               "InitialVisitReason",
+    "Height",            "Weight",              "Activities",
+    "HealthState",       "StressState",         "SmokingAndIntoxicants",
+    "Allergies",         "FamilyDiseases",      "Traumas",
+    "Medication",        "EyesAndEars",         "HeartAndCirculatory",
+    "RespiratoryAndSkin", "DigestiveSystem",    "UrinarySystem",
+    "GynecologyUrology", "Neurology",           "Endochrinology",
+    "AdditionalMedicalInfo", "Gender",          "IdentityNumber",
+    "Address",           "GuardianID",
+};
+
+}  // namespace
+
+QStringList GenderTexts() {
+  return {QStringLiteral("-"), Msg("rsfemale"), Msg("rsmale")};
+}
+
+QStringList MaritalStatusTexts() {
+  return {QStringLiteral("-"),
+          Msg("rssingle"),
+          Msg("rsnotmarried"),
+          Msg("rsregisteredrelationship"),
+          Msg("rscohabitating"),
+          Msg("rsmarried"),
+          Msg("rsseparated"),
+          Msg("rsdivorced"),
+          Msg("rswidowed"),
+          Msg("rsengaged"),
+          Msg("rsannulled"),
+          Msg("rsdeceased")};
+}
+
+QStringList BloodTypeTexts() {
+  return {QStringLiteral("-"),  QStringLiteral("O+"), QStringLiteral("O-"),
+          QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"),
+          QStringLiteral("B-"), QStringLiteral("AB+"), QStringLiteral("AB-")};
+}
+
+std::span<const TLoggedField<TClientData>> TClient::LoggedFields() { return kFields; }
+
+TClient::TClient(TKuvoDatabase& database) : TLoggedRecord(database) {}
+
+TClient::~TClient() { ReleaseQuietly(); }
+
+std::unique_ptr<TClient> TClient::CreateNew(TKuvoDatabase& database) {
+  std::unique_ptr<TClient> client(new TClient(database));
+  client->m_createDate = KuvoClock::Now();
+  client->m_changeDate = client->m_createDate;
+  database.Query(QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ") +
+                 SqlDate(client->m_createDate) + QStringLiteral(", ") +
+                 SqlDate(client->m_changeDate) + QStringLiteral(")"));
+  client->m_id = static_cast<int>(database.LastInsertRowId());
+  client->TakeSnapshot();
+  return client;
+}
+
+std::unique_ptr<TClient> TClient::Load(TKuvoDatabase& database, int id) {
+  std::unique_ptr<TClient> client(new TClient(database));
+  client->Read(id);
+  return client;
+}
+
+void TClient::Read(int id) {
+  QString sql = QStringLiteral("select ");
+  for (const char* column : kLoadColumns) {
+    sql += QLatin1String(column) + QStringLiteral(", ");
+  }
+  const QString idText = SqlInt(id);
+  sql += QStringLiteral("(select min(Date) from Visit where Deleted = 0 and ClientID = ") + idText +
+         QStringLiteral("), (select max(Date) from Visit where Deleted = 0 and ClientID = ") +
+         idText + QStringLiteral(") from Client where ID = ") + idText;
+  if (!m_database.Query(sql)) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing client with ID ") + idText);
+  }
+  TClientData data;
+  int index = 0;
+  for (const char* column : kLoadColumns) {
+    const TField& value = m_database.Fields(index++);
+    if (const F* field = FindFieldOfColumn<TClientData>(kFields, column)) {
+      ReadLoggedField(data, *field, value);
+    } else if (qstrcmp(column, "CreateDate") == 0) {
+      m_createDate = DbToDate(value.AsString());
+    } else if (qstrcmp(column, "ChangeDate") == 0) {
+      m_changeDate = DbToDate(value.AsString());
+    }
+  }
+  m_firstVisitDate = DbToDate(m_database.Fields(index++).AsString());
+  m_lastVisitDate = DbToDate(m_database.Fields(index).AsString());
+  m_id = id;
+  m_data = data;
+  m_modified = false;
+  TakeSnapshot();
+}
+
+QString TClient::FullName() const { return JoinNonEmpty(m_data.LastName, m_data.FirstNames); }
+
+bool TClient::SetFieldText(const QString& logName, const QString& text) {
+  if (logName == QLatin1String("deleted")) {
+    return false;
+  }
+  return SetLoggedField(logName, text);
+}
+
+bool TClient::Save() {
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral(
+        "Cannot save uncreated client (in other words, creating the record failed in the first "
+        "place)"));
+  }
+  const TDateTime changeDate = KuvoClock::Now();
+  QString sql = QStringLiteral("update Client set Deleted=0");
+  for (const F& field : kFields) {
+    const QString column = QLatin1String(field.column);
+    if (column == QLatin1String("Deleted")) {
+      continue;
+    }
+    const QString value = column == QLatin1String("GuardianID") && m_data.GuardianID == 0
+                              ? QStringLiteral("NULL")
+                              : LoggedFieldSql(m_data, field, false);
+    sql += QStringLiteral(", ") + column + QLatin1Char('=') + value;
+  }
+  sql += QStringLiteral(", NormalizedLastName=") + SqlText(NormalizeName(m_data.LastName)) +
+         QStringLiteral(", NormalizedFirstNames=") + SqlText(NormalizeName(m_data.FirstNames)) +
+         QStringLiteral(", NormalizedFullName=") +
+         SqlText(NormalizeName(m_data.LastName + QStringLiteral(", ") + m_data.FirstNames)) +
+         QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
+         SqlInt(m_id);
+  const bool saved = m_database.Query(sql);
+  m_changeDate = changeDate;
+  if (saved) {
+    m_modified = false;
+    m_data.Deleted = false;
+  }
+  return saved;
+}
+
+bool TClient::Delete() {
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral("Cannot delete unsaved client"));
+  }
+  Save();
+  m_database.Query(QStringLiteral("update Client set Deleted=1, ChangeDate=") +
+                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
+  m_data.Deleted = true;
+  WriteChangeLog();
+  TakeSnapshot();
+  return true;
+}

@@ -1,0 +1,186 @@
+#include "records/Clients.h"
+
+#include "foundation/Utils.h"
+#include "records/Client.h"
+#include "records/RecordSql.h"
+#include "records/Visits.h"
+#include "storage/KuvoDatabase.h"
+
+namespace {
+
+// The phone separators a phone search ignores on both sides.
+constexpr char kPhoneSeparators[] = {'-', '+', ' ', '(', ')'};
+
+QString PhoneDigits(QString text) {
+  for (const char separator : kPhoneSeparators) {
+    text.remove(QLatin1Char(separator));
+  }
+  return text;
+}
+
+QString PhoneColumnDigits() {
+  QString expression = QStringLiteral("Phone");
+  for (const char separator : kPhoneSeparators) {
+    expression = QStringLiteral("replace(") + expression + QStringLiteral(", '") +
+                 QLatin1Char(separator) + QStringLiteral("', '')");
+  }
+  return expression;
+}
+
+QString PrefixLike(const QString& column, const QString& term) {
+  return column + QStringLiteral(" like ") + SqlText(term + QLatin1Char('%'));
+}
+
+}  // namespace
+
+QString NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix) {
+  // GLOB compares exactly and, unlike the case-insensitive LIKE, lets the
+  // engine turn the prefix into an index range. Both sides are upper case
+  // and NormalizeName has removed "*", "?", "[" and "]".
+  return column + QStringLiteral(" glob ") + SqlText(normalizedPrefix + QLatin1Char('*'));
+}
+
+TClients::TClients(TKuvoDatabase& database) : m_database(database) {}
+
+void TClients::Reset() {
+  m_showDeleted = false;
+  m_name.clear();
+  m_phone.clear();
+  m_email.clear();
+  m_address.clear();
+  m_identityNumber.clear();
+  m_occupation.clear();
+  m_visitReason.clear();
+  m_visitBegin = TDateTime();
+  m_visitEnd = TDateTime();
+  m_uninvoicedOnly = false;
+  m_guardianId = 0;
+}
+
+QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
+  QString sql = QStringLiteral(
+      "select ID, LastName, FirstNames, Deleted, "
+      "(select min(Date) from Visit where ClientID = Client.ID and Deleted = 0) as FirstVisitDate, "
+      "(select max(Date) from Visit where ClientID = Client.ID and Deleted = 0) as LastVisitDate, "
+      "Address, DateOfBirth from Client");
+  QStringList conditions;
+  if (!m_showDeleted) {
+    conditions << QStringLiteral("Deleted = 0");
+  }
+  const QString name = NormalizeName(m_name);
+  if (!name.isEmpty()) {
+    conditions << QStringLiteral("(") + NormalizedPrefixCondition(QStringLiteral("NormalizedLastName"), name) +
+                      QStringLiteral(" or ") +
+                      NormalizedPrefixCondition(QStringLiteral("NormalizedFirstNames"), name) +
+                      QStringLiteral(" or ") +
+                      NormalizedPrefixCondition(QStringLiteral("NormalizedFullName"), name) +
+                      QStringLiteral(")");
+  }
+  if (!m_phone.isEmpty()) {
+    conditions << PrefixLike(PhoneColumnDigits(), PhoneDigits(m_phone));
+  }
+  if (!m_email.isEmpty()) {
+    conditions << PrefixLike(QStringLiteral("Email"), m_email);
+  }
+  const QString reason = NormalizeName(m_visitReason);
+  if (!reason.isEmpty()) {
+    conditions << QStringLiteral("ID in (select ClientID from Visit where NormalizedReason like ") +
+                      SqlText(QLatin1Char('%') + reason + QLatin1Char('%')) + QStringLiteral(")");
+  }
+  if (!m_address.isEmpty()) {
+    conditions << PrefixLike(QStringLiteral("Address"), m_address);
+  }
+  if (!m_identityNumber.isEmpty()) {
+    conditions << PrefixLike(QStringLiteral("IdentityNumber"), m_identityNumber);
+  }
+  if (!m_occupation.isEmpty()) {
+    conditions << PrefixLike(QStringLiteral("Occupation"), m_occupation);
+  }
+  // "Has a visit in the period" is asked of the visits' date index once,
+  // not of every client.
+  QStringList visitDates;
+  if (IsDateSet(m_visitBegin)) {
+    visitDates << QStringLiteral("Date >= ") + SqlDate(m_visitBegin);
+  }
+  if (IsDateSet(m_visitEnd)) {
+    visitDates << QStringLiteral("Date <= ") + SqlDate(m_visitEnd);
+  }
+  if (!visitDates.isEmpty()) {
+    conditions << QStringLiteral("ID in (select ClientID from Visit where ") +
+                      visitDates.join(QStringLiteral(" and ")) + QStringLiteral(")");
+  }
+  if (m_uninvoicedOnly) {
+    conditions << QStringLiteral(
+                      "ID in (select v.ClientID from Visit v where v.Deleted = 0 and v.Payment <> 0 "
+                      "and ") +
+                      UninvoicedVisitCondition(QStringLiteral("v")) + QStringLiteral(")");
+  }
+  if (m_guardianId != 0) {
+    conditions << QStringLiteral("GuardianID = ") + SqlInt(m_guardianId);
+  }
+  if (!conditions.isEmpty()) {
+    sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+  }
+
+  const QString direction = ascending ? QString() : QStringLiteral(" desc");
+  const QString name2 = QStringLiteral(", NormalizedFullName") + direction;
+  switch (sort) {
+    case cstNone: break;
+    case cstName:
+    case cstLastVisitUserName:
+      sql += QStringLiteral(" order by NormalizedFullName") + direction;
+      break;
+    case cstFirstVisit: sql += QStringLiteral(" order by FirstVisitDate") + direction + name2; break;
+    case cstLastVisit: sql += QStringLiteral(" order by LastVisitDate") + direction + name2; break;
+    case cstDeleted: sql += QStringLiteral(" order by Deleted") + direction + name2; break;
+    case cstAddress: sql += QStringLiteral(" order by Address") + direction + name2; break;
+    case cstDateOfBirth: sql += QStringLiteral(" order by DateOfBirth") + direction + name2; break;
+  }
+  return sql;
+}
+
+bool TClients::Search(TClientSortType sort, bool ascending) {
+  m_ids.clear();
+  m_rows.clear();
+  QStringList ids;
+  if (!m_database.QueryList(SearchSql(sort, ascending), ids)) {
+    return false;
+  }
+  std::vector<TRow> rows;
+  rows.reserve(static_cast<size_t>(ids.size()));
+  do {
+    TRow row;
+    row.id = m_database.Fields(0).AsInteger();
+    row.lastName = m_database.Fields(1).AsString();
+    row.firstNames = m_database.Fields(2).AsString();
+    row.deleted = m_database.Fields(3).AsBoolean();
+    row.firstVisitDate = m_database.Fields(4).AsString();
+    row.lastVisitDate = m_database.Fields(5).AsString();
+    row.address = m_database.Fields(6).AsString();
+    row.dateOfBirth = m_database.Fields(7).AsString();
+    rows.push_back(std::move(row));
+  } while (m_database.Next());
+  m_ids = std::move(ids);
+  m_rows = std::move(rows);
+  return true;
+}
+
+const TClients::TRow& TClients::Row(int row) const {
+  CheckRow(row, Count());
+  return m_rows[static_cast<size_t>(row)];
+}
+
+int TClients::ID(int row) const { return Row(row).id; }
+QString TClients::LastName(int row) const { return Row(row).lastName; }
+QString TClients::FirstNames(int row) const { return Row(row).firstNames; }
+bool TClients::Deleted(int row) const { return Row(row).deleted; }
+TDateTime TClients::FirstVisitDate(int row) const { return DbToDate(Row(row).firstVisitDate); }
+TDateTime TClients::LastVisitDate(int row) const { return DbToDate(Row(row).lastVisitDate); }
+QString TClients::Address(int row) const { return Row(row).address; }
+TDateTime TClients::DateOfBirth(int row) const { return DbToDate(Row(row).dateOfBirth); }
+
+std::unique_ptr<TClient> TClients::ClientAtRow(int row) const {
+  return TClient::Load(m_database, ID(row));
+}
+
+std::unique_ptr<TClient> TClients::NewClient() const { return TClient::CreateNew(m_database); }

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "foundation/KuvoError.h"
+#include "foundation/UserInteraction.h"
+#include "records/ChangeLog.h"
+
+#include <optional>
+#include <vector>
+
+class TKuvoDatabase;
+
+// The life cycle that the client, visit and invoice records share: the
+// current values and their change snapshot, the Modified flag, the
+// change-log entry written on release, after a delete and at the start of
+// an undo, and the entries read back on first use.
+//
+// TDerived provides:
+//   bool Save();
+//   static std::span<const TLoggedField<TData>> LoggedFields();
+//   static constexpr const char* kLogRoot;            // "client"
+//   static constexpr TChangeLogTable kLogTable;
+// TData has a bool member Deleted (logged as "deleted").
+//
+// The derived destructor calls ReleaseQuietly(): a record is logged once,
+// when its owner frees it, and a failure then is shown, not thrown.
+template <typename TDerived, typename TData, typename TEntry>
+class TLoggedRecord {
+public:
+  TLoggedRecord(const TLoggedRecord&) = delete;
+  TLoggedRecord& operator=(const TLoggedRecord&) = delete;
+
+  TKuvoDatabase& Database() const { return m_database; }
+  // -1 while no row exists.
+  int ID() const { return m_id; }
+  bool Modified() const { return m_modified; }
+  bool Deleted() const { return m_data.Deleted; }
+  TDateTime CreateDate() const { return m_createDate; }
+  TDateTime ChangeDate() const { return m_changeDate; }
+  // Every field as the record holds it, and the copy it is compared with.
+  const TData& Data() const { return m_data; }
+  const TData& Snapshot() const { return m_snapshot; }
+
+  // Writes one entry with every field that differs from the snapshot
+  // (saving pending edits first); nothing when nothing differs or when the
+  // row was never created. The snapshot stays as it is.
+  void WriteChangeLog() {
+    if (m_id == -1) {
+      return;
+    }
+    if (m_modified) {
+      Self().Save();
+    }
+    const TChangeDocument document = CompareLoggedFields<TData>(
+        QString::fromLatin1(TDerived::kLogRoot), m_id, TDerived::LoggedFields(), m_snapshot, m_data);
+    if (!document.IsEmpty()) {
+      InsertChangeEntry(m_database, TDerived::kLogTable, m_id, document);
+      m_changes.reset();  // the list read earlier lacks the new entry
+    }
+  }
+
+  // Reverts the record to its snapshot: saves, logs, clears the deleted
+  // mark in both copies and swaps every other logged field with the
+  // snapshot. The record is then modified, so the next save writes the
+  // reverted values and the next entry logs the reversion.
+  void UndoChanges() {
+    Self().Save();
+    WriteChangeLog();
+    m_data.Deleted = false;
+    m_snapshot.Deleted = false;
+    SwapLoggedFields<TData>(TDerived::LoggedFields(), m_data, m_snapshot);
+    m_modified = true;
+  }
+
+  // The record's entries, newest first; read on first use and kept until
+  // the record writes another entry.
+  const std::vector<TEntry>& ChangeList() {
+    if (!m_changes) {
+      m_changes = ReadChangeEntries<TEntry>(m_database, TDerived::kLogTable, m_id);
+    }
+    return *m_changes;
+  }
+
+  // Writes the change-log entry of this editing stretch; later calls (and
+  // the destructor) do nothing once it has succeeded. Owners call it before
+  // freeing the record when they want to see a failure themselves.
+  void Release() {
+    if (m_released) {
+      return;
+    }
+    WriteChangeLog();
+    m_released = true;
+  }
+
+protected:
+  explicit TLoggedRecord(TKuvoDatabase& database) : m_database(database) {}
+  ~TLoggedRecord() = default;
+
+  TDerived& Self() { return static_cast<TDerived&>(*this); }
+
+  // Assigns a field and sets the Modified flag when the value differs.
+  template <typename TValue, typename TArg>
+  void Set(TValue TData::*member, const TArg& value) {
+    if (!(m_data.*member == value)) {
+      m_data.*member = value;
+      m_modified = true;
+    }
+  }
+
+  // Sets the field with the given log name from its text form, as the
+  // change log writes it; false for an unknown name. Integer texts that are
+  // not numbers raise without changing anything.
+  bool SetLoggedField(const QString& logName, const QString& text) {
+    const TLoggedField<TData>* field = FindLoggedField<TData>(TDerived::LoggedFields(), logName);
+    if (!field) {
+      return false;
+    }
+    TData changed = m_data;
+    SetLoggedFieldFromText(changed, *field, text);
+    if (LoggedFieldText(changed, *field) != LoggedFieldText(m_data, *field)) {
+      m_data = std::move(changed);
+      m_modified = true;
+    }
+    return true;
+  }
+
+  void TakeSnapshot() { m_snapshot = m_data; }
+
+  // For destructors, which must not throw.
+  void ReleaseQuietly() noexcept {
+    try {
+      Release();
+    } catch (const std::exception& e) {
+      try {
+        UserInteraction().ShowErrorBox(QStringLiteral("Virhe"), ExceptionText(e));
+      } catch (...) {
+        // Nothing more can be done while the record is being destroyed.
+      }
+    }
+  }
+
+  TKuvoDatabase& m_database;
+  int m_id = -1;
+  TDateTime m_createDate;
+  TDateTime m_changeDate;
+  TData m_data;
+  TData m_snapshot;
+  bool m_modified = false;
+  bool m_released = false;
+  std::optional<std::vector<TEntry>> m_changes;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// Statement-building helpers shared by the record classes.
+
+#include "foundation/DateTime.h"
+#include "foundation/Utils.h"
+#include "records/ChangeLog.h"
+#include "storage/KuvoSqlite3Dataset.h"
+
+#include <QString>
+
+#include <type_traits>
+
+// A text literal: the text escaped and between single quotes.
+inline QString SqlText(const QString& text) {
+  return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\'');
+}
+
+// A date-time literal in the stored form (no date gives the stored form of 0).
+inline QString SqlDate(TDateTime value) { return SqlText(DateToDb(value)); }
+
+inline QString SqlInt(qint64 value) { return QString::number(value); }
+
+// Raises "Index out of bounds" unless 0 <= row < count; the list classes
+// guard their per-row reads with it.
+void CheckRow(int row, int count);
+
+// Reads a result column into a logged field by the field's type: booleans
+// and integers as such, dates through DbToDate, texts (NULL as "").
+template <typename TData>
+void ReadLoggedField(TData& data, const TLoggedField<TData>& field, const TField& value) {
+  std::visit(
+      [&data, &value](auto member) {
+        using TValue = std::remove_cvref_t<decltype(data.*member)>;
+        if constexpr (std::is_same_v<TValue, bool>) {
+          data.*member = value.AsBoolean();
+        } else if constexpr (std::is_same_v<TValue, int>) {
+          data.*member = value.AsInteger();
+        } else if constexpr (std::is_same_v<TValue, TDateTime>) {
+          data.*member = DbToDate(value.AsString());
+        } else {
+          data.*member = value.AsString();
+        }
+      },
+      field.member);
+}
+
+// The literal that writes a logged field: texts and dates quoted, booleans
+// 0 or 1, integers in decimal (quoted when asked, as the visit writes them).
+template <typename TData>
+QString LoggedFieldSql(const TData& data, const TLoggedField<TData>& field, bool quoteIntegers) {
+  return std::visit(
+      [&data, quoteIntegers](auto member) {
+        using TValue = std::remove_cvref_t<decltype(data.*member)>;
+        if constexpr (std::is_same_v<TValue, bool>) {
+          return SqlInt(data.*member ? 1 : 0);
+        } else if constexpr (std::is_same_v<TValue, int>) {
+          return quoteIntegers ? SqlText(SqlInt(data.*member)) : SqlInt(data.*member);
+        } else if constexpr (std::is_same_v<TValue, TDateTime>) {
+          return SqlDate(data.*member);
+        } else {
+          return SqlText(data.*member);
+        }
+      },
+      field.member);
+}
+
+// The field whose column is named, or nullptr.
+template <typename TData>
+const TLoggedField<TData>* FindFieldOfColumn(std::span<const TLoggedField<TData>> fields,
+                                             const char* column) {
+  for (const TLoggedField<TData>& field : fields) {
+    if (qstrcmp(field.column, column) == 0) {
+      return &field;
+    }
+  }
+  return nullptr;
+}

@@ -1,0 +1,313 @@
+#include "records/Visit.h"
+
+#include "foundation/Clock.h"
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
+#include "foundation/Utils.h"
+#include "records/RecordSql.h"
+#include "records/VisitType.h"
+#include "storage/KuvoDatabase.h"
+
+#include <array>
+
+namespace {
+
+using F = TLoggedField<TVisitData>;
+using D = TVisitData;
+
+const std::array<F, 38> kFields{{
+    {"deleted", "Deleted", &D::Deleted},
+    {"date", "Date", &D::Date},
+    {"reason", "Reason", &D::Reason},
+    {"painassessment", "PainAssessment", &D::PainAssessment},
+    {"history", "History", &D::History},
+    {"irritatingfactors", "IrritatingFactors", &D::IrritatingFactors},
+    {"mitigatingfactors", "MitigatingFactors", &D::MitigatingFactors},
+    {"additionalinfo", "AdditionalInfo", &D::AdditionalInfo},
+    {"bodyimage", "BodyImage", &D::BodyImage},
+    {"bodyimageformat", "BodyImageFormat", &D::BodyImageFormat},
+    {"bodyimage2", "BodyImage2", &D::BodyImage2},
+    {"bodyimage2format", "BodyImage2Format", &D::BodyImage2Format},
+    {"image3", "Image3", &D::Image3},
+    {"image3format", "Image3Format", &D::Image3Format},
+    {"examination", "Examination", &D::Examination},
+    {"diagnosis", "Diagnosis", &D::Diagnosis},
+    {"prognosis", "Prognosis", &D::Prognosis},
+    {"plan", "Plan", &D::Plan},
+    {"treatment", "Treatment", &D::Treatment},
+    {"birth", "Birth", &D::Birth},
+    {"paid", "Paid", &D::Paid},
+    {"payment", "Payment", &D::Payment},
+    {"paymentvat", "PaymentVAT", &D::PaymentVAT},
+    {"paiddate", "PaidDate", &D::PaidDate},
+    {"formtype", "FormType", &D::FormType},
+    {"height", "Height", &D::Height},
+    {"weight", "Weight", &D::Weight},
+    {"age", "Age", &D::Age},
+    {"etiology", "Etiology", &D::Etiology},
+    {"significantfindings", "SignificantFindings", &D::SignificantFindings},
+    {"specialconsiderations", "SpecialConsiderations", &D::SpecialConsiderations},
+    {"changes", "Changes", &D::Changes},
+    {"summary", "Summary", &D::Summary},
+    {"interview", "Interview", &D::Interview},
+    {"displayfields1", "DisplayFields1", &D::DisplayFields1},
+    {"displayfields2", "DisplayFields2", &D::DisplayFields2},
+    {"displayfields3", "DisplayFields3", &D::DisplayFields3},
+    {"description", "Description", &D::Description},
+}};
+
+// The columns a load reads, in order.
+constexpr const char* kLoadColumns[] = {
+    "ClientID",          "Date",           "Reason",           "PainAssessment",
+    "History",           "IrritatingFactors", "MitigatingFactors", "AdditionalInfo",
+    "Deleted",           "CreateDate",     "ChangeDate",       "BodyImage",
+    "BodyImage2",        "Examination",    "Diagnosis",        "Prognosis",
+    "Plan",              "Treatment",      "Birth",            "Paid",
+    "FormType",          "Height",         "Weight",           "Age",
+    "Etiology",          "SignificantFindings", "SpecialConsiderations", "Changes",
+    "Interview",         "Summary",        "BodyImageFormat",  "BodyImage2Format",
+    "Payment",           "PaymentVAT",     "PaidDate",         "Image3",
+    "Image3Format",      "DisplayFields1", "DisplayFields2",   "DisplayFields3",
+    "Description",
+};
+
+// The text column a catalogue field shows, for the fields that show one.
+const QString* TextOfField(const TVisitData& data, TVisitFieldType field) {
+  switch (field) {
+    case vfPainAssessment: return &data.PainAssessment;
+    case vfVisitReason: return &data.Reason;
+    case vfHistory: return &data.History;
+    case vfIrritants: return &data.IrritatingFactors;
+    case vfMitigants: return &data.MitigatingFactors;
+    case vfExamination: return &data.Examination;
+    case vfInterview: return &data.Interview;
+    case vfFindings: return &data.SignificantFindings;
+    case vfDiagnosis: return &data.Diagnosis;
+    case vfPrognosis: return &data.Prognosis;
+    case vfPlan: return &data.Plan;
+    case vfTreatment: return &data.Treatment;
+    case vfInfo: return &data.AdditionalInfo;
+    case vfConsiderations: return &data.SpecialConsiderations;
+    case vfEtiology: return &data.Etiology;
+    case vfChanges: return &data.Changes;
+    case vfSummary: return &data.Summary;
+    case vfDate:
+    case vfImage:
+    case vfAgeWeightHeight:
+    case vfPayment: break;
+  }
+  return nullptr;
+}
+
+// The member a catalogue field copies into a new visit.
+QString TVisitData::* CopiedMember(TVisitFieldType field) {
+  switch (field) {
+    case vfPainAssessment: return &D::PainAssessment;
+    case vfVisitReason: return &D::Reason;
+    case vfHistory: return &D::History;
+    case vfIrritants: return &D::IrritatingFactors;
+    case vfMitigants: return &D::MitigatingFactors;
+    case vfExamination: return &D::Examination;
+    case vfInterview: return &D::Interview;
+    case vfFindings: return &D::SignificantFindings;
+    case vfDiagnosis: return &D::Diagnosis;
+    case vfPrognosis: return &D::Prognosis;
+    case vfPlan: return &D::Plan;
+    case vfTreatment: return &D::Treatment;
+    case vfInfo: return &D::AdditionalInfo;
+    case vfConsiderations: return &D::SpecialConsiderations;
+    case vfEtiology: return &D::Etiology;
+    case vfChanges: return &D::Changes;
+    case vfSummary: return &D::Summary;
+    case vfDate:
+    case vfImage:
+    case vfAgeWeightHeight:
+    case vfPayment: break;
+  }
+  return nullptr;
+}
+
+QString DashWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+
+}  // namespace
+
+std::span<const TLoggedField<TVisitData>> TVisit::LoggedFields() { return kFields; }
+
+TVisit::TVisit(TKuvoDatabase& database) : TLoggedRecord(database) {}
+
+TVisit::~TVisit() { ReleaseQuietly(); }
+
+std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId) {
+  if (clientId < 1) {
+    throw EKuvoError(QStringLiteral("Cannot create a new visit for unspecified client"));
+  }
+  std::unique_ptr<TVisit> visit(new TVisit(database));
+  visit->m_createDate = KuvoClock::Now();
+  visit->m_changeDate = visit->m_createDate;
+  visit->m_clientId = clientId;
+  // The snapshot is taken before the date is set, so the first entry of a
+  // new visit records its date.
+  visit->TakeSnapshot();
+  visit->m_data.Date = KuvoClock::Today();
+  database.Query(
+      QStringLiteral("insert into Visit (CreateDate, ChangeDate, Date, Deleted, ClientID) values (") +
+      SqlDate(visit->m_createDate) + QStringLiteral(", ") + SqlDate(visit->m_changeDate) +
+      QStringLiteral(", ") + SqlDate(visit->m_data.Date) + QStringLiteral(", 0, ") +
+      SqlInt(clientId) + QStringLiteral(")"));
+  visit->m_id = static_cast<int>(database.LastInsertRowId());
+  return visit;
+}
+
+std::unique_ptr<TVisit> TVisit::Load(TKuvoDatabase& database, int id) {
+  std::unique_ptr<TVisit> visit(new TVisit(database));
+  visit->Read(id);
+  return visit;
+}
+
+void TVisit::Read(int id) {
+  QStringList columns;
+  for (const char* column : kLoadColumns) {
+    columns << QLatin1String(column);
+  }
+  const QString idText = SqlInt(id);
+  if (!m_database.Query(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                        QStringLiteral(" from Visit where ID = ") + idText)) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") + idText);
+  }
+  TVisitData data;
+  int index = 0;
+  for (const char* column : kLoadColumns) {
+    const TField& value = m_database.Fields(index++);
+    if (const F* field = FindFieldOfColumn<TVisitData>(kFields, column)) {
+      ReadLoggedField(data, *field, value);
+    } else if (qstrcmp(column, "ClientID") == 0) {
+      m_clientId = value.AsInteger();
+    } else if (qstrcmp(column, "CreateDate") == 0) {
+      m_createDate = DbToDate(value.AsString());
+    } else if (qstrcmp(column, "ChangeDate") == 0) {
+      m_changeDate = DbToDate(value.AsString());
+    }
+  }
+  m_id = id;
+  m_data = data;
+  m_modified = false;
+  TakeSnapshot();
+}
+
+bool TVisit::SetFieldText(const QString& logName, const QString& text) {
+  if (logName == QLatin1String("deleted")) {
+    return false;
+  }
+  return SetLoggedField(logName, text);
+}
+
+QString TVisit::FieldText(TVisitFieldType field) const {
+  switch (field) {
+    case vfDate: return DateTimeToText(m_data.Date);
+    case vfAgeWeightHeight:
+      if (m_data.Age.isEmpty() && m_data.Weight.isEmpty() && m_data.Height.isEmpty()) {
+        return QString();
+      }
+      return DashWhenEmpty(m_data.Age) + QStringLiteral(", ") + DashWhenEmpty(m_data.Weight) +
+             QStringLiteral(", ") + DashWhenEmpty(m_data.Height);
+    default: {
+      const QString* text = TextOfField(m_data, field);
+      return text ? *text : QString();
+    }
+  }
+}
+
+std::unique_ptr<TVisit> TVisit::CopySelectedFields(const TVisitFieldSet& fields,
+                                                   bool copyDescription) const {
+  std::unique_ptr<TVisit> copy = CreateNew(m_database, m_clientId);
+  for (const TVisitFieldType field : fields) {
+    if (field == vfDate) {
+      copy->SetDate(m_data.Date);
+    } else if (field == vfAgeWeightHeight) {
+      copy->SetAge(m_data.Age);
+      copy->SetWeight(m_data.Weight);
+      copy->SetHeight(m_data.Height);
+    } else if (QString TVisitData::*member = CopiedMember(field)) {
+      copy->Set(member, m_data.*member);
+    }
+  }
+  if (copyDescription) {
+    copy->SetDescription(m_data.Description);
+  }
+  copy->Set(&TVisitData::DisplayFields1, m_data.DisplayFields1);
+  copy->Set(&TVisitData::DisplayFields2, m_data.DisplayFields2);
+  copy->Set(&TVisitData::DisplayFields3, m_data.DisplayFields3);
+  return copy;
+}
+
+void TVisit::ApplyVisitType(const TVisitType& type) {
+  SetPayment(type.Fee());
+  SetPaymentVAT(type.VAT());
+  Set(&TVisitData::DisplayFields1, type.Fields1Text());
+  Set(&TVisitData::DisplayFields2, type.Fields2Text());
+  Set(&TVisitData::DisplayFields3, type.Fields3Text());
+  SetDescription(type.Description());
+}
+
+bool TVisit::Save() {
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral(
+        "Cannot save uncreated visit (in other words, creating the record failed in the first "
+        "place)"));
+  }
+  const TDateTime changeDate = KuvoClock::Now();
+  QString sql = QStringLiteral("update Visit set Deleted=0");
+  for (const F& field : kFields) {
+    if (qstrcmp(field.column, "Deleted") != 0) {
+      sql += QStringLiteral(", ") + QLatin1String(field.column) + QLatin1Char('=') +
+             LoggedFieldSql(m_data, field, true);
+    }
+  }
+  sql += QStringLiteral(", NormalizedReason=") + SqlText(NormalizeName(m_data.Reason)) +
+         QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
+         SqlInt(m_id);
+  const bool saved = m_database.Query(sql);
+  m_changeDate = changeDate;
+  if (saved) {
+    m_modified = false;
+    m_data.Deleted = false;
+  }
+  return saved;
+}
+
+bool TVisit::Delete() {
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral("Cannot delete unsaved visit"));
+  }
+  Save();
+  m_database.Query(QStringLiteral("update Visit set Deleted=1, ChangeDate=") +
+                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
+  m_data.Deleted = true;
+  WriteChangeLog();
+  TakeSnapshot();
+  return true;
+}
+
+bool TVisit::RestoreState(int entryRow) {
+  if (entryRow < 0) {
+    ShowMessage(Msg("rsselectrowfirst"));
+    return false;
+  }
+  const std::vector<TVisitChange>& entries = ChangeList();
+  CheckRow(entryRow, static_cast<int>(entries.size()));
+  // Rebuilt on a copy: a bad entry leaves the record as it was.
+  TVisitData rebuilt;
+  rebuilt.Deleted = m_data.Deleted;
+  for (int row = static_cast<int>(entries.size()) - 1; row >= entryRow; --row) {
+    for (const TChangeElement& element : entries[static_cast<size_t>(row)].Elements()) {
+      if (const F* field = FindLoggedField<TVisitData>(kFields, element.name)) {
+        SetLoggedFieldFromText(rebuilt, *field, element.newValue);
+      }
+    }
+  }
+  m_data = std::move(rebuilt);
+  m_modified = true;
+  Save();
+  return true;
+}

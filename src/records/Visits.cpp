@@ -1,0 +1,116 @@
+#include "records/Visits.h"
+
+#include "records/RecordSql.h"
+#include "records/Visit.h"
+#include "storage/KuvoDatabase.h"
+
+QString UninvoicedVisitCondition(const QString& visitAlias) {
+  const QString v = visitAlias;
+  return v + QStringLiteral(".Paid < ") + v +
+         QStringLiteral(
+             ".Payment and not exists (select 1 from InvoiceItem ii join Invoice i on i.ID = "
+             "ii.InvoiceID where ii.VisitID = ") +
+         v + QStringLiteral(".ID and i.Deleted <> 1 and i.Status <> 6)");
+}
+
+TVisits::TVisits(TKuvoDatabase& database) : m_database(database) {}
+
+QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
+                          bool uninvoicedOnly, bool includeDependents) const {
+  QString sql = QStringLiteral(
+      "select v.ID, v.Date, v.Reason, v.Deleted, v.Paid, v.Payment, v.ClientID, c.LastName, "
+      "c.FirstNames from Visit v join Client c on v.ClientID = c.ID where ");
+  if (!showDeleted) {
+    sql += QStringLiteral("v.Deleted = 0 and ");
+  }
+  const QString client = SqlInt(clientId);
+  if (includeDependents) {
+    sql += QStringLiteral("(v.ClientID = ") + client +
+           QStringLiteral(" or v.ClientID in (select ID from Client where GuardianID = ") + client +
+           QStringLiteral("))");
+  } else {
+    sql += QStringLiteral("v.ClientID = ") + client;
+  }
+  if (uninvoicedOnly) {
+    sql += QStringLiteral(" and ") + UninvoicedVisitCondition(QStringLiteral("v"));
+  }
+  const QString direction = ascending ? QString() : QStringLiteral(" desc");
+  QString first = QStringLiteral("v.Date");
+  QString second = QStringLiteral("v.Reason");
+  switch (sort) {
+    case vstDate:
+    case vstUserName: break;
+    case vstReason:
+      first = QStringLiteral("v.Reason");
+      second = QStringLiteral("v.Date");
+      break;
+    case vstPaid:
+      first = QStringLiteral("v.Paid");
+      second = QStringLiteral("v.Date");
+      break;
+    case vstPayment:
+      first = QStringLiteral("v.Payment");
+      second = QStringLiteral("v.Date");
+      break;
+    case vstDeleted:
+      first = QStringLiteral("v.Deleted");
+      second = QStringLiteral("v.Date");
+      break;
+    case vstClientName: first = QStringLiteral("c.NormalizedFullName"); break;
+  }
+  return sql + QStringLiteral(" order by ") + first + direction + QStringLiteral(", ") + second +
+         direction;
+}
+
+bool TVisits::Query(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
+                    bool uninvoicedOnly, bool includeDependents) {
+  m_ids.clear();
+  m_rows.clear();
+  QStringList ids;
+  if (!m_database.QueryList(
+          QuerySql(sort, ascending, clientId, showDeleted, uninvoicedOnly, includeDependents),
+          ids)) {
+    return false;
+  }
+  std::vector<TRow> rows;
+  rows.reserve(static_cast<size_t>(ids.size()));
+  do {
+    TRow row;
+    row.id = m_database.Fields(0).AsInteger();
+    row.date = m_database.Fields(1).AsString();
+    row.reason = m_database.Fields(2).AsString();
+    row.deleted = m_database.Fields(3).AsBoolean();
+    row.paid = m_database.Fields(4).AsInteger();
+    row.payment = m_database.Fields(5).AsInteger();
+    row.clientId = m_database.Fields(6).AsInteger();
+    row.lastName = m_database.Fields(7).AsString();
+    row.firstNames = m_database.Fields(8).AsString();
+    rows.push_back(std::move(row));
+  } while (m_database.Next());
+  m_ids = std::move(ids);
+  m_rows = std::move(rows);
+  return true;
+}
+
+const TVisits::TRow& TVisits::Row(int row) const {
+  CheckRow(row, Count());
+  return m_rows[static_cast<size_t>(row)];
+}
+
+int TVisits::ID(int row) const { return Row(row).id; }
+TDateTime TVisits::Date(int row) const { return DbToDate(Row(row).date); }
+QString TVisits::Reason(int row) const { return Row(row).reason; }
+bool TVisits::Deleted(int row) const { return Row(row).deleted; }
+int TVisits::Paid(int row) const { return Row(row).paid; }
+int TVisits::Payment(int row) const { return Row(row).payment; }
+int TVisits::ClientID(int row) const { return Row(row).clientId; }
+QString TVisits::LastName(int row) const { return Row(row).lastName; }
+QString TVisits::FirstNames(int row) const { return Row(row).firstNames; }
+
+std::unique_ptr<TVisit> TVisits::VisitAtRow(int row) const {
+  return TVisit::Load(m_database, ID(row));
+}
+
+std::unique_ptr<TVisit> TVisits::NewVisit(int clientId) const {
+  return TVisit::CreateNew(m_database, clientId);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class TKuvoDatabase;
+
+// Indices beyond the schema's own that keep the client and visit lists
+// quick on a large practice: a client's first and last visit and visit list
+// (Visit(ClientID, Deleted, Date)), the clients in a guardian's care
+// (Client(GuardianID)) and the invoices holding a visit
+// (InvoiceItem(VisitID)). All are plain, non-unique and created with "if not
+// exists", so they can be added to any file at every start; older versions
+// of the program simply ignore them.
+void CreatePerformanceIndices(TKuvoDatabase& database);
