@@ -5,3 +5,14 @@
 // The sub-commands of kuvo-cli, one function per command file.
 TCliCommand DbStatusCommand();
 TCliCommand BackupCommand();
+// Client, visit and attachment records (ClientCommands.cpp, VisitCommands.cpp,
+// AttachmentCommands.cpp).
+TCliCommand ClientAddCommand();
+TCliCommand ClientShowCommand();
+TCliCommand ClientSearchCommand();
+TCliCommand VisitAddCommand();
+TCliCommand VisitShowCommand();
+TCliCommand VisitListCommand();
+TCliCommand AttachmentAddCommand();
+TCliCommand AttachmentListCommand();
+TCliCommand AttachmentSaveCommand();

@@ -16,6 +16,15 @@ std::vector<TCliCommand> AllCommands() {
   return {
       DbStatusCommand(),
       BackupCommand(),
+      ClientAddCommand(),
+      ClientShowCommand(),
+      ClientSearchCommand(),
+      VisitAddCommand(),
+      VisitShowCommand(),
+      VisitListCommand(),
+      AttachmentAddCommand(),
+      AttachmentListCommand(),
+      AttachmentSaveCommand(),
   };
 }
 
