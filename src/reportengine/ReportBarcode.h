@@ -1,0 +1,12 @@
+#pragma once
+
+#include "reportengine/PreparedReport.h"
+
+#include <QString>
+
+// Encodes data as Code 128 (the subsets chosen by libzint, so a run of
+// digits packs two to a symbol, as the Finnish bank barcode needs). The
+// pattern carries quiet zones of ten modules on both sides. False with the
+// encoder's reason when the data cannot be encoded (empty data, characters
+// outside Latin-1).
+bool EncodeCode128(const QString& data, TBarcodePattern& pattern, QString& error);
