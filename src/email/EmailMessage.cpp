@@ -29,6 +29,18 @@ bool IsAscii(const QString& text) {
   return true;
 }
 
+// Line breaks and other control characters of a header value become blanks,
+// so that no value can add a header line or an SMTP command.
+QString WithoutControls(const QString& text) {
+  QString clean = text;
+  for (QChar& c : clean) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+      c = QLatin1Char(' ');
+    }
+  }
+  return clean;
+}
+
 void AppendHex(QByteArray& out, unsigned char byte) {
   static const char digits[] = "0123456789ABCDEF";
   out += '=';
@@ -147,7 +159,7 @@ QByteArray MessageId(const QString& sender) {
 // A MIME parameter: quoted ASCII, or RFC 2231 for a name outside ASCII
 // (with an encoded-word in the plain parameter for older readers).
 QByteArray MimeParameter(const char* name, const QString& value) {
-  if (IsAscii(value)) {
+  if (IsAscii(value) && WithoutControls(value) == value) {
     QByteArray quoted = value.toLatin1();
     quoted.replace("\\", "\\\\").replace("\"", "\\\"");
     return QByteArray(name) + "=\"" + quoted + '"';
@@ -196,7 +208,7 @@ QStringList SplitAddressList(const QString& field) {
     }
     current.clear();
   };
-  for (const QChar c : field) {
+  for (const QChar c : WithoutControls(field)) {
     if (c == QLatin1Char('"')) {
       quoted = !quoted;
     } else if (c == QLatin1Char(';') && !quoted) {
@@ -210,7 +222,7 @@ QStringList SplitAddressList(const QString& field) {
 }
 
 QString AddressPart(const QString& entry) {
-  const QString text = entry.trimmed();
+  const QString text = WithoutControls(entry).trimmed();
   const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
   if (open < 0) {
     return text;
@@ -303,7 +315,7 @@ QByteArray EncodeHeaderWords(const QString& text, int headerNameLength) {
 
 QByteArray BuildEmailHeader(const TEmailMessage& message, const QByteArray& boundary) {
   QByteArray header;
-  header += AddressHeader("From", {message.sender.trimmed()});
+  header += AddressHeader("From", {WithoutControls(message.sender).trimmed()});
   header += AddressHeader("To", SplitAddressList(message.recipients));
   const QStringList copies = SplitAddressList(message.copies);
   if (!copies.isEmpty()) {

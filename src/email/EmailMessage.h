@@ -33,7 +33,8 @@ TEmailMessage PrepareEmailMessage(const TSmtpSettings& settings, const QString& 
 TEmailMessage TestEmailMessage(const TSmtpSettings& settings);
 
 // The entries of an address field: split at ";" outside double quotes, each
-// trimmed, empty ones dropped.
+// trimmed, empty ones dropped. Control characters (line breaks) count as
+// blanks here and in AddressPart.
 QStringList SplitAddressList(const QString& field);
 
 // The address of an entry: the text inside its angle brackets when it has

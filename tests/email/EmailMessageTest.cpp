@@ -233,6 +233,16 @@ TEST(EmailMessage, Header) {
   message.blindCopies = QStringLiteral("secret@z.fi");
   message.subject = QStringLiteral("Lasku 42");
   const QByteArray header = BuildEmailHeader(message, "=_b");
+
+  // A line break inside a field cannot start a header of its own.
+  TEmailMessage injected = message;
+  injected.recipients = QStringLiteral("m@x.fi\r\nBcc: evil@y.fi");
+  injected.sender = QStringLiteral("t@terapia.fi\nX-Evil: 1");
+  injected.subject = QStringLiteral("Lasku\r\nX-Evil: 1");
+  const QByteArray injectedHeader = BuildEmailHeader(injected, "=_b");
+  EXPECT_FALSE(injectedHeader.contains("\nBcc:")) << injectedHeader.constData();
+  EXPECT_FALSE(injectedHeader.contains("\nX-Evil")) << injectedHeader.constData();
+  EXPECT_EQ(S(AddressPart(QStringLiteral("<a@x.fi>\r\nRCPT TO:<b@y.fi>"))), "b@y.fi");
   EXPECT_TRUE(header.endsWith("\r\n\r\n"));
   EXPECT_TRUE(header.contains("\r\nTo: \"Virtanen, Matti\" <m@x.fi>, b@y.fi\r\n"))
       << header.constData();
