@@ -102,6 +102,8 @@ void TFormAbout::ShowAbout(const QString& settingsPath, const QString& databaseP
   exec();
 }
 
+void TFormAbout::reject() { accept(); }
+
 void TFormAbout::LabelDatabaseClick() {
   m_openFolder(QFileInfo(m_editDatabase->text()).absolutePath());
   accept();

@@ -36,6 +36,9 @@ public:
 
   QLabel* LabelDatabase() const { return m_labelDatabase; }
 
+  // Escape and the close box close the window with OK as well.
+  void reject() override;
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
