@@ -122,19 +122,26 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
     sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
   }
 
+  // The result is sorted after it is read, not walked along the name index
+  // ("+" keeps the index out of the order): in name order every client's
+  // first and last visit would be looked up at random places of the visit
+  // index, which takes several times longer than reading the clients in
+  // table order and sorting them.
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
-  const QString name2 = QStringLiteral(", NormalizedFullName") + direction;
+  const QString byName = QStringLiteral("+NormalizedFullName") + direction;
+  auto orderBy = [&](const char* first) {
+    sql += QStringLiteral(" order by ") + QLatin1String(first) + direction + QStringLiteral(", ") +
+           byName;
+  };
   switch (sort) {
     case cstNone: break;
     case cstName:
-    case cstLastVisitUserName:
-      sql += QStringLiteral(" order by NormalizedFullName") + direction;
-      break;
-    case cstFirstVisit: sql += QStringLiteral(" order by FirstVisitDate") + direction + name2; break;
-    case cstLastVisit: sql += QStringLiteral(" order by LastVisitDate") + direction + name2; break;
-    case cstDeleted: sql += QStringLiteral(" order by Deleted") + direction + name2; break;
-    case cstAddress: sql += QStringLiteral(" order by Address") + direction + name2; break;
-    case cstDateOfBirth: sql += QStringLiteral(" order by DateOfBirth") + direction + name2; break;
+    case cstLastVisitUserName: sql += QStringLiteral(" order by ") + byName; break;
+    case cstFirstVisit: orderBy("FirstVisitDate"); break;
+    case cstLastVisit: orderBy("LastVisitDate"); break;
+    case cstDeleted: orderBy("Deleted"); break;
+    case cstAddress: orderBy("Address"); break;
+    case cstDateOfBirth: orderBy("DateOfBirth"); break;
   }
   return sql;
 }

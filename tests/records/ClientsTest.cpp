@@ -187,7 +187,7 @@ TEST_F(ClientSearch, SortKeys) {
   EXPECT_EQ(Found(cstName, false), (QStringList{"Carlsson", "Berg", "Aalto"}));
   TClients clients(Db());
   EXPECT_TRUE(clients.SearchSql(cstDateOfBirth, false)
-                  .endsWith(" order by DateOfBirth desc, NormalizedFullName desc"));
+                  .endsWith(" order by DateOfBirth desc, +NormalizedFullName desc"));
   EXPECT_FALSE(clients.SearchSql(cstNone, true).contains("order by"));
 }
 
