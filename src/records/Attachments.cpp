@@ -47,8 +47,6 @@ bool ConfirmAttachmentSize(qint64 bytes) {
 TAttachments::TAttachments(TKuvoDatabase& database) : m_database(database) {}
 
 bool TAttachments::List(int clientId, int visitId) {
-  m_ids.clear();
-  m_rows.clear();
   QString sql = QStringLiteral(
       "select ID, CreateDate, ChangeDate, FileName, Description, Size from Attachment where ");
   if (visitId > 0) {
@@ -57,22 +55,16 @@ bool TAttachments::List(int clientId, int visitId) {
     sql += QStringLiteral("ClientID = ") + SqlInt(clientId) + QStringLiteral(" and VisitID is null");
   }
   sql += QStringLiteral(" order by CreateDate, ID");
-  QStringList ids;
-  if (!m_database.QueryList(sql, ids)) {
-    return false;
-  }
-  do {
+  return QueryRows(m_database, sql, m_ids, m_rows, [](TKuvoDatabase& db) {
     TRow row;
-    row.id = m_database.Fields(0).AsInteger();
-    row.createDate = m_database.Fields(1).AsString();
-    row.changeDate = m_database.Fields(2).AsString();
-    row.fileName = m_database.Fields(3).AsString();
-    row.description = m_database.Fields(4).AsString();
-    row.size = m_database.Fields(5).AsInt64();
-    m_rows.push_back(std::move(row));
-  } while (m_database.Next());
-  m_ids = std::move(ids);
-  return true;
+    row.id = db.Fields(0).AsInteger();
+    row.createDate = db.Fields(1).AsString();
+    row.changeDate = db.Fields(2).AsString();
+    row.fileName = db.Fields(3).AsString();
+    row.description = db.Fields(4).AsString();
+    row.size = db.Fields(5).AsInt64();
+    return row;
+  });
 }
 
 const TAttachments::TRow& TAttachments::Row(int row) const {

@@ -169,41 +169,15 @@ bool TClient::Save() {
         "place)"));
   }
   const TDateTime changeDate = KuvoClock::Now();
-  QString sql = QStringLiteral("update Client set Deleted=0");
-  for (const F& field : kFields) {
-    const QString column = QLatin1String(field.column);
-    if (column == QLatin1String("Deleted")) {
-      continue;
-    }
-    const QString value = column == QLatin1String("GuardianID") && m_data.GuardianID == 0
-                              ? QStringLiteral("NULL")
-                              : LoggedFieldSql(m_data, field, false);
-    sql += QStringLiteral(", ") + column + QLatin1Char('=') + value;
-  }
+  QString sql = QStringLiteral("update Client set Deleted=0") +
+                LoggedFieldAssignments<TClientData>(kFields, m_data, false, "GuardianID");
   sql += QStringLiteral(", NormalizedLastName=") + SqlText(NormalizeName(m_data.LastName)) +
          QStringLiteral(", NormalizedFirstNames=") + SqlText(NormalizeName(m_data.FirstNames)) +
          QStringLiteral(", NormalizedFullName=") +
          SqlText(NormalizeName(m_data.LastName + QStringLiteral(", ") + m_data.FirstNames)) +
          QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
          SqlInt(m_id);
-  const bool saved = m_database.Query(sql);
-  m_changeDate = changeDate;
-  if (saved) {
-    m_modified = false;
-    m_data.Deleted = false;
-  }
-  return saved;
+  return FinishSave(sql, changeDate);
 }
 
-bool TClient::Delete() {
-  if (m_id == -1) {
-    throw EKuvoError(QStringLiteral("Cannot delete unsaved client"));
-  }
-  Save();
-  m_database.Query(QStringLiteral("update Client set Deleted=1, ChangeDate=") +
-                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
-  m_data.Deleted = true;
-  WriteChangeLog();
-  TakeSnapshot();
-  return true;
-}
+bool TClient::Delete() { return MarkDeleted("Client", "Cannot delete unsaved client"); }

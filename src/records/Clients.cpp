@@ -147,29 +147,18 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
 }
 
 bool TClients::Search(TClientSortType sort, bool ascending) {
-  m_ids.clear();
-  m_rows.clear();
-  QStringList ids;
-  if (!m_database.QueryList(SearchSql(sort, ascending), ids)) {
-    return false;
-  }
-  std::vector<TRow> rows;
-  rows.reserve(static_cast<size_t>(ids.size()));
-  do {
+  return QueryRows(m_database, SearchSql(sort, ascending), m_ids, m_rows, [](TKuvoDatabase& db) {
     TRow row;
-    row.id = m_database.Fields(0).AsInteger();
-    row.lastName = m_database.Fields(1).AsString();
-    row.firstNames = m_database.Fields(2).AsString();
-    row.deleted = m_database.Fields(3).AsBoolean();
-    row.firstVisitDate = m_database.Fields(4).AsString();
-    row.lastVisitDate = m_database.Fields(5).AsString();
-    row.address = m_database.Fields(6).AsString();
-    row.dateOfBirth = m_database.Fields(7).AsString();
-    rows.push_back(std::move(row));
-  } while (m_database.Next());
-  m_ids = std::move(ids);
-  m_rows = std::move(rows);
-  return true;
+    row.id = db.Fields(0).AsInteger();
+    row.lastName = db.Fields(1).AsString();
+    row.firstNames = db.Fields(2).AsString();
+    row.deleted = db.Fields(3).AsBoolean();
+    row.firstVisitDate = db.Fields(4).AsString();
+    row.lastVisitDate = db.Fields(5).AsString();
+    row.address = db.Fields(6).AsString();
+    row.dateOfBirth = db.Fields(7).AsString();
+    return row;
+  });
 }
 
 const TClients::TRow& TClients::Row(int row) const {

@@ -3,11 +3,11 @@
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "records/ChangeLog.h"
+#include "records/RecordSql.h"
+#include "storage/KuvoDatabase.h"
 
 #include <optional>
 #include <vector>
-
-class TKuvoDatabase;
 
 // The life cycle that the client, visit and invoice records share: the
 // current values and their change snapshot, the Modified flag, the
@@ -124,6 +124,36 @@ protected:
   }
 
   void TakeSnapshot() { m_snapshot = m_data; }
+
+  // The end of every Save: runs the record's update (which writes
+  // Deleted=0); on success the record is clean and not deleted. A failing
+  // statement raises and leaves the record modified.
+  bool FinishSave(const QString& updateSql, TDateTime changeDate) {
+    const bool saved = m_database.Query(updateSql);
+    m_changeDate = changeDate;
+    if (saved) {
+      m_modified = false;
+      m_data.Deleted = false;
+    }
+    return saved;
+  }
+
+  // Delete of every record: saves pending edits, marks the row deleted,
+  // logs (deleted 0 -> 1 with everything else changed since the snapshot)
+  // and takes a new snapshot. Nothing is removed.
+  bool MarkDeleted(const char* table, const char* unsavedMessage) {
+    if (m_id == -1) {
+      throw EKuvoError(QString::fromLatin1(unsavedMessage));
+    }
+    Self().Save();
+    m_database.Query(QStringLiteral("update ") + QLatin1String(table) +
+                     QStringLiteral(" set Deleted=1, ChangeDate=") + SqlDate(m_changeDate) +
+                     QStringLiteral(" where ID=") + SqlInt(m_id));
+    m_data.Deleted = true;
+    WriteChangeLog();
+    TakeSnapshot();
+    return true;
+  }
 
   // For destructors, which must not throw.
   void ReleaseQuietly() noexcept {

@@ -5,11 +5,13 @@
 #include "foundation/DateTime.h"
 #include "foundation/Utils.h"
 #include "records/ChangeLog.h"
+#include "storage/KuvoDatabase.h"
 #include "storage/KuvoSqlite3Dataset.h"
 
 #include <QString>
 
 #include <type_traits>
+#include <vector>
 
 // A text literal: the text escaped and between single quotes.
 inline QString SqlText(const QString& text) {
@@ -65,6 +67,26 @@ QString LoggedFieldSql(const TData& data, const TLoggedField<TData>& field, bool
       field.member);
 }
 
+// ", Column=literal" for every logged field but Deleted, for a record's
+// update. The column named by nullWhenZero is written as NULL when 0.
+template <typename TData>
+QString LoggedFieldAssignments(std::span<const TLoggedField<TData>> fields, const TData& data,
+                               bool quoteIntegers, const char* nullWhenZero = nullptr) {
+  QString sql;
+  for (const TLoggedField<TData>& field : fields) {
+    if (qstrcmp(field.column, "Deleted") == 0) {
+      continue;
+    }
+    QString value = LoggedFieldSql(data, field, quoteIntegers);
+    if (nullWhenZero && qstrcmp(field.column, nullWhenZero) == 0 &&
+        LoggedFieldText(data, field) == QLatin1String("0")) {
+      value = QStringLiteral("NULL");
+    }
+    sql += QStringLiteral(", ") + QLatin1String(field.column) + QLatin1Char('=') + value;
+  }
+  return sql;
+}
+
 // The field whose column is named, or nullptr.
 template <typename TData>
 const TLoggedField<TData>* FindFieldOfColumn(std::span<const TLoggedField<TData>> fields,
@@ -75,4 +97,26 @@ const TLoggedField<TData>* FindFieldOfColumn(std::span<const TLoggedField<TData>
     }
   }
   return nullptr;
+}
+
+// Runs a list statement through QueryList and copies every row with
+// readRow(database); ids receives the first column of every row. Both are
+// emptied first, so a failing statement leaves an empty result.
+template <typename TRow, typename TReadRow>
+bool QueryRows(TKuvoDatabase& database, const QString& sql, QStringList& ids,
+               std::vector<TRow>& rows, TReadRow readRow) {
+  ids.clear();
+  rows.clear();
+  QStringList found;
+  if (!database.QueryList(sql, found)) {
+    return false;
+  }
+  std::vector<TRow> read;
+  read.reserve(static_cast<size_t>(found.size()));
+  do {
+    read.push_back(readRow(database));
+  } while (database.Next());
+  ids = std::move(found);
+  rows = std::move(read);
+  return true;
 }

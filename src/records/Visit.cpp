@@ -257,37 +257,15 @@ bool TVisit::Save() {
         "place)"));
   }
   const TDateTime changeDate = KuvoClock::Now();
-  QString sql = QStringLiteral("update Visit set Deleted=0");
-  for (const F& field : kFields) {
-    if (qstrcmp(field.column, "Deleted") != 0) {
-      sql += QStringLiteral(", ") + QLatin1String(field.column) + QLatin1Char('=') +
-             LoggedFieldSql(m_data, field, true);
-    }
-  }
+  QString sql = QStringLiteral("update Visit set Deleted=0") +
+                LoggedFieldAssignments<TVisitData>(kFields, m_data, true);
   sql += QStringLiteral(", NormalizedReason=") + SqlText(NormalizeName(m_data.Reason)) +
          QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
          SqlInt(m_id);
-  const bool saved = m_database.Query(sql);
-  m_changeDate = changeDate;
-  if (saved) {
-    m_modified = false;
-    m_data.Deleted = false;
-  }
-  return saved;
+  return FinishSave(sql, changeDate);
 }
 
-bool TVisit::Delete() {
-  if (m_id == -1) {
-    throw EKuvoError(QStringLiteral("Cannot delete unsaved visit"));
-  }
-  Save();
-  m_database.Query(QStringLiteral("update Visit set Deleted=1, ChangeDate=") +
-                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
-  m_data.Deleted = true;
-  WriteChangeLog();
-  TakeSnapshot();
-  return true;
-}
+bool TVisit::Delete() { return MarkDeleted("Visit", "Cannot delete unsaved visit"); }
 
 bool TVisit::RestoreState(int entryRow) {
   if (entryRow < 0) {

@@ -124,7 +124,6 @@ void TVisitType::Delete() {
 TVisitTypes::TVisitTypes(TKuvoDatabase& database) : m_database(database) {}
 
 std::vector<TVisitTypes::TRow> TVisitTypes::ReadRows(bool enabledOnly) const {
-  std::vector<TRow> rows;
   QString sql = QStringLiteral(
       "select ID, Name, Enabled, Description, Fee, VAT, Fields1, Fields2, Fields3, SortKey "
       "from VisitType");
@@ -132,23 +131,22 @@ std::vector<TVisitTypes::TRow> TVisitTypes::ReadRows(bool enabledOnly) const {
     sql += QStringLiteral(" where Enabled = 1");
   }
   sql += QStringLiteral(" order by SortKey, ID");
-  if (!m_database.Query(sql)) {
-    return rows;
-  }
-  do {
+  QStringList ids;
+  std::vector<TRow> rows;
+  QueryRows(m_database, sql, ids, rows, [](TKuvoDatabase& db) {
     TRow row;
-    row.id = m_database.Fields(0).AsInteger();
-    row.name = m_database.Fields(1).AsString();
-    row.enabled = m_database.Fields(2).AsBoolean();
-    row.description = m_database.Fields(3).AsString();
-    row.fee = m_database.Fields(4).AsInteger();
-    row.vat = m_database.Fields(5).AsInteger();
-    row.fields1 = m_database.Fields(6).AsString();
-    row.fields2 = m_database.Fields(7).AsString();
-    row.fields3 = m_database.Fields(8).AsString();
-    row.sortKey = m_database.Fields(9).AsInteger();
-    rows.push_back(std::move(row));
-  } while (m_database.Next());
+    row.id = db.Fields(0).AsInteger();
+    row.name = db.Fields(1).AsString();
+    row.enabled = db.Fields(2).AsBoolean();
+    row.description = db.Fields(3).AsString();
+    row.fee = db.Fields(4).AsInteger();
+    row.vat = db.Fields(5).AsInteger();
+    row.fields1 = db.Fields(6).AsString();
+    row.fields2 = db.Fields(7).AsString();
+    row.fields3 = db.Fields(8).AsString();
+    row.sortKey = db.Fields(9).AsInteger();
+    return row;
+  });
   return rows;
 }
 

@@ -64,32 +64,21 @@ QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, boo
 
 bool TVisits::Query(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
                     bool uninvoicedOnly, bool includeDependents) {
-  m_ids.clear();
-  m_rows.clear();
-  QStringList ids;
-  if (!m_database.QueryList(
-          QuerySql(sort, ascending, clientId, showDeleted, uninvoicedOnly, includeDependents),
-          ids)) {
-    return false;
-  }
-  std::vector<TRow> rows;
-  rows.reserve(static_cast<size_t>(ids.size()));
-  do {
+  const QString sql =
+      QuerySql(sort, ascending, clientId, showDeleted, uninvoicedOnly, includeDependents);
+  return QueryRows(m_database, sql, m_ids, m_rows, [](TKuvoDatabase& db) {
     TRow row;
-    row.id = m_database.Fields(0).AsInteger();
-    row.date = m_database.Fields(1).AsString();
-    row.reason = m_database.Fields(2).AsString();
-    row.deleted = m_database.Fields(3).AsBoolean();
-    row.paid = m_database.Fields(4).AsInteger();
-    row.payment = m_database.Fields(5).AsInteger();
-    row.clientId = m_database.Fields(6).AsInteger();
-    row.lastName = m_database.Fields(7).AsString();
-    row.firstNames = m_database.Fields(8).AsString();
-    rows.push_back(std::move(row));
-  } while (m_database.Next());
-  m_ids = std::move(ids);
-  m_rows = std::move(rows);
-  return true;
+    row.id = db.Fields(0).AsInteger();
+    row.date = db.Fields(1).AsString();
+    row.reason = db.Fields(2).AsString();
+    row.deleted = db.Fields(3).AsBoolean();
+    row.paid = db.Fields(4).AsInteger();
+    row.payment = db.Fields(5).AsInteger();
+    row.clientId = db.Fields(6).AsInteger();
+    row.lastName = db.Fields(7).AsString();
+    row.firstNames = db.Fields(8).AsString();
+    return row;
+  });
 }
 
 const TVisits::TRow& TVisits::Row(int row) const {

@@ -21,16 +21,6 @@ protected:
     return client->ID();
   }
 
-  int AddVisit(int clientId, const QString& date, int payment = 0, int paid = 0,
-               const QString& reason = QString()) {
-    auto visit = TVisit::CreateNew(Db(), clientId);
-    visit->SetDate(DbToDate(date));
-    visit->SetPayment(payment);
-    visit->SetPaid(paid);
-    visit->SetReason(reason);
-    visit->Save();
-    return visit->ID();
-  }
 
   // The last names the search finds, in result order.
   QStringList Found(TClientSortType sort = cstName, bool ascending = true) {

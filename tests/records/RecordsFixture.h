@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/Visit.h"
 #include "storage/DatabaseStartup.h"
 #include "storage/KuvoDatabase.h"
 #include "tests/support/DatabaseFixtures.h"
@@ -34,6 +35,19 @@ protected:
   QString Raw(const QString& sql) const { return RawValue(m_path, sql); }
   QStringList RawList(const QString& sql) const { return RawColumn(m_path, sql); }
   void SetNow(TDateTime moment) { m_clock.Set(moment); }
+
+  // A saved visit of the client with the date (stored form), amounts and
+  // reason.
+  int AddVisit(int clientId, const QString& date, int payment = 0, int paid = 0,
+               const QString& reason = QString()) {
+    auto visit = TVisit::CreateNew(Db(), clientId);
+    visit->SetDate(DbToDate(date));
+    visit->SetPayment(payment);
+    visit->SetPaid(paid);
+    visit->SetReason(reason);
+    visit->Save();
+    return visit->ID();
+  }
 
   TTempFolder m_folder;
   TClockGuard m_clock;

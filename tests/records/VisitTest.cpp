@@ -289,16 +289,6 @@ TEST_F(VisitRecord, ApplyVisitType) {
 
 class VisitList : public VisitRecord {
 protected:
-  int AddVisit(int clientId, const QString& date, int payment, int paid,
-               const QString& reason = QString()) {
-    auto visit = TVisit::CreateNew(Db(), clientId);
-    visit->SetDate(DbToDate(date));
-    visit->SetPayment(payment);
-    visit->SetPaid(paid);
-    visit->SetReason(reason);
-    visit->Save();
-    return visit->ID();
-  }
   int AddClient(const QString& lastName, int guardian) {
     auto client = TClient::CreateNew(Db());
     client->SetLastName(lastName);
@@ -328,9 +318,9 @@ protected:
 /// Paid in full is never uninvoiced; unpaid without an invoice is; an
 /// invoice holds it until the invoice is annulled or deleted.
 TEST_F(VisitList, UninvoicedRule) {
-  const int full = AddVisit(m_clientId, "2026-01-01 00:00:00", 5000, 5000);
+  AddVisit(m_clientId, "2026-01-01 00:00:00", 5000, 5000);  // paid in full
   const int open = AddVisit(m_clientId, "2026-01-02 00:00:00", 5000, 0);
-  const int free = AddVisit(m_clientId, "2026-01-03 00:00:00", 0, 0);
+  AddVisit(m_clientId, "2026-01-03 00:00:00", 0, 0);  // no fee
   TVisits visits(Db());
   auto uninvoiced = [&]() {
     visits.Query(vstDate, true, m_clientId, false, true, false);
@@ -345,8 +335,6 @@ TEST_F(VisitList, UninvoicedRule) {
   EXPECT_EQ(uninvoiced(), QList<int>{open});
   AddInvoice(open, 0, 0);
   EXPECT_EQ(uninvoiced(), QList<int>{});
-  (void)full;
-  (void)free;
 }
 
 /// With dependents, the guardian's list holds the visits of every client in
