@@ -22,7 +22,8 @@
 // TData has a bool member Deleted (logged as "deleted").
 //
 // The derived destructor calls ReleaseQuietly(): a record is logged once,
-// when its owner frees it, and a failure then is shown, not thrown.
+// when its owner frees it, and a failure then is shown, not thrown. The
+// database object must therefore outlive every record made on it.
 template <typename TDerived, typename TData, typename TEntry>
 class TLoggedRecord {
 public:
