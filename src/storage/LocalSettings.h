@@ -55,6 +55,10 @@ inline constexpr QLatin1String SMTPPassword{"SMTPPassword"};
 inline constexpr QLatin1String SMTPSenderName{"SMTPSenderName"};
 inline constexpr QLatin1String SMTPSenderAddress{"SMTPSenderAddress"};
 inline constexpr QLatin1String SMTPBCCAddress{"SMTPBCCAddress"};
+// text, default empty: a PEM file of one more certificate to trust for the
+// mail server besides the system's (a practice's own server with a
+// self-signed certificate)
+inline constexpr QLatin1String SMTPTrustedCertificate{"SMTPTrustedCertificate"};
 
 // integer, default kDefaultVisitFieldHeight: "VisitFieldHeight" + field number
 QString VisitFieldHeight(int fieldNumber);
