@@ -26,75 +26,92 @@ constexpr int kGeneratorVersion = 1;
 
 // The sixty commonest Finnish surnames, commonest first.
 const char* const kCommonSurnames[] = {
-    "Korhonen",  "Virtanen",   "Mäkinen",    "Nieminen",  "Mäkelä",    "Hämäläinen", "Laine",
-    "Heikkinen", "Koskinen",   "Järvinen",   "Lehtonen",  "Lehtinen",  "Saarinen",   "Salminen",
-    "Heinonen",  "Niemi",      "Heikkilä",   "Kinnunen",  "Salonen",   "Turunen",    "Salo",
-    "Laitinen",  "Tuominen",   "Rantanen",   "Karjalainen", "Jokinen", "Mattila",    "Savolainen",
-    "Lahtinen",  "Ahonen",     "Ojala",      "Leppänen",  "Kallio",    "Hiltunen",   "Väisänen",
-    "Leinonen",  "Miettinen",  "Aaltonen",   "Pitkänen",  "Manninen",  "Hirvonen",   "Peltonen",
-    "Anttila",   "Nurmi",      "Lindholm",   "Koivisto",  "Kärkkäinen", "Räsänen",   "Laaksonen",
-    "Rinne",     "Karppinen",  "Lindroos",   "Mustonen",  "Tikkanen",  "Seppälä",    "Hakala",
-    "Niskanen",  "Kettunen",   "Kokkonen",   "Koponen",
+    "Korhonen",  "Virtanen",  "Mäkinen",  "Nieminen",    "Mäkelä",     "Hämäläinen", "Laine",
+    "Heikkinen", "Koskinen",  "Järvinen", "Lehtonen",    "Lehtinen",   "Saarinen",   "Salminen",
+    "Heinonen",  "Niemi",     "Heikkilä", "Kinnunen",    "Salonen",    "Turunen",    "Salo",
+    "Laitinen",  "Tuominen",  "Rantanen", "Karjalainen", "Jokinen",    "Mattila",    "Savolainen",
+    "Lahtinen",  "Ahonen",    "Ojala",    "Leppänen",    "Kallio",     "Hiltunen",   "Väisänen",
+    "Leinonen",  "Miettinen", "Aaltonen", "Pitkänen",    "Manninen",   "Hirvonen",   "Peltonen",
+    "Anttila",   "Nurmi",     "Lindholm", "Koivisto",    "Kärkkäinen", "Räsänen",    "Laaksonen",
+    "Rinne",     "Karppinen", "Lindroos", "Mustonen",    "Tikkanen",   "Seppälä",    "Hakala",
+    "Niskanen",  "Kettunen",  "Kokkonen", "Koponen",
 };
 // Stems and endings of the rarer names.
-const char* const kStems[] = {"Ala",   "Kivi", "Mäki",  "Järvi", "Lahti", "Koski", "Vaara", "Harju",
-                              "Kangas", "Suo", "Joki",  "Lampi", "Metsä", "Rinta", "Paju",  "Honka",
-                              "Kuusi", "Koivu", "Haapa", "Tammi", "Pihlaja", "Kataja", "Virta",
-                              "Saari", "Ranta", "Hieta", "Karhu", "Susi", "Ilves", "Kotka"};
-const char* const kEndings[] = {"nen", "la", "oja", "aho", "mäki", "niemi", "salo", "vaara",
-                                "ranta", "koski", "lahti", "kangas", "pelto"};
+const char* const kStems[] = {
+    "Ala",     "Kivi",   "Mäki",  "Järvi", "Lahti", "Koski", "Vaara", "Harju", "Kangas", "Suo",
+    "Joki",    "Lampi",  "Metsä", "Rinta", "Paju",  "Honka", "Kuusi", "Koivu", "Haapa",  "Tammi",
+    "Pihlaja", "Kataja", "Virta", "Saari", "Ranta", "Hieta", "Karhu", "Susi",  "Ilves",  "Kotka"};
+const char* const kEndings[] = {"nen",   "la",    "oja",   "aho",   "mäki",   "niemi", "salo",
+                                "vaara", "ranta", "koski", "lahti", "kangas", "pelto"};
 
 const char* const kFemaleNames[] = {
-    "Maria",   "Helena",  "Anna",    "Johanna",   "Kaarina", "Marjatta", "Elina",   "Sofia",
-    "Emilia",  "Aino",    "Liisa",   "Anneli",    "Kristiina", "Hannele", "Tuula",  "Ritva",
-    "Leena",   "Päivi",   "Minna",   "Sari",      "Tiina",   "Anne",     "Marja",   "Pirjo",
-    "Eeva",    "Riitta",  "Satu",    "Laura",     "Heidi",   "Jenni",    "Katja",   "Mervi",
-    "Merja",   "Sanna",   "Noora",   "Emma",      "Aada",    "Ella",     "Olivia",  "Venla",
-    "Eveliina", "Inkeri", "Kirsi",   "Outi",      "Hanna",   "Susanna",  "Veera",   "Iida"};
+    "Maria",    "Helena", "Anna",  "Johanna", "Kaarina",   "Marjatta", "Elina",  "Sofia",
+    "Emilia",   "Aino",   "Liisa", "Anneli",  "Kristiina", "Hannele",  "Tuula",  "Ritva",
+    "Leena",    "Päivi",  "Minna", "Sari",    "Tiina",     "Anne",     "Marja",  "Pirjo",
+    "Eeva",     "Riitta", "Satu",  "Laura",   "Heidi",     "Jenni",    "Katja",  "Mervi",
+    "Merja",    "Sanna",  "Noora", "Emma",    "Aada",      "Ella",     "Olivia", "Venla",
+    "Eveliina", "Inkeri", "Kirsi", "Outi",    "Hanna",     "Susanna",  "Veera",  "Iida"};
 const char* const kMaleNames[] = {
-    "Juhani", "Johannes", "Mikael", "Olavi", "Antero", "Tapani", "Kalevi", "Matti",
-    "Timo",   "Kari",     "Mikko",  "Jari",  "Antti",  "Jukka",  "Markku", "Pekka",
-    "Mika",   "Hannu",    "Heikki", "Janne", "Ville",  "Juha",   "Petri",  "Sami",
-    "Tuomas", "Marko",    "Ilkka",  "Jarmo", "Lauri",  "Eino",   "Onni",   "Leo",
-    "Elias",  "Oliver",   "Väinö",  "Aleksi", "Eetu",  "Joonas", "Niko",   "Teemu",
-    "Risto",  "Seppo",    "Erkki",  "Pentti", "Veikko", "Arto",  "Tero",   "Esa"};
-const char* const kPetNames[] = {"Musti", "Rekku", "Peni", "Nalle", "Miri", "Kisu", "Misu",
-                                 "Halla", "Tassu", "Pörrö", "Hertta", "Mörri"};
+    "Juhani", "Johannes", "Mikael", "Olavi",  "Antero", "Tapani", "Kalevi", "Matti",
+    "Timo",   "Kari",     "Mikko",  "Jari",   "Antti",  "Jukka",  "Markku", "Pekka",
+    "Mika",   "Hannu",    "Heikki", "Janne",  "Ville",  "Juha",   "Petri",  "Sami",
+    "Tuomas", "Marko",    "Ilkka",  "Jarmo",  "Lauri",  "Eino",   "Onni",   "Leo",
+    "Elias",  "Oliver",   "Väinö",  "Aleksi", "Eetu",   "Joonas", "Niko",   "Teemu",
+    "Risto",  "Seppo",    "Erkki",  "Pentti", "Veikko", "Arto",   "Tero",   "Esa"};
+const char* const kPetNames[] = {"Musti", "Rekku", "Peni",  "Nalle", "Miri",   "Kisu",
+                                 "Misu",  "Halla", "Tassu", "Pörrö", "Hertta", "Mörri"};
 
-const char* const kStreets[] = {"Mannerheimintie", "Hämeenkatu", "Kauppakatu", "Koulukatu",
-                                "Rantatie",        "Kirkkokatu", "Puistokatu", "Asemakatu",
-                                "Myllytie",        "Koivukuja",  "Pihlajatie", "Harjutie",
+const char* const kStreets[] = {"Mannerheimintie", "Hämeenkatu", "Kauppakatu",  "Koulukatu",
+                                "Rantatie",        "Kirkkokatu", "Puistokatu",  "Asemakatu",
+                                "Myllytie",        "Koivukuja",  "Pihlajatie",  "Harjutie",
                                 "Ratakatu",        "Satamakatu", "Tehtaankatu", "Kuusitie"};
-const char* const kCities[] = {"00100 Helsinki", "33100 Tampere", "20100 Turku",
+const char* const kCities[] = {"00100 Helsinki", "33100 Tampere",   "20100 Turku",
                                "90100 Oulu",     "40100 Jyväskylä", "70100 Kuopio",
-                               "15100 Lahti",    "02100 Espoo",   "01300 Vantaa",
-                               "80100 Joensuu",  "65100 Vaasa",   "53100 Lappeenranta"};
-const char* const kMailHosts[] = {"gmail.com", "hotmail.com", "outlook.com", "elisanet.fi",
-                                  "luukku.com", "kolumbus.fi"};
-const char* const kOccupations[] = {"opettaja", "sairaanhoitaja", "insinööri", "myyjä",
-                                    "eläkeläinen", "opiskelija", "toimistotyöntekijä",
-                                    "rakennusmies", "lähihoitaja", "yrittäjä", "kuljettaja", ""};
+                               "15100 Lahti",    "02100 Espoo",     "01300 Vantaa",
+                               "80100 Joensuu",  "65100 Vaasa",     "53100 Lappeenranta"};
+const char* const kMailHosts[] = {"gmail.com",   "hotmail.com", "outlook.com",
+                                  "elisanet.fi", "luukku.com",  "kolumbus.fi"};
+const char* const kOccupations[] = {
+    "opettaja",           "sairaanhoitaja", "insinööri",   "myyjä",    "eläkeläinen", "opiskelija",
+    "toimistotyöntekijä", "rakennusmies",   "lähihoitaja", "yrittäjä", "kuljettaja",  ""};
 
-const char* const kReasons[] = {
-    "Niska-hartiasärky",     "Alaselkäkipu",        "Jännityspäänsärky",   "Olkapään kipu",
-    "Polven kipu",           "Iskiasoireet",        "Stressi ja unettomuus", "Leukanivelen kipu",
-    "Lonkkakipu",            "Rannekanavaoireyhtymä", "Tenniskyynärpää",   "Nilkan nyrjähdys",
-    "Rintarangan jäykkyys",  "Kontrollikäynti",     "Jatkohoito",          "Migreeni",
-    "Välilevyn pullistuma",  "Urheiluvamma",        "Raskauden aikainen selkäkipu",
-    "Kantapään kipu",        "Vauvan koliikki",     "Koiran takajalan ontuminen",
-    "Hevosen selän jäykkyys", "Huimaus",            "Kylmä olkapää",       "Piriformis-oireyhtymä"};
+const char* const kReasons[] = {"Niska-hartiasärky",
+                                "Alaselkäkipu",
+                                "Jännityspäänsärky",
+                                "Olkapään kipu",
+                                "Polven kipu",
+                                "Iskiasoireet",
+                                "Stressi ja unettomuus",
+                                "Leukanivelen kipu",
+                                "Lonkkakipu",
+                                "Rannekanavaoireyhtymä",
+                                "Tenniskyynärpää",
+                                "Nilkan nyrjähdys",
+                                "Rintarangan jäykkyys",
+                                "Kontrollikäynti",
+                                "Jatkohoito",
+                                "Migreeni",
+                                "Välilevyn pullistuma",
+                                "Urheiluvamma",
+                                "Raskauden aikainen selkäkipu",
+                                "Kantapään kipu",
+                                "Vauvan koliikki",
+                                "Koiran takajalan ontuminen",
+                                "Hevosen selän jäykkyys",
+                                "Huimaus",
+                                "Kylmä olkapää",
+                                "Piriformis-oireyhtymä"};
 
-const char* const kInterview[] = {
-    "Kipu alkanut noin kaksi viikkoa sitten ilman selvää syytä.",
-    "Istumatyö, paljon tietokoneen ääressä.",
-    "Nukkuu huonosti kivun vuoksi, herää öisin.",
-    "Harrastaa juoksua kolme kertaa viikossa.",
-    "Ei säännöllistä lääkitystä, tarvittaessa ibuprofeeni.",
-    "Oireet pahenevat iltaa kohti ja helpottavat liikkuessa.",
-    "Aiemmin vastaavia oireita kaksi vuotta sitten.",
-    "Työterveyslääkäri suositellut manuaalista hoitoa.",
-    "Stressiä töissä, työmäärä kasvanut syksyn aikana.",
-    "Kipu säteilee ajoittain oikeaan käsivarteen."};
+const char* const kInterview[] = {"Kipu alkanut noin kaksi viikkoa sitten ilman selvää syytä.",
+                                  "Istumatyö, paljon tietokoneen ääressä.",
+                                  "Nukkuu huonosti kivun vuoksi, herää öisin.",
+                                  "Harrastaa juoksua kolme kertaa viikossa.",
+                                  "Ei säännöllistä lääkitystä, tarvittaessa ibuprofeeni.",
+                                  "Oireet pahenevat iltaa kohti ja helpottavat liikkuessa.",
+                                  "Aiemmin vastaavia oireita kaksi vuotta sitten.",
+                                  "Työterveyslääkäri suositellut manuaalista hoitoa.",
+                                  "Stressiä töissä, työmäärä kasvanut syksyn aikana.",
+                                  "Kipu säteilee ajoittain oikeaan käsivarteen."};
 const char* const kExamination[] = {
     "Lihasjännitys ylätrapetsiuksessa molemmin puolin.",
     "Kaularangan liikkuvuus rajoittunut oikealle kierrossa.",
@@ -108,23 +125,20 @@ const char* const kExamination[] = {
     "Lantion asento vino, vasen suoliluun harju ylempänä.",
     "SI-nivelen provokaatiotestit positiiviset oikealla.",
     "Pakaralihasten voima heikentynyt vasemmalla."};
-const char* const kTreatment[] = {
-    "Hieronta niska-hartiaseudulle 45 min.",
-    "Triggerpistekäsittely trapetsiukseen ja levatoriin.",
-    "Mobilisaatio rintarangalle ja kylkiluiden liitoksiin.",
-    "Venytykset ohjattu, kotiohjeet annettu.",
-    "Kinesioteippaus olkapäähän.",
-    "Lämpöhoito ja kevyt hieronta lannerankaan.",
-    "Kotiharjoitteet: leuan sisäänveto 3 x 10 päivittäin.",
-    "Faskiakäsittely reiden takaosaan.",
-    "Nivelmobilisaatio SI-niveleen.",
-    "Rentoutusharjoitus ja hengitysohjaus."};
-const char* const kSummary[] = {
-    "Tilanne parantunut edellisestä käynnistä.",
-    "Jatketaan samalla linjalla.",
-    "Kontrolli kahden viikon päästä.",
-    "Ohjattu ottamaan yhteyttä lääkäriin, jos oireet pahenevat.",
-    "Kipu VAS 6 -> 3 hoidon jälkeen."};
+const char* const kTreatment[] = {"Hieronta niska-hartiaseudulle 45 min.",
+                                  "Triggerpistekäsittely trapetsiukseen ja levatoriin.",
+                                  "Mobilisaatio rintarangalle ja kylkiluiden liitoksiin.",
+                                  "Venytykset ohjattu, kotiohjeet annettu.",
+                                  "Kinesioteippaus olkapäähän.",
+                                  "Lämpöhoito ja kevyt hieronta lannerankaan.",
+                                  "Kotiharjoitteet: leuan sisäänveto 3 x 10 päivittäin.",
+                                  "Faskiakäsittely reiden takaosaan.",
+                                  "Nivelmobilisaatio SI-niveleen.",
+                                  "Rentoutusharjoitus ja hengitysohjaus."};
+const char* const kSummary[] = {"Tilanne parantunut edellisestä käynnistä.",
+                                "Jatketaan samalla linjalla.", "Kontrolli kahden viikon päästä.",
+                                "Ohjattu ottamaan yhteyttä lääkäriin, jos oireet pahenevat.",
+                                "Kipu VAS 6 -> 3 hoidon jälkeen."};
 
 struct TVisitKind {
   const char* description;
@@ -152,7 +166,8 @@ const TVisitKind kKinds[] = {
     {"Eläin, ensimmäinen käynti",
      "vfDate,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,vfPayment",
      "vfTreatment,vfInfo", 5000},
-    {"Eläin, jatkokäynti", "vfDate,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,vfPayment",
+    {"Eläin, jatkokäynti",
+     "vfDate,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,vfPayment",
      "vfTreatment,vfInfo", 4000},
 };
 
@@ -186,7 +201,9 @@ private:
 
 class TStatement {
 public:
-  TStatement(sqlite3* db, const char* sql) : m_db(db) { Check(sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr)); }
+  TStatement(sqlite3* db, const char* sql) : m_db(db) {
+    Check(sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr));
+  }
   ~TStatement() { sqlite3_finalize(m_statement); }
   TStatement(const TStatement&) = delete;
   TStatement& operator=(const TStatement&) = delete;
@@ -225,7 +242,9 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
+std::string Utf8(const QString& text) {
+  return text.toStdString();
+}
 
 std::string AsciiMail(std::string text) {
   std::string out;
@@ -255,12 +274,18 @@ std::string Phone(TRandom& random) {
   const std::string prefix = random.Pick(prefixes);
   const std::string number = Digits(random, 7);
   switch (random.Below(6)) {
-    case 0: return prefix + " " + number.substr(0, 3) + " " + number.substr(3);
-    case 1: return prefix + "-" + number;
-    case 2: return "+358 " + prefix.substr(1) + " " + number;
-    case 3: return prefix + number;
-    case 4: return "(09) " + number.substr(0, 3) + " " + number.substr(3);
-    default: return prefix + " " + number;
+    case 0:
+      return prefix + " " + number.substr(0, 3) + " " + number.substr(3);
+    case 1:
+      return prefix + "-" + number;
+    case 2:
+      return "+358 " + prefix.substr(1) + " " + number;
+    case 3:
+      return prefix + number;
+    case 4:
+      return "(09) " + number.substr(0, 3) + " " + number.substr(3);
+    default:
+      return prefix + " " + number;
   }
 }
 
@@ -359,18 +384,19 @@ double GenerateRecordsDatabase(const QString& path, const TBenchDataSize& size) 
         insert.Text(4, Utf8(NormalizeName(last + QStringLiteral(", ") + first)));
         insert.Text(5, lastName);
         insert.Text(6, firstNames);
-        insert.Text(7, animal ? std::string() : Utf8(birth.toString(QStringLiteral("ddMMyy"))) +
-                                                    (birth.year() < 2000 ? "-" : "A") +
-                                                    Digits(random, 3) + "X");
+        insert.Text(7, animal ? std::string()
+                              : Utf8(birth.toString(QStringLiteral("ddMMyy"))) +
+                                    (birth.year() < 2000 ? "-" : "A") + Digits(random, 3) + "X");
         insert.Int(8, animal ? 0 : female ? 1 : 2);
         if (animal || random.Chance(0.05)) {
           insert.Null(9);
         } else {
           insert.Text(9, Phone(random));
         }
-        insert.Text(10, std::string(random.Pick(kStreets)) + " " + std::to_string(1 + random.Below(80)) +
-                            (random.Chance(0.5) ? " A " + std::to_string(1 + random.Below(40)) : "") +
-                            "\n" + random.Pick(kCities));
+        insert.Text(
+            10, std::string(random.Pick(kStreets)) + " " + std::to_string(1 + random.Below(80)) +
+                    (random.Chance(0.5) ? " A " + std::to_string(1 + random.Below(40)) : "") +
+                    "\n" + random.Pick(kCities));
         insert.Text(11, child || animal ? std::string() : random.Pick(kOccupations));
         insert.Int(12, child || animal ? 0 : random.Below(12));
         insert.Text(13, DbDate(birth));
@@ -413,13 +439,12 @@ double GenerateRecordsDatabase(const QString& path, const TBenchDataSize& size) 
       const int days = static_cast<int>(first.daysTo(QDate(2026, 6, 30)));
       for (int i = 0; i < size.visits; ++i) {
         const QDate day = first.addDays(static_cast<qint64>(i) * days / size.visits);
-        const auto found = std::upper_bound(cumulative.begin(), cumulative.end(),
-                                            share(random.Engine()));
-        const int clientId = static_cast<int>(
-            std::clamp<qint64>(found - cumulative.begin(), 1, size.clients));
+        const auto found =
+            std::upper_bound(cumulative.begin(), cumulative.end(), share(random.Engine()));
+        const int clientId =
+            static_cast<int>(std::clamp<qint64>(found - cumulative.begin(), 1, size.clients));
         TClientInfo& info = clients[static_cast<size_t>(clientId)];
-        const TVisitKind& kind =
-            kKinds[info.kind * 2 + (info.visits > 0 ? 1 : 0)];
+        const TVisitKind& kind = kKinds[info.kind * 2 + (info.visits > 0 ? 1 : 0)];
         ++info.visits;
         const std::string date = DbDate(day);
         const int reason = random.Below(static_cast<int>(std::size(kReasons)));
@@ -431,8 +456,10 @@ double GenerateRecordsDatabase(const QString& path, const TBenchDataSize& size) 
         insert.Text(5, kReasons[reason]);
         insert.Text(6, normalizedReasons[static_cast<size_t>(reason)]);
         insert.Text(7, info.kind == ckAnimal ? "" : std::to_string(150 + random.Below(45)));
-        insert.Text(8, std::to_string(info.kind == ckAnimal ? 5 + random.Below(40) : 45 + random.Below(60)));
-        insert.Text(9, std::to_string(info.kind == ckChild ? 2 + random.Below(15) : 18 + random.Below(70)));
+        insert.Text(8, std::to_string(info.kind == ckAnimal ? 5 + random.Below(40)
+                                                            : 45 + random.Below(60)));
+        insert.Text(
+            9, std::to_string(info.kind == ckChild ? 2 + random.Below(15) : 18 + random.Below(70)));
         insert.Text(10, "VAS " + std::to_string(1 + random.Below(9)));
         insert.Text(11, Sentences(random, kInterview, 1, 3));
         insert.Text(12, Sentences(random, kExamination, 2, 4));

@@ -34,7 +34,9 @@ namespace {
 TKuvoDatabase* g_database = nullptr;
 std::vector<int> g_visitingClients;  // clients with visits, in random order
 
-TKuvoDatabase& Db() { return *g_database; }
+TKuvoDatabase& Db() {
+  return *g_database;
+}
 
 void Open() {
   const QString path = RecordsBenchDatabase();
@@ -95,7 +97,8 @@ void AllClientsByName(benchmark::State& state) {
 }
 
 void AllClientsByLastVisit(benchmark::State& state) {
-  Search(state, [](TClients&) {}, cstLastVisit);
+  Search(
+      state, [](TClients&) {}, cstLastVisit);
 }
 
 // A phone number's first digits typed with separators.
@@ -128,7 +131,8 @@ void ClientVisitList(benchmark::State& state) {
     visits.Query(vstDate, false, client, false, false, false);
     rows += visits.Count();
   }
-  state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+  state.counters["rows"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 
 // The visits a guardian is invoiced for: uninvoiced, with dependents.
@@ -146,16 +150,46 @@ constexpr int kRepetitions = 7;
 
 }  // namespace
 
-BENCHMARK(NameTypicalPrefix)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(NameBroadPrefix)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(NameVirPrefix)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(AllClientsByName)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(AllClientsByLastVisit)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(PhonePrefix)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(VisitDateOneDay)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(VisitDateOneMonth)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(ClientVisitList)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(GuardianUninvoicedVisits)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(NameTypicalPrefix)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(NameBroadPrefix)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(NameVirPrefix)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(AllClientsByName)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(AllClientsByLastVisit)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PhonePrefix)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(VisitDateOneDay)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(VisitDateOneMonth)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(ClientVisitList)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(GuardianUninvoicedVisits)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -81,10 +81,13 @@ int RunClientShow(const QStringList& arguments) {
 }
 
 TClientSortType ClientSortKey(const QString& name) {
-  const std::pair<const char*, TClientSortType> keys[] = {
-      {"none", cstNone},         {"name", cstName},         {"firstvisit", cstFirstVisit},
-      {"lastvisit", cstLastVisit}, {"deleted", cstDeleted}, {"address", cstAddress},
-      {"dateofbirth", cstDateOfBirth}};
+  const std::pair<const char*, TClientSortType> keys[] = {{"none", cstNone},
+                                                          {"name", cstName},
+                                                          {"firstvisit", cstFirstVisit},
+                                                          {"lastvisit", cstLastVisit},
+                                                          {"deleted", cstDeleted},
+                                                          {"address", cstAddress},
+                                                          {"dateofbirth", cstDateOfBirth}};
   for (const auto& [key, sort] : keys) {
     if (name == QLatin1String(key)) {
       return sort;
@@ -113,8 +116,9 @@ int RunClientSearch(const QStringList& arguments) {
       CliOption("uninvoiced", "Only clients with uninvoiced visits."),
       CliOption("guardian", "Only the clients in this client's care.", "ID"),
       CliOption("show-deleted", "Include deleted clients."),
-      CliOption("sort", "none, name (default), firstvisit, lastvisit, deleted, address, dateofbirth.",
-             "KEY"),
+      CliOption("sort",
+                "none, name (default), firstvisit, lastvisit, deleted, address, dateofbirth.",
+                "KEY"),
       CliOption("descending", "Sort in descending order."),
   });
   if (!ParseArguments(parser, arguments)) {
@@ -126,9 +130,10 @@ int RunClientSearch(const QStringList& arguments) {
                                      : cstName;
     const TDateTime from = DateOption(parser, QStringLiteral("visit-from"));
     const TDateTime to = DateOption(parser, QStringLiteral("visit-to"));
-    const int guardian = parser.isSet(QStringLiteral("guardian"))
-                             ? ParseId(parser.value(QStringLiteral("guardian")), QStringLiteral("client"))
-                             : 0;
+    const int guardian =
+        parser.isSet(QStringLiteral("guardian"))
+            ? ParseId(parser.value(QStringLiteral("guardian")), QStringLiteral("client"))
+            : 0;
     auto database = OpenCliDatabase(parser);
     if (!database) {
       return 1;
@@ -162,7 +167,8 @@ int RunClientSearch(const QStringList& arguments) {
 }  // namespace
 
 TCliCommand ClientAddCommand() {
-  return {"client-add", "Create a client from FIELD=VALUE arguments and print its ID", RunClientAdd};
+  return {"client-add", "Create a client from FIELD=VALUE arguments and print its ID",
+          RunClientAdd};
 }
 
 TCliCommand ClientShowCommand() {

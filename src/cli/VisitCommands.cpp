@@ -23,8 +23,8 @@ int RunVisitAdd(const QStringList& arguments) {
       "payment, paid, paymentvat, paiddate, description, displayfields1 ...); amounts in cents, "
       "VAT in hundredths of a percent, dates as yyyy-mm-dd or yyyy-mm-dd hh:nn:ss."));
   AddDatabaseOption(parser);
-  parser.addOptions({CliOption("client", "The client.", "ID"),
-                     CliOption("no-type", "Apply no visit type.")});
+  parser.addOptions(
+      {CliOption("client", "The client.", "ID"), CliOption("no-type", "Apply no visit type.")});
   parser.addPositionalArgument(QStringLiteral("FIELD=VALUE"), QStringLiteral("A field to set."),
                                QStringLiteral("[FIELD=VALUE...]"));
   if (!ParseArguments(parser, arguments)) {

@@ -52,7 +52,8 @@ bool TAttachments::List(int clientId, int visitId) {
   if (visitId > 0) {
     sql += QStringLiteral("VisitID = ") + SqlInt(visitId);
   } else {
-    sql += QStringLiteral("ClientID = ") + SqlInt(clientId) + QStringLiteral(" and VisitID is null");
+    sql +=
+        QStringLiteral("ClientID = ") + SqlInt(clientId) + QStringLiteral(" and VisitID is null");
   }
   sql += QStringLiteral(" order by CreateDate, ID");
   return QueryRows(m_database, sql, m_ids, m_rows, [](TKuvoDatabase& db) {
@@ -72,27 +73,37 @@ const TAttachments::TRow& TAttachments::Row(int row) const {
   return m_rows[static_cast<size_t>(row)];
 }
 
-int TAttachments::ID(int row) const { return Row(row).id; }
-TDateTime TAttachments::CreateDate(int row) const { return DbToDate(Row(row).createDate); }
-TDateTime TAttachments::ChangeDate(int row) const { return DbToDate(Row(row).changeDate); }
-QString TAttachments::FileName(int row) const { return Row(row).fileName; }
-QString TAttachments::Description(int row) const { return Row(row).description; }
-qint64 TAttachments::Size(int row) const { return Row(row).size; }
+int TAttachments::ID(int row) const {
+  return Row(row).id;
+}
+TDateTime TAttachments::CreateDate(int row) const {
+  return DbToDate(Row(row).createDate);
+}
+TDateTime TAttachments::ChangeDate(int row) const {
+  return DbToDate(Row(row).changeDate);
+}
+QString TAttachments::FileName(int row) const {
+  return Row(row).fileName;
+}
+QString TAttachments::Description(int row) const {
+  return Row(row).description;
+}
+qint64 TAttachments::Size(int row) const {
+  return Row(row).size;
+}
 
-int TAttachments::Add(int clientId, int visitId, const QString& description,
-                      const QString& path) {
+int TAttachments::Add(int clientId, int visitId, const QString& description, const QString& path) {
   if (clientId < 1) {
     throw EKuvoError(QStringLiteral("Cannot create a new attachment for unspecified client"));
   }
   const QString data = FileToBase64(path);
-  m_database.Query(
-      QStringLiteral(
-          "insert into Attachment (ClientID, VisitID, FileName, Description, Size, Data) values (") +
-      SqlInt(clientId) + QStringLiteral(", ") +
-      (visitId > 0 ? SqlInt(visitId) : QStringLiteral("NULL")) + QStringLiteral(", ") +
-      SqlText(QFileInfo(path).fileName()) + QStringLiteral(", ") + SqlText(description) +
-      QStringLiteral(", ") + SqlInt(DecodedSize(data)) + QStringLiteral(", ") + SqlText(data) +
-      QStringLiteral(")"));
+  m_database.Query(QStringLiteral("insert into Attachment (ClientID, VisitID, FileName, "
+                                  "Description, Size, Data) values (") +
+                   SqlInt(clientId) + QStringLiteral(", ") +
+                   (visitId > 0 ? SqlInt(visitId) : QStringLiteral("NULL")) + QStringLiteral(", ") +
+                   SqlText(QFileInfo(path).fileName()) + QStringLiteral(", ") +
+                   SqlText(description) + QStringLiteral(", ") + SqlInt(DecodedSize(data)) +
+                   QStringLiteral(", ") + SqlText(data) + QStringLiteral(")"));
   return static_cast<int>(m_database.LastInsertRowId());
 }
 
@@ -100,8 +111,7 @@ int TAttachments::AddToClient(int clientId, const QString& description, const QS
   return Add(clientId, 0, description, path);
 }
 
-int TAttachments::AddToVisit(const TVisit& visit, const QString& description,
-                             const QString& path) {
+int TAttachments::AddToVisit(const TVisit& visit, const QString& description, const QString& path) {
   if (visit.ID() < 1) {
     throw EKuvoError(QStringLiteral("Cannot create a new attachment for unspecified client"));
   }
@@ -121,8 +131,7 @@ void TAttachments::ReadData(int id, QString* fileName, QString* data) const {
   const std::unique_ptr<TKuvoDatabase> clone = m_database.Clone();
   if (!clone->Query(QStringLiteral("select FileName, Data from Attachment where ID=") +
                     SqlInt(id))) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing attachment with ID ") +
-                     SqlInt(id));
+    throw EKuvoError(QStringLiteral("Failed to find an existing attachment with ID ") + SqlInt(id));
   }
   *fileName = clone->Fields(0).AsString();
   *data = clone->Fields(1).AsString();

@@ -7,11 +7,17 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-QString LogText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString LogText(bool value) {
+  return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
-QString LogText(int value) { return QString::number(value); }
+QString LogText(int value) {
+  return QString::number(value);
+}
 
-QString LogText(TDateTime value) { return DateToDbOrDash(value); }
+QString LogText(TDateTime value) {
+  return DateToDbOrDash(value);
+}
 
 int LogTextToInteger(const QString& text) {
   bool ok = false;
@@ -74,8 +80,11 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
         }
         break;
       }
-      case QXmlStreamReader::EndElement: --depth; break;
-      default: break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      default:
+        break;
     }
   }
   if (reader.hasError()) {
@@ -89,8 +98,8 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
 QString TChangeEntry::ChangeText(const QString& separator) const {
   QString text;
   for (const TChangeElement& element : Elements()) {
-    text += QLatin1Char(' ') + element.name + QStringLiteral(": ") + element.oldValue +
-            separator + element.newValue + QStringLiteral(" \r\n");
+    text += QLatin1Char(' ') + element.name + QStringLiteral(": ") + element.oldValue + separator +
+            element.newValue + QStringLiteral(" \r\n");
   }
   return text;
 }
@@ -105,8 +114,8 @@ void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, in
                  SqlText(document.ToXml()) + QStringLiteral(")"));
 }
 
-std::vector<TChangeEntry> ReadChangeEntryRows(TKuvoDatabase& database,
-                                              const TChangeLogTable& table, int ownerId) {
+std::vector<TChangeEntry> ReadChangeEntryRows(TKuvoDatabase& database, const TChangeLogTable& table,
+                                              int ownerId) {
   std::vector<TChangeEntry> entries;
   if (!database.Query(QStringLiteral("select Date, Data from ") + QLatin1String(table.table) +
                       QStringLiteral(" where ") + QLatin1String(table.ownerColumn) +

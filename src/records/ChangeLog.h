@@ -41,7 +41,9 @@ struct TLoggedField {
 // decimal, booleans "0" or "1", dates as DateToDbOrDash.
 QString LogText(bool value);
 QString LogText(int value);
-inline const QString& LogText(const QString& value) { return value; }
+inline const QString& LogText(const QString& value) {
+  return value;
+}
 QString LogText(TDateTime value);
 
 // The integer an entry's text stands for; raises EKuvoError
@@ -199,8 +201,8 @@ void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, in
 // The owner's entries, newest first. Entries of the same second come in
 // the reverse order of writing too, so replaying from the end of the list
 // follows the order in which they were written.
-std::vector<TChangeEntry> ReadChangeEntryRows(TKuvoDatabase& database,
-                                              const TChangeLogTable& table, int ownerId);
+std::vector<TChangeEntry> ReadChangeEntryRows(TKuvoDatabase& database, const TChangeLogTable& table,
+                                              int ownerId);
 
 template <typename TEntry>
 std::vector<TEntry> ReadChangeEntries(TKuvoDatabase& database, const TChangeLogTable& table,

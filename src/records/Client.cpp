@@ -55,19 +55,44 @@ const std::array<F, 36> kFields{{
 
 // The columns a load reads, in order; the two visit dates follow them.
 constexpr const char* kLoadColumns[] = {
-    "LastName",          "FirstNames",          "Phone",
-    "Occupation",        "MaritalStatus",       "Children",
-    "DateOfBirth",       "PlaceOfBirth",        "BloodType",
-    "AdditionalInfo",    "Deleted",             "CreateDate",
-    "ChangeDate",        "Email",               "InitialVisitReason",
-    "Height",            "Weight",              "Activities",
-    "HealthState",       "StressState",         "SmokingAndIntoxicants",
-    "Allergies",         "FamilyDiseases",      "Traumas",
-    "Medication",        "EyesAndEars",         "HeartAndCirculatory",
-    "RespiratoryAndSkin", "DigestiveSystem",    "UrinarySystem",
-    "GynecologyUrology", "Neurology",           "Endochrinology",
-    "AdditionalMedicalInfo", "Gender",          "IdentityNumber",
-    "Address",           "GuardianID",
+    "LastName",
+    "FirstNames",
+    "Phone",
+    "Occupation",
+    "MaritalStatus",
+    "Children",
+    "DateOfBirth",
+    "PlaceOfBirth",
+    "BloodType",
+    "AdditionalInfo",
+    "Deleted",
+    "CreateDate",
+    "ChangeDate",
+    "Email",
+    "InitialVisitReason",
+    "Height",
+    "Weight",
+    "Activities",
+    "HealthState",
+    "StressState",
+    "SmokingAndIntoxicants",
+    "Allergies",
+    "FamilyDiseases",
+    "Traumas",
+    "Medication",
+    "EyesAndEars",
+    "HeartAndCirculatory",
+    "RespiratoryAndSkin",
+    "DigestiveSystem",
+    "UrinarySystem",
+    "GynecologyUrology",
+    "Neurology",
+    "Endochrinology",
+    "AdditionalMedicalInfo",
+    "Gender",
+    "IdentityNumber",
+    "Address",
+    "GuardianID",
 };
 
 }  // namespace
@@ -77,39 +102,36 @@ QStringList GenderTexts() {
 }
 
 QStringList MaritalStatusTexts() {
-  return {QStringLiteral("-"),
-          Msg("rssingle"),
-          Msg("rsnotmarried"),
-          Msg("rsregisteredrelationship"),
-          Msg("rscohabitating"),
-          Msg("rsmarried"),
-          Msg("rsseparated"),
-          Msg("rsdivorced"),
-          Msg("rswidowed"),
-          Msg("rsengaged"),
-          Msg("rsannulled"),
-          Msg("rsdeceased")};
+  return {
+      QStringLiteral("-"),   Msg("rssingle"),  Msg("rsnotmarried"), Msg("rsregisteredrelationship"),
+      Msg("rscohabitating"), Msg("rsmarried"), Msg("rsseparated"),  Msg("rsdivorced"),
+      Msg("rswidowed"),      Msg("rsengaged"), Msg("rsannulled"),   Msg("rsdeceased")};
 }
 
 QStringList BloodTypeTexts() {
-  return {QStringLiteral("-"),  QStringLiteral("O+"), QStringLiteral("O-"),
-          QStringLiteral("A+"), QStringLiteral("A-"), QStringLiteral("B+"),
+  return {QStringLiteral("-"),  QStringLiteral("O+"),  QStringLiteral("O-"),
+          QStringLiteral("A+"), QStringLiteral("A-"),  QStringLiteral("B+"),
           QStringLiteral("B-"), QStringLiteral("AB+"), QStringLiteral("AB-")};
 }
 
-std::span<const TLoggedField<TClientData>> TClient::LoggedFields() { return kFields; }
+std::span<const TLoggedField<TClientData>> TClient::LoggedFields() {
+  return kFields;
+}
 
 TClient::TClient(TKuvoDatabase& database) : TLoggedRecord(database) {}
 
-TClient::~TClient() { ReleaseQuietly(); }
+TClient::~TClient() {
+  ReleaseQuietly();
+}
 
 std::unique_ptr<TClient> TClient::CreateNew(TKuvoDatabase& database) {
   std::unique_ptr<TClient> client(new TClient(database));
   client->m_createDate = KuvoClock::Now();
   client->m_changeDate = client->m_createDate;
-  database.Query(QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ") +
-                 SqlDate(client->m_createDate) + QStringLiteral(", ") +
-                 SqlDate(client->m_changeDate) + QStringLiteral(")"));
+  database.Query(
+      QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ") +
+      SqlDate(client->m_createDate) + QStringLiteral(", ") + SqlDate(client->m_changeDate) +
+      QStringLiteral(")"));
   client->m_id = static_cast<int>(database.LastInsertRowId());
   client->TakeSnapshot();
   return client;
@@ -153,7 +175,9 @@ void TClient::Read(int id) {
   TakeSnapshot();
 }
 
-QString TClient::FullName() const { return JoinNonEmpty(m_data.LastName, m_data.FirstNames); }
+QString TClient::FullName() const {
+  return JoinNonEmpty(m_data.LastName, m_data.FirstNames);
+}
 
 bool TClient::SetFieldText(const QString& logName, const QString& text) {
   if (logName == QLatin1String("deleted")) {
@@ -180,4 +204,6 @@ bool TClient::Save() {
   return FinishSave(sql, changeDate);
 }
 
-bool TClient::Delete() { return MarkDeleted("Client", "Cannot delete unsaved client"); }
+bool TClient::Delete() {
+  return MarkDeleted("Client", "Cannot delete unsaved client");
+}

@@ -69,7 +69,8 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
   }
   const QString name = NormalizeName(m_name);
   if (!name.isEmpty()) {
-    conditions << QStringLiteral("(") + NormalizedPrefixCondition(QStringLiteral("NormalizedLastName"), name) +
+    conditions << QStringLiteral("(") +
+                      NormalizedPrefixCondition(QStringLiteral("NormalizedLastName"), name) +
                       QStringLiteral(" or ") +
                       NormalizedPrefixCondition(QStringLiteral("NormalizedFirstNames"), name) +
                       QStringLiteral(" or ") +
@@ -110,10 +111,11 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
                       visitDates.join(QStringLiteral(" and ")) + QStringLiteral(")");
   }
   if (m_uninvoicedOnly) {
-    conditions << QStringLiteral(
-                      "ID in (select v.ClientID from Visit v where v.Deleted = 0 and v.Payment <> 0 "
-                      "and ") +
-                      UninvoicedVisitCondition(QStringLiteral("v")) + QStringLiteral(")");
+    conditions
+        << QStringLiteral(
+               "ID in (select v.ClientID from Visit v where v.Deleted = 0 and v.Payment <> 0 "
+               "and ") +
+               UninvoicedVisitCondition(QStringLiteral("v")) + QStringLiteral(")");
   }
   if (m_guardianId != 0) {
     conditions << QStringLiteral("GuardianID = ") + SqlInt(m_guardianId);
@@ -134,14 +136,27 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
            byName;
   };
   switch (sort) {
-    case cstNone: break;
+    case cstNone:
+      break;
     case cstName:
-    case cstLastVisitUserName: sql += QStringLiteral(" order by ") + byName; break;
-    case cstFirstVisit: orderBy("FirstVisitDate"); break;
-    case cstLastVisit: orderBy("LastVisitDate"); break;
-    case cstDeleted: orderBy("Deleted"); break;
-    case cstAddress: orderBy("Address"); break;
-    case cstDateOfBirth: orderBy("DateOfBirth"); break;
+    case cstLastVisitUserName:
+      sql += QStringLiteral(" order by ") + byName;
+      break;
+    case cstFirstVisit:
+      orderBy("FirstVisitDate");
+      break;
+    case cstLastVisit:
+      orderBy("LastVisitDate");
+      break;
+    case cstDeleted:
+      orderBy("Deleted");
+      break;
+    case cstAddress:
+      orderBy("Address");
+      break;
+    case cstDateOfBirth:
+      orderBy("DateOfBirth");
+      break;
   }
   return sql;
 }
@@ -166,17 +181,35 @@ const TClients::TRow& TClients::Row(int row) const {
   return m_rows[static_cast<size_t>(row)];
 }
 
-int TClients::ID(int row) const { return Row(row).id; }
-QString TClients::LastName(int row) const { return Row(row).lastName; }
-QString TClients::FirstNames(int row) const { return Row(row).firstNames; }
-bool TClients::Deleted(int row) const { return Row(row).deleted; }
-TDateTime TClients::FirstVisitDate(int row) const { return DbToDate(Row(row).firstVisitDate); }
-TDateTime TClients::LastVisitDate(int row) const { return DbToDate(Row(row).lastVisitDate); }
-QString TClients::Address(int row) const { return Row(row).address; }
-TDateTime TClients::DateOfBirth(int row) const { return DbToDate(Row(row).dateOfBirth); }
+int TClients::ID(int row) const {
+  return Row(row).id;
+}
+QString TClients::LastName(int row) const {
+  return Row(row).lastName;
+}
+QString TClients::FirstNames(int row) const {
+  return Row(row).firstNames;
+}
+bool TClients::Deleted(int row) const {
+  return Row(row).deleted;
+}
+TDateTime TClients::FirstVisitDate(int row) const {
+  return DbToDate(Row(row).firstVisitDate);
+}
+TDateTime TClients::LastVisitDate(int row) const {
+  return DbToDate(Row(row).lastVisitDate);
+}
+QString TClients::Address(int row) const {
+  return Row(row).address;
+}
+TDateTime TClients::DateOfBirth(int row) const {
+  return DbToDate(Row(row).dateOfBirth);
+}
 
 std::unique_ptr<TClient> TClients::ClientAtRow(int row) const {
   return TClient::Load(m_database, ID(row));
 }
 
-std::unique_ptr<TClient> TClients::NewClient() const { return TClient::CreateNew(m_database); }
+std::unique_ptr<TClient> TClients::NewClient() const {
+  return TClient::CreateNew(m_database);
+}

@@ -51,8 +51,9 @@ public:
     if (m_modified) {
       Self().Save();
     }
-    const TChangeDocument document = CompareLoggedFields<TData>(
-        QString::fromLatin1(TDerived::kLogRoot), m_id, TDerived::LoggedFields(), m_snapshot, m_data);
+    const TChangeDocument document =
+        CompareLoggedFields<TData>(QString::fromLatin1(TDerived::kLogRoot), m_id,
+                                   TDerived::LoggedFields(), m_snapshot, m_data);
     if (!document.IsEmpty()) {
       InsertChangeEntry(m_database, TDerived::kLogTable, m_id, document);
       m_changes.reset();  // the list read earlier lacks the new entry

@@ -19,9 +19,13 @@ inline QString SqlText(const QString& text) {
 }
 
 // A date-time literal in the stored form (no date gives the stored form of 0).
-inline QString SqlDate(TDateTime value) { return SqlText(DateToDb(value)); }
+inline QString SqlDate(TDateTime value) {
+  return SqlText(DateToDb(value));
+}
 
-inline QString SqlInt(qint64 value) { return QString::number(value); }
+inline QString SqlInt(qint64 value) {
+  return QString::number(value);
+}
 
 // Raises "Index out of bounds" unless 0 <= row < count; the list classes
 // guard their per-row reads with it.

@@ -59,84 +59,156 @@ const std::array<F, 38> kFields{{
 
 // The columns a load reads, in order.
 constexpr const char* kLoadColumns[] = {
-    "ClientID",          "Date",           "Reason",           "PainAssessment",
-    "History",           "IrritatingFactors", "MitigatingFactors", "AdditionalInfo",
-    "Deleted",           "CreateDate",     "ChangeDate",       "BodyImage",
-    "BodyImage2",        "Examination",    "Diagnosis",        "Prognosis",
-    "Plan",              "Treatment",      "Birth",            "Paid",
-    "FormType",          "Height",         "Weight",           "Age",
-    "Etiology",          "SignificantFindings", "SpecialConsiderations", "Changes",
-    "Interview",         "Summary",        "BodyImageFormat",  "BodyImage2Format",
-    "Payment",           "PaymentVAT",     "PaidDate",         "Image3",
-    "Image3Format",      "DisplayFields1", "DisplayFields2",   "DisplayFields3",
+    "ClientID",
+    "Date",
+    "Reason",
+    "PainAssessment",
+    "History",
+    "IrritatingFactors",
+    "MitigatingFactors",
+    "AdditionalInfo",
+    "Deleted",
+    "CreateDate",
+    "ChangeDate",
+    "BodyImage",
+    "BodyImage2",
+    "Examination",
+    "Diagnosis",
+    "Prognosis",
+    "Plan",
+    "Treatment",
+    "Birth",
+    "Paid",
+    "FormType",
+    "Height",
+    "Weight",
+    "Age",
+    "Etiology",
+    "SignificantFindings",
+    "SpecialConsiderations",
+    "Changes",
+    "Interview",
+    "Summary",
+    "BodyImageFormat",
+    "BodyImage2Format",
+    "Payment",
+    "PaymentVAT",
+    "PaidDate",
+    "Image3",
+    "Image3Format",
+    "DisplayFields1",
+    "DisplayFields2",
+    "DisplayFields3",
     "Description",
 };
 
 // The text column a catalogue field shows, for the fields that show one.
 const QString* TextOfField(const TVisitData& data, TVisitFieldType field) {
   switch (field) {
-    case vfPainAssessment: return &data.PainAssessment;
-    case vfVisitReason: return &data.Reason;
-    case vfHistory: return &data.History;
-    case vfIrritants: return &data.IrritatingFactors;
-    case vfMitigants: return &data.MitigatingFactors;
-    case vfExamination: return &data.Examination;
-    case vfInterview: return &data.Interview;
-    case vfFindings: return &data.SignificantFindings;
-    case vfDiagnosis: return &data.Diagnosis;
-    case vfPrognosis: return &data.Prognosis;
-    case vfPlan: return &data.Plan;
-    case vfTreatment: return &data.Treatment;
-    case vfInfo: return &data.AdditionalInfo;
-    case vfConsiderations: return &data.SpecialConsiderations;
-    case vfEtiology: return &data.Etiology;
-    case vfChanges: return &data.Changes;
-    case vfSummary: return &data.Summary;
+    case vfPainAssessment:
+      return &data.PainAssessment;
+    case vfVisitReason:
+      return &data.Reason;
+    case vfHistory:
+      return &data.History;
+    case vfIrritants:
+      return &data.IrritatingFactors;
+    case vfMitigants:
+      return &data.MitigatingFactors;
+    case vfExamination:
+      return &data.Examination;
+    case vfInterview:
+      return &data.Interview;
+    case vfFindings:
+      return &data.SignificantFindings;
+    case vfDiagnosis:
+      return &data.Diagnosis;
+    case vfPrognosis:
+      return &data.Prognosis;
+    case vfPlan:
+      return &data.Plan;
+    case vfTreatment:
+      return &data.Treatment;
+    case vfInfo:
+      return &data.AdditionalInfo;
+    case vfConsiderations:
+      return &data.SpecialConsiderations;
+    case vfEtiology:
+      return &data.Etiology;
+    case vfChanges:
+      return &data.Changes;
+    case vfSummary:
+      return &data.Summary;
     case vfDate:
     case vfImage:
     case vfAgeWeightHeight:
-    case vfPayment: break;
+    case vfPayment:
+      break;
   }
   return nullptr;
 }
 
 // The member a catalogue field copies into a new visit.
-QString TVisitData::* CopiedMember(TVisitFieldType field) {
+QString TVisitData::*CopiedMember(TVisitFieldType field) {
   switch (field) {
-    case vfPainAssessment: return &D::PainAssessment;
-    case vfVisitReason: return &D::Reason;
-    case vfHistory: return &D::History;
-    case vfIrritants: return &D::IrritatingFactors;
-    case vfMitigants: return &D::MitigatingFactors;
-    case vfExamination: return &D::Examination;
-    case vfInterview: return &D::Interview;
-    case vfFindings: return &D::SignificantFindings;
-    case vfDiagnosis: return &D::Diagnosis;
-    case vfPrognosis: return &D::Prognosis;
-    case vfPlan: return &D::Plan;
-    case vfTreatment: return &D::Treatment;
-    case vfInfo: return &D::AdditionalInfo;
-    case vfConsiderations: return &D::SpecialConsiderations;
-    case vfEtiology: return &D::Etiology;
-    case vfChanges: return &D::Changes;
-    case vfSummary: return &D::Summary;
+    case vfPainAssessment:
+      return &D::PainAssessment;
+    case vfVisitReason:
+      return &D::Reason;
+    case vfHistory:
+      return &D::History;
+    case vfIrritants:
+      return &D::IrritatingFactors;
+    case vfMitigants:
+      return &D::MitigatingFactors;
+    case vfExamination:
+      return &D::Examination;
+    case vfInterview:
+      return &D::Interview;
+    case vfFindings:
+      return &D::SignificantFindings;
+    case vfDiagnosis:
+      return &D::Diagnosis;
+    case vfPrognosis:
+      return &D::Prognosis;
+    case vfPlan:
+      return &D::Plan;
+    case vfTreatment:
+      return &D::Treatment;
+    case vfInfo:
+      return &D::AdditionalInfo;
+    case vfConsiderations:
+      return &D::SpecialConsiderations;
+    case vfEtiology:
+      return &D::Etiology;
+    case vfChanges:
+      return &D::Changes;
+    case vfSummary:
+      return &D::Summary;
     case vfDate:
     case vfImage:
     case vfAgeWeightHeight:
-    case vfPayment: break;
+    case vfPayment:
+      break;
   }
   return nullptr;
 }
 
-QString DashWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; }
+QString DashWhenEmpty(const QString& text) {
+  return text.isEmpty() ? QStringLiteral("-") : text;
+}
 
 }  // namespace
 
-std::span<const TLoggedField<TVisitData>> TVisit::LoggedFields() { return kFields; }
+std::span<const TLoggedField<TVisitData>> TVisit::LoggedFields() {
+  return kFields;
+}
 
 TVisit::TVisit(TKuvoDatabase& database) : TLoggedRecord(database) {}
 
-TVisit::~TVisit() { ReleaseQuietly(); }
+TVisit::~TVisit() {
+  ReleaseQuietly();
+}
 
 std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId) {
   if (clientId < 1) {
@@ -151,7 +223,8 @@ std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId)
   visit->TakeSnapshot();
   visit->m_data.Date = KuvoClock::Today();
   database.Query(
-      QStringLiteral("insert into Visit (CreateDate, ChangeDate, Date, Deleted, ClientID) values (") +
+      QStringLiteral(
+          "insert into Visit (CreateDate, ChangeDate, Date, Deleted, ClientID) values (") +
       SqlDate(visit->m_createDate) + QStringLiteral(", ") + SqlDate(visit->m_changeDate) +
       QStringLiteral(", ") + SqlDate(visit->m_data.Date) + QStringLiteral(", 0, ") +
       SqlInt(clientId) + QStringLiteral(")"));
@@ -204,7 +277,8 @@ bool TVisit::SetFieldText(const QString& logName, const QString& text) {
 
 QString TVisit::FieldText(TVisitFieldType field) const {
   switch (field) {
-    case vfDate: return DateTimeToText(m_data.Date);
+    case vfDate:
+      return DateTimeToText(m_data.Date);
     case vfAgeWeightHeight:
       if (m_data.Age.isEmpty() && m_data.Weight.isEmpty() && m_data.Height.isEmpty()) {
         return QString();
@@ -265,7 +339,9 @@ bool TVisit::Save() {
   return FinishSave(sql, changeDate);
 }
 
-bool TVisit::Delete() { return MarkDeleted("Visit", "Cannot delete unsaved visit"); }
+bool TVisit::Delete() {
+  return MarkDeleted("Visit", "Cannot delete unsaved visit");
+}
 
 bool TVisit::RestoreState(int entryRow) {
   if (entryRow < 0) {

@@ -35,7 +35,9 @@ constexpr TFieldDef kFields[kVisitFieldTypeCount] = {
     {"vfSummary", "rssummary"},
 };
 
-bool InCatalogue(int field) { return field >= 0 && field < kVisitFieldTypeCount; }
+bool InCatalogue(int field) {
+  return field >= 0 && field < kVisitFieldTypeCount;
+}
 
 TVisitFieldSet Set(std::initializer_list<int> values) {
   TVisitFieldSet set;
@@ -89,8 +91,8 @@ const std::array<TVisitFieldPreset, 7>& VisitFieldPresets() {
   static const std::array<TVisitFieldPreset, 7> presets{{
       {vfAdultFirst, "rsadultfirstvisit", Set({0, 1, 2, 10, 7, 6, 8, 11, 9}),
        Set({12, 18, 13, 14, 17, 15, 16}), Set({20})},
-      {vfAdultSubsequent, "rsadultsubsequentvisit", Set({0, 1, 2, 7, 6, 15, 19, 11, 9}),
-       Set({16}), Set({20})},
+      {vfAdultSubsequent, "rsadultsubsequentvisit", Set({0, 1, 2, 7, 6, 15, 19, 11, 9}), Set({16}),
+       Set({20})},
       {vfChildFirst, "rschildfirstvisit", Set({0, 1, 2, 10, 7, 6, 8, 11, 9}),
        Set({12, 18, 13, 14, 17, 15, 16}), Set({20})},
       {vfChildSubsequent, "rschildsubsequentvisit", Set({0, 1, 2, 10, 7, 6, 15, 19, 11, 9}),

@@ -13,7 +13,9 @@
 
 namespace {
 
-QString NextIdSql(int nextId) { return nextId != 0 ? SqlInt(nextId) : QStringLiteral("NULL"); }
+QString NextIdSql(int nextId) {
+  return nextId != 0 ? SqlInt(nextId) : QStringLiteral("NULL");
+}
 
 bool TypeExists(TKuvoDatabase& database, int id) {
   return database.Query(QStringLiteral("select ID from VisitType where ID = ") + SqlInt(id));
@@ -28,9 +30,10 @@ TVisitType::TVisitType(TKuvoDatabase& database, int id) : m_database(database) {
     return;
   }
   const QString idText = SqlInt(id);
-  if (!m_database.Query(QStringLiteral("select Name, SortKey, Enabled, Description, Fee, VAT, "
-                                       "Fields1, Fields2, Fields3, NextId from VisitType where ID = ") +
-                        idText)) {
+  if (!m_database.Query(
+          QStringLiteral("select Name, SortKey, Enabled, Description, Fee, VAT, "
+                         "Fields1, Fields2, Fields3, NextId from VisitType where ID = ") +
+          idText)) {
     throw EKuvoError(QStringLiteral("Failed to find an existing visit type with ID ") + idText);
   }
   m_id = id;
@@ -55,15 +58,33 @@ void TVisitType::Set(T& member, const T& value) {
   }
 }
 
-void TVisitType::SetName(const QString& value) { Set(m_name, value); }
-void TVisitType::SetNextID(int value) { Set(m_nextId, value); }
-void TVisitType::SetEnabled(bool value) { Set(m_enabled, value); }
-void TVisitType::SetDescription(const QString& value) { Set(m_description, value); }
-void TVisitType::SetFee(int value) { Set(m_fee, value); }
-void TVisitType::SetVAT(int value) { Set(m_vat, value); }
-void TVisitType::SetFields1(const TVisitFieldSet& fields) { Set(m_fields1, FieldSetToText(fields)); }
-void TVisitType::SetFields2(const TVisitFieldSet& fields) { Set(m_fields2, FieldSetToText(fields)); }
-void TVisitType::SetFields3(const TVisitFieldSet& fields) { Set(m_fields3, FieldSetToText(fields)); }
+void TVisitType::SetName(const QString& value) {
+  Set(m_name, value);
+}
+void TVisitType::SetNextID(int value) {
+  Set(m_nextId, value);
+}
+void TVisitType::SetEnabled(bool value) {
+  Set(m_enabled, value);
+}
+void TVisitType::SetDescription(const QString& value) {
+  Set(m_description, value);
+}
+void TVisitType::SetFee(int value) {
+  Set(m_fee, value);
+}
+void TVisitType::SetVAT(int value) {
+  Set(m_vat, value);
+}
+void TVisitType::SetFields1(const TVisitFieldSet& fields) {
+  Set(m_fields1, FieldSetToText(fields));
+}
+void TVisitType::SetFields2(const TVisitFieldSet& fields) {
+  Set(m_fields2, FieldSetToText(fields));
+}
+void TVisitType::SetFields3(const TVisitFieldSet& fields) {
+  Set(m_fields3, FieldSetToText(fields));
+}
 
 void TVisitType::Save() {
   if (m_id == -1) {
@@ -102,9 +123,8 @@ void TVisitType::Update() {
                    QStringLiteral(", Fee=") + SqlInt(m_fee) + QStringLiteral(", VAT=") +
                    SqlInt(m_vat) + QStringLiteral(", Fields1=") + SqlText(m_fields1) +
                    QStringLiteral(", Fields2=") + SqlText(m_fields2) +
-                   QStringLiteral(", Fields3=") + SqlText(m_fields3) +
-                   QStringLiteral(", NextId=") + NextIdSql(m_nextId) +
-                   QStringLiteral(" where ID=") + SqlInt(m_id));
+                   QStringLiteral(", Fields3=") + SqlText(m_fields3) + QStringLiteral(", NextId=") +
+                   NextIdSql(m_nextId) + QStringLiteral(" where ID=") + SqlInt(m_id));
   m_modified = false;
 }
 
@@ -115,8 +135,7 @@ void TVisitType::Delete() {
   m_database.Query(QStringLiteral("delete from VisitType where ID=") + SqlInt(m_id));
   // What the table's "on delete set null" declares; the engine's foreign
   // keys are not switched on.
-  m_database.Query(QStringLiteral("update VisitType set NextID=NULL where NextID=") +
-                   SqlInt(m_id));
+  m_database.Query(QStringLiteral("update VisitType set NextID=NULL where NextID=") + SqlInt(m_id));
 }
 
 // TVisitTypes -------------------------------------------------------------
@@ -162,16 +181,36 @@ const TVisitTypes::TRow& TVisitTypes::Row(int row) const {
   return m_rows[static_cast<size_t>(row)];
 }
 
-int TVisitTypes::ID(int row) const { return Row(row).id; }
-QString TVisitTypes::Name(int row) const { return Row(row).name; }
-bool TVisitTypes::Enabled(int row) const { return Row(row).enabled; }
-QString TVisitTypes::Description(int row) const { return Row(row).description; }
-int TVisitTypes::Fee(int row) const { return Row(row).fee; }
-int TVisitTypes::VAT(int row) const { return Row(row).vat; }
-TVisitFieldSet TVisitTypes::Fields1(int row) const { return FieldSetFromText(Row(row).fields1); }
-TVisitFieldSet TVisitTypes::Fields2(int row) const { return FieldSetFromText(Row(row).fields2); }
-TVisitFieldSet TVisitTypes::Fields3(int row) const { return FieldSetFromText(Row(row).fields3); }
-int TVisitTypes::SortKey(int row) const { return Row(row).sortKey; }
+int TVisitTypes::ID(int row) const {
+  return Row(row).id;
+}
+QString TVisitTypes::Name(int row) const {
+  return Row(row).name;
+}
+bool TVisitTypes::Enabled(int row) const {
+  return Row(row).enabled;
+}
+QString TVisitTypes::Description(int row) const {
+  return Row(row).description;
+}
+int TVisitTypes::Fee(int row) const {
+  return Row(row).fee;
+}
+int TVisitTypes::VAT(int row) const {
+  return Row(row).vat;
+}
+TVisitFieldSet TVisitTypes::Fields1(int row) const {
+  return FieldSetFromText(Row(row).fields1);
+}
+TVisitFieldSet TVisitTypes::Fields2(int row) const {
+  return FieldSetFromText(Row(row).fields2);
+}
+TVisitFieldSet TVisitTypes::Fields3(int row) const {
+  return FieldSetFromText(Row(row).fields3);
+}
+int TVisitTypes::SortKey(int row) const {
+  return Row(row).sortKey;
+}
 
 int TVisitTypes::RowOfID(int id) const {
   for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -355,4 +394,6 @@ QString VisitTypeEnabledText(bool enabled) {
   return enabled ? Msg("rsenabled") : Msg("rsdisabled");
 }
 
-QString VisitTypeCopyName(const QString& name) { return Fmt(Msg("rscopyof"), {name}); }
+QString VisitTypeCopyName(const QString& name) {
+  return Fmt(Msg("rscopyof"), {name});
+}

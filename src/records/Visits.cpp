@@ -39,7 +39,8 @@ QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, boo
   QString second = QStringLiteral("v.Reason");
   switch (sort) {
     case vstDate:
-    case vstUserName: break;
+    case vstUserName:
+      break;
     case vstReason:
       first = QStringLiteral("v.Reason");
       second = QStringLiteral("v.Date");
@@ -56,7 +57,9 @@ QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, boo
       first = QStringLiteral("v.Deleted");
       second = QStringLiteral("v.Date");
       break;
-    case vstClientName: first = QStringLiteral("c.NormalizedFullName"); break;
+    case vstClientName:
+      first = QStringLiteral("c.NormalizedFullName");
+      break;
   }
   return sql + QStringLiteral(" order by ") + first + direction + QStringLiteral(", ") + second +
          direction;
@@ -86,15 +89,33 @@ const TVisits::TRow& TVisits::Row(int row) const {
   return m_rows[static_cast<size_t>(row)];
 }
 
-int TVisits::ID(int row) const { return Row(row).id; }
-TDateTime TVisits::Date(int row) const { return DbToDate(Row(row).date); }
-QString TVisits::Reason(int row) const { return Row(row).reason; }
-bool TVisits::Deleted(int row) const { return Row(row).deleted; }
-int TVisits::Paid(int row) const { return Row(row).paid; }
-int TVisits::Payment(int row) const { return Row(row).payment; }
-int TVisits::ClientID(int row) const { return Row(row).clientId; }
-QString TVisits::LastName(int row) const { return Row(row).lastName; }
-QString TVisits::FirstNames(int row) const { return Row(row).firstNames; }
+int TVisits::ID(int row) const {
+  return Row(row).id;
+}
+TDateTime TVisits::Date(int row) const {
+  return DbToDate(Row(row).date);
+}
+QString TVisits::Reason(int row) const {
+  return Row(row).reason;
+}
+bool TVisits::Deleted(int row) const {
+  return Row(row).deleted;
+}
+int TVisits::Paid(int row) const {
+  return Row(row).paid;
+}
+int TVisits::Payment(int row) const {
+  return Row(row).payment;
+}
+int TVisits::ClientID(int row) const {
+  return Row(row).clientId;
+}
+QString TVisits::LastName(int row) const {
+  return Row(row).lastName;
+}
+QString TVisits::FirstNames(int row) const {
+  return Row(row).firstNames;
+}
 
 std::unique_ptr<TVisit> TVisits::VisitAtRow(int row) const {
   return TVisit::Load(m_database, ID(row));

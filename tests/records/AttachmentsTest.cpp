@@ -1,7 +1,7 @@
+#include "foundation/PrivateFolder.h"
 #include "records/Attachments.h"
 #include "records/Client.h"
 #include "records/Visit.h"
-#include "foundation/PrivateFolder.h"
 #include "tests/records/RecordsFixture.h"
 
 #include <QDir>
@@ -41,8 +41,9 @@ TEST_F(Attachments, ClientAndVisitLists) {
   TAttachments attachments(Db());
   const int own = attachments.AddToClient(m_clientId, "Lähete", MakeFile("lahete.pdf", "%PDF"));
   const int onVisit = attachments.AddToVisit(*m_visit, "Kuva", MakeFile("kuva.png", "PNG"));
-  EXPECT_EQ(Raw("select ClientID || '|' || VisitID from Attachment where ID=" + QString::number(onVisit)),
-            QString::number(m_clientId) + "|" + QString::number(m_visit->ID()));
+  EXPECT_EQ(
+      Raw("select ClientID || '|' || VisitID from Attachment where ID=" + QString::number(onVisit)),
+      QString::number(m_clientId) + "|" + QString::number(m_visit->ID()));
   ASSERT_TRUE(attachments.List(m_clientId, 0));
   EXPECT_EQ(FileNames(attachments), QStringList{"lahete.pdf"});
   EXPECT_EQ(attachments.ID(0), own);
@@ -86,7 +87,8 @@ TEST_F(Attachments, DataDescriptionDelete) {
     attachments.WriteDataToFile(id, target);
     FAIL();
   } catch (const EKuvoError& e) {
-    EXPECT_EQ(S(e.Message()), "Failed to find an existing attachment with ID " + std::to_string(id));
+    EXPECT_EQ(S(e.Message()),
+              "Failed to find an existing attachment with ID " + std::to_string(id));
   }
   EXPECT_EQ(ReadFile(target), bytes);
 }
@@ -127,8 +129,8 @@ TEST_F(Attachments, TemporaryFile) {
   EXPECT_EQ(planted, PrivateTempFolder() + "kuvo-evil.txt");
   QFile::remove(planted);
   for (const char* name : {"..", "", "sub/."}) {
-    RawExec(Path(), {"update Attachment set FileName = '" + QString(name) + "' where ID = " +
-                     QString::number(first)});
+    RawExec(Path(), {"update Attachment set FileName = '" + QString(name) +
+                     "' where ID = " + QString::number(first)});
     EXPECT_THROW(attachments.WriteToTemporaryFile(first), EKuvoError) << name;
   }
   QFile::remove(path);
@@ -136,9 +138,9 @@ TEST_F(Attachments, TemporaryFile) {
 
 /// Size texts and the 10 MiB question.
 TEST_F(Attachments, SizesAndQuestion) {
-  const std::pair<qint64, const char*> sizes[] = {
-      {0, "0 B"}, {1023, "1023 B"}, {1024, "1 kB"}, {1048575, "1023 kB"}, {1048576, "1 MB"},
-      {10485760, "10 MB"}};
+  const std::pair<qint64, const char*> sizes[] = {{0, "0 B"},        {1023, "1023 B"},
+                                                  {1024, "1 kB"},    {1048575, "1023 kB"},
+                                                  {1048576, "1 MB"}, {10485760, "10 MB"}};
   for (const auto& [bytes, text] : sizes) {
     EXPECT_EQ(S(AttachmentSizeText(bytes)), text);
   }

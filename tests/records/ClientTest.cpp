@@ -24,11 +24,13 @@ TEST_F(ClientRecord, CreateNew) {
   EXPECT_EQ(client->CreateDate(), TDateTime::FromDateTime(2026, 3, 10, 9, 30, 0));
   EXPECT_EQ(client->ChangeDate(), client->CreateDate());
   const QString id = QString::number(client->ID());
-  EXPECT_EQ(Raw("select Deleted || '|' || CreateDate || '|' || ChangeDate from Client where ID=" + id),
-            "0|2026-03-10 09:30:00|2026-03-10 09:30:00");
+  EXPECT_EQ(
+      Raw("select Deleted || '|' || CreateDate || '|' || ChangeDate from Client where ID=" + id),
+      "0|2026-03-10 09:30:00|2026-03-10 09:30:00");
   client->Save();
   EXPECT_EQ(Raw("select NormalizedLastName || '|' || NormalizedFirstNames || '|' || "
-                "NormalizedFullName from Client where ID=" + id),
+                "NormalizedFullName from Client where ID=" +
+                id),
             "||");
 }
 
@@ -58,10 +60,12 @@ TEST_F(ClientRecord, SaveAndLoadEveryField) {
   }
   const QString where = " from Client where ID=" + QString::number(id);
   EXPECT_EQ(Raw("select NormalizedLastName || '|' || NormalizedFirstNames || '|' || "
-                "NormalizedFullName" + where),
+                "NormalizedFullName" +
+                where),
             "OBRIENSMITH|ANNMARIE|OBRIENSMITHANNMARIE");
-  EXPECT_EQ(Raw("select ifnull(GuardianID, 'null') || '|' || DateOfBirth || '|' || ChangeDate" + where),
-            "null|1899-12-30 00:00:00|2026-03-10 09:45:00");
+  EXPECT_EQ(
+      Raw("select ifnull(GuardianID, 'null') || '|' || DateOfBirth || '|' || ChangeDate" + where),
+      "null|1899-12-30 00:00:00|2026-03-10 09:45:00");
   EXPECT_EQ(Raw("select CreateDate" + where), "2026-03-10 09:30:00");
 
   auto client = TClient::Load(Db(), id);
@@ -139,10 +143,12 @@ TEST_F(ClientRecord, UndoAfterTwoEdits) {
   auto client = TClient::Load(Db(), id);
   const auto& changes = client->ChangeList();
   ASSERT_EQ(changes.size(), 3u);  // the creation, the edits, their reversion
-  EXPECT_EQ(changes[1].Elements(), (std::vector<TChangeElement>{{"lastname", "Virtanen", "Korhonen"},
-                                                                 {"phone", "", "040 123"}}));
-  EXPECT_EQ(changes[0].Elements(), (std::vector<TChangeElement>{{"lastname", "Korhonen", "Virtanen"},
-                                                                 {"phone", "040 123", ""}}));
+  EXPECT_EQ(changes[1].Elements(),
+            (std::vector<TChangeElement>{{"lastname", "Virtanen", "Korhonen"},
+                                         {"phone", "", "040 123"}}));
+  EXPECT_EQ(changes[0].Elements(),
+            (std::vector<TChangeElement>{{"lastname", "Korhonen", "Virtanen"},
+                                         {"phone", "040 123", ""}}));
 }
 
 /// Undo after a delete restores the values from before the delete and
@@ -189,10 +195,12 @@ TEST_F(ClientRecord, VisitDates) {
   const int id = NewClientId(Db(), "Virtanen", "Aino");
   EXPECT_FALSE(IsDateSet(TClient::Load(Db(), id)->FirstVisitDate()));
   const QString c = QString::number(id);
-  RawExec(Path(), {"insert into Visit (Deleted, Date, ClientID) values (0, '2025-01-05 00:00:00', " + c + ")",
-                   "insert into Visit (Deleted, Date, ClientID) values (1, '2024-01-05 00:00:00', " + c + ")",
-                   "insert into Visit (Deleted, Date, ClientID) values (0, '2025-06-01 00:00:00', " + c + ")",
-                   "insert into Visit (Deleted, Date, ClientID) values (1, '2026-01-05 00:00:00', " + c + ")"});
+  RawExec(
+      Path(),
+      {"insert into Visit (Deleted, Date, ClientID) values (0, '2025-01-05 00:00:00', " + c + ")",
+       "insert into Visit (Deleted, Date, ClientID) values (1, '2024-01-05 00:00:00', " + c + ")",
+       "insert into Visit (Deleted, Date, ClientID) values (0, '2025-06-01 00:00:00', " + c + ")",
+       "insert into Visit (Deleted, Date, ClientID) values (1, '2026-01-05 00:00:00', " + c + ")"});
   auto client = TClient::Load(Db(), id);
   EXPECT_EQ(S(DateToDb(client->FirstVisitDate())), "2025-01-05 00:00:00");
   EXPECT_EQ(S(DateToDb(client->LastVisitDate())), "2025-06-01 00:00:00");
@@ -240,8 +248,7 @@ TEST(ClientValueLists, Order) {
             (QStringList{"-", "sinkku", "naimaton", "rekisteröidyssä parisuhteessa", "avoliitossa",
                          "naimisissa", "asumuserossa", "eronnut", "leski", "kihloissa", "mitätöity",
                          "kuollut"}));
-  EXPECT_EQ(BloodTypeTexts(),
-            (QStringList{"-", "O+", "O-", "A+", "A-", "B+", "B-", "AB+", "AB-"}));
+  EXPECT_EQ(BloodTypeTexts(), (QStringList{"-", "O+", "O-", "A+", "A-", "B+", "B-", "AB+", "AB-"}));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ protected:
     return client->ID();
   }
 
-
   // The last names the search finds, in result order.
   QStringList Found(TClientSortType sort = cstName, bool ascending = true) {
     TClients clients(Db());

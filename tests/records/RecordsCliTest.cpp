@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 class RecordsCli : public ::testing::Test {
 protected:
@@ -32,19 +34,19 @@ protected:
 /// Clients and visits made from field values are saved and logged; the
 /// search terms find them; the visit list prints one line per visit.
 TEST_F(RecordsCli, ClientsAndVisits) {
-  const QString guardian =
-      Id("client-add", {"lastname=Virtanen", "FirstNames=Aino Maria", "phone=040-123 4567",
-                        "dateofbirth=1980-05-01"});
+  const QString guardian = Id("client-add", {"lastname=Virtanen", "FirstNames=Aino Maria",
+                                             "phone=040-123 4567", "dateofbirth=1980-05-01"});
   EXPECT_EQ(guardian, "1");
   EXPECT_EQ(Raw("select NormalizedFullName || '|' || DateOfBirth from Client where ID=1"),
             "VIRTANENAINOMARIA|1980-05-01 00:00:00");
   Id("client-add", {"lastname=Virtanen", "firstnames=Leo", "guardianid=" + guardian});
   Id("client-add", {"lastname=O'Brien", "firstnames=Ann"});
 
-  const QString visit = Id("visit-add", {"--client", guardian, "reason=Selkä\nkipu",
-                                         "date=2026-02-03", "payment=5000"});
+  const QString visit = Id(
+      "visit-add", {"--client", guardian, "reason=Selkä\nkipu", "date=2026-02-03", "payment=5000"});
   EXPECT_EQ(Raw("select Date || '|' || Reason || '|' || Payment || '|' || Description from Visit "
-                "where ID=" + visit),
+                "where ID=" +
+                visit),
             "2026-02-03 00:00:00|Selkä\nkipu|5000|Aikuinen, ensimmäinen käynti");
   EXPECT_EQ(Raw("select count(*) from VisitChangeLog"), "1");
   Id("visit-add", {"--client", "2", "--no-type", "date=2026-01-10", "payment=2000", "paid=2000"});
@@ -53,15 +55,18 @@ TEST_F(RecordsCli, ClientsAndVisits) {
     QStringList arguments;
     QString expected;
   } searches[] = {
-      {{"--name", "virtanen aino"}, "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
+      {{"--name", "virtanen aino"},
+       "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
       {{"--name", "Virtanen, L"}, "2\tVirtanen, Leo\t2026-01-10 00:00:00\t2026-01-10 00:00:00\t\n"},
       {{"--name", "ann"}, "3\tO'Brien, Ann\t-\t-\t\n"},
-      {{"--phone", "(040) 1234"}, "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
+      {{"--phone", "(040) 1234"},
+       "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
       {{"--guardian", "1"}, "2\tVirtanen, Leo\t2026-01-10 00:00:00\t2026-01-10 00:00:00\t\n"},
       {{"--uninvoiced"}, "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
       {{"--visit-from", "2026-01-10", "--visit-to", "2026-01-10"},
        "2\tVirtanen, Leo\t2026-01-10 00:00:00\t2026-01-10 00:00:00\t\n"},
-      {{"--visit-reason", "kipu"}, "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
+      {{"--visit-reason", "kipu"},
+       "1\tVirtanen, Aino Maria\t2026-02-03 00:00:00\t2026-02-03 00:00:00\t\n"},
   };
   for (const Case& c : searches) {
     EXPECT_EQ(S(Run("client-search", c.arguments).out), S(c.expected)) << S(c.arguments.join(' '));
@@ -125,7 +130,8 @@ TEST_F(RecordsCli, Attachments) {
   const QString visit = Id("visit-add", {"--client", "1"});
   const QString file = m_folder.Path("lähete 'A'.pdf");
   WriteFile(file, QByteArray("%PDF-1.4\n\x00\x01\xff", 12));
-  const QString id = Id("attachment-add", {"--visit", visit, "--description", "Lääkärin lähete", file});
+  const QString id =
+      Id("attachment-add", {"--visit", visit, "--description", "Lääkärin lähete", file});
   const QString listed = Run("attachment-list", {"--visit", visit}).out;
   EXPECT_TRUE(listed.startsWith(id + "\tlähete 'A'.pdf\t12 B\tLääkärin lähete\t")) << S(listed);
   EXPECT_EQ(listed.count('\n'), 1);

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
-inline std::string S(const QString& text) { return text.toStdString(); }
+inline std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // A new database made by the start-up sequence in a temporary folder, with
 // the clock fixed and every message recorded.

@@ -80,8 +80,9 @@ TEST_F(VisitRecord, SaveLoadAndLog) {
     visit->SetFormType(3);
     visit->SetSummary("Yhteenveto\nrivit");
   }
-  EXPECT_EQ(Row(id, "NormalizedReason || '|' || Paid || '|' || Payment || '|' || PaymentVAT || "
-                    "'|' || PaidDate || '|' || DisplayFields1 || '|' || FormType"),
+  EXPECT_EQ(Row(id,
+                "NormalizedReason || '|' || Paid || '|' || Payment || '|' || PaymentVAT || "
+                "'|' || PaidDate || '|' || DisplayFields1 || '|' || FormType"),
             "NISKAHARTIAONEIL|1000|4550|2400|2026-03-10 00:00:00|vfDate,vfVisitReason,vfPayment|3");
   EXPECT_EQ(Row(id, "typeof(Payment)"), "integer");
   {
@@ -205,8 +206,9 @@ TEST_F(VisitRecord, RollbackToOldestEntry) {
   auto visit = TVisit::Load(Db(), id);
   ASSERT_EQ(visit->ChangeList().size(), 4u);
   EXPECT_TRUE(visit->RestoreState(3));
-  EXPECT_EQ(Row(id, "Date || '|' || Reason || '|' || Payment || '|' || Paid || '|' || "
-                    "ifnull(Treatment, 'null') || '|' || PaidDate"),
+  EXPECT_EQ(Row(id,
+                "Date || '|' || Reason || '|' || Payment || '|' || Paid || '|' || "
+                "ifnull(Treatment, 'null') || '|' || PaidDate"),
             "2026-03-10 00:00:00|Selkä|5000|0||1899-12-30 00:00:00");
   EXPECT_FALSE(visit->Modified());
 }
@@ -331,7 +333,8 @@ TEST_F(VisitList, UninvoicedRule) {
   EXPECT_EQ(uninvoiced(), QList<int>{});
   RawExec(Path(), {"update Invoice set Status = 6 where ID = " + QString::number(invoice)});
   EXPECT_EQ(uninvoiced(), QList<int>{open});
-  RawExec(Path(), {"update Invoice set Status = 5, Deleted = 1 where ID = " + QString::number(invoice)});
+  RawExec(Path(),
+          {"update Invoice set Status = 5, Deleted = 1 where ID = " + QString::number(invoice)});
   EXPECT_EQ(uninvoiced(), QList<int>{open});
   AddInvoice(open, 0, 0);
   EXPECT_EQ(uninvoiced(), QList<int>{});
@@ -372,9 +375,8 @@ TEST_F(VisitList, SortAndRows) {
     bool ascending;
     QList<int> expected;
   } cases[] = {
-      {vstDate, true, {b, c, a}},     {vstDate, false, {a, c, b}},
-      {vstUserName, true, {b, c, a}}, {vstReason, true, {c, a, b}},
-      {vstPaid, false, {b, c, a}},    {vstPayment, true, {b, c, a}},
+      {vstDate, true, {b, c, a}},       {vstDate, false, {a, c, b}}, {vstUserName, true, {b, c, a}},
+      {vstReason, true, {c, a, b}},     {vstPaid, false, {b, c, a}}, {vstPayment, true, {b, c, a}},
       {vstClientName, true, {c, a, b}},
   };
   for (const Case& k : cases) {

@@ -35,9 +35,12 @@ protected:
   int NewClient() { return TClient::CreateNew(Db())->ID(); }
 };
 
-const QStringList kDefaultOrder{"Aikuinen, ensimmäinen käynti", "Aikuinen, jatkokäynti",
-                                "Lapsi, ensimmäinen käynti",    "Lapsi, jatkokäynti",
-                                "Eläin, ensimmäinen käynti",    "Eläin, jatkokäynti",
+const QStringList kDefaultOrder{"Aikuinen, ensimmäinen käynti",
+                                "Aikuinen, jatkokäynti",
+                                "Lapsi, ensimmäinen käynti",
+                                "Lapsi, jatkokäynti",
+                                "Eläin, ensimmäinen käynti",
+                                "Eläin, jatkokäynti",
                                 "Kaikki tiedot"};
 
 /// The catalogue: identifiers, captions in the current language, field-set
@@ -46,14 +49,16 @@ TEST(VisitFieldCatalogue, IdentifiersAndSets) {
   EXPECT_EQ(S(VisitFieldIdentifier(vfAgeWeightHeight)), "vfAgeWeightHeight");
   EXPECT_EQ(S(VisitFieldCaption(vfFindings)), "Merkittävät löydökset");
   EXPECT_EQ(S(VisitFieldCaption(static_cast<TVisitFieldType>(42))), "Päivämäärä");
-  EXPECT_EQ(S(FieldSetToText({vfDate, vfVisitReason, vfPayment})), "vfDate,vfVisitReason,vfPayment");
+  EXPECT_EQ(S(FieldSetToText({vfDate, vfVisitReason, vfPayment})),
+            "vfDate,vfVisitReason,vfPayment");
   EXPECT_EQ(S(FieldSetToText({})), "");
   EXPECT_EQ(FieldSetFromText("VFSUMMARY,vfdate,,vfNoSuchField,vfInfo"),
             (TVisitFieldSet{vfSummary, vfDate, vfInfo}));
   EXPECT_TRUE(FieldSetFromText("").isEmpty());
   for (int i = 0; i < kVisitFieldTypeCount; ++i) {
     TVisitFieldType back = vfDate;
-    ASSERT_TRUE(VisitFieldFromIdentifier(VisitFieldIdentifier(static_cast<TVisitFieldType>(i)), back));
+    ASSERT_TRUE(
+        VisitFieldFromIdentifier(VisitFieldIdentifier(static_cast<TVisitFieldType>(i)), back));
     EXPECT_EQ(back, i);
   }
   EXPECT_EQ(VisitFieldPresetOfFormType(vfOverdueFee), nullptr);
@@ -91,8 +96,9 @@ TEST_F(VisitTypes, InsertUpdateCopy) {
   type.SetName("Hieronta");
   type.SetEnabled(false);
   type.Save();
-  EXPECT_EQ(Raw("select Enabled || '|' || SortKey from VisitType where ID=" + QString::number(type.ID())),
-            "1|8");
+  EXPECT_EQ(
+      Raw("select Enabled || '|' || SortKey from VisitType where ID=" + QString::number(type.ID())),
+      "1|8");
   TVisitType edited(Db(), IdOf("Lapsi, jatkokäynti"));
   edited.SetFee(3000);
   edited.SetEnabled(false);
@@ -231,8 +237,8 @@ TEST_F(VisitTypes, NoEnabledType) {
 /// The dialog's numbers: locale decimal text to hundredths exactly, and back.
 TEST(VisitTypeNumbers, DecimalTexts) {
   const std::pair<const char*, int> parsed[] = {
-      {"24", 2400},     {"45,5", 4550},  {"45,50", 4550},  {"0,53", 53},
-      {"12,345", 1234}, {" 7 ", 700},    {",5", 50},       {"-1,25", -125},
+      {"24", 2400},        {"45,5", 4550},         {"45,50", 4550}, {"0,53", 53},
+      {"12,345", 1234},    {" 7 ", 700},           {",5", 50},      {"-1,25", -125},
       {"1 000,5", 100050}, {"1\u00a0000", 100000}, {"0", 0},
   };
   for (const auto& [text, value] : parsed) {
