@@ -1,0 +1,335 @@
+#include "invoicing/Invoice.h"
+
+#include "foundation/Clock.h"
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "records/Client.h"
+#include "records/RecordSql.h"
+#include "records/Visit.h"
+#include "storage/KuvoDatabase.h"
+
+#include <QHash>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using F = TLoggedField<TInvoiceData>;
+using D = TInvoiceData;
+
+const std::array<F, 15> kFields{{
+    {"deleted", "Deleted", &D::Deleted},
+    {"name", "Name", &D::Name},
+    {"address", "Address", &D::Address},
+    {"phone", "Phone", &D::Phone},
+    {"email", "Email", &D::Email},
+    {"senddate", "SendDate", &D::SendDate},
+    {"firstreminderdate", "FirstReminderDate", &D::FirstReminderDate},
+    {"secondreminderdate", "SecondReminderDate", &D::SecondReminderDate},
+    {"collectiondate", "CollectionDate", &D::CollectionDate},
+    {"duedate", "DueDate", &D::DueDate},
+    {"paiddate", "PaidDate", &D::PaidDate},
+    {"invoicenumber", "InvoiceNumber", &D::InvoiceNumber},
+    {"referencenumber", "ReferenceNumber", &D::ReferenceNumber},
+    {"status", "Status", &D::Status},
+    {"overduefees", "OverdueFees", &D::OverdueFees},
+}};
+
+constexpr const char* kStatusMessages[kInvoiceStatusCount] = {
+    "rsinvoicestatusunsent",     "rsinvoicestatussent",         "rsinvoicestatusfirstreminder",
+    "rsinvoicestatussecondreminder", "rsinvoicestatusincollection", "rsinvoicestatuspaid",
+    "rsinvoicestatusannulled",
+};
+
+// The status whose date a save fills, with that date.
+TDateTime TInvoiceData::* StatusDate(int status) {
+  switch (status) {
+    case isSent: return &D::SendDate;
+    case isFirstReminder: return &D::FirstReminderDate;
+    case isSecondReminder: return &D::SecondReminderDate;
+    case isInCollection: return &D::CollectionDate;
+    case isPaid: return &D::PaidDate;
+    default: return nullptr;
+  }
+}
+
+int LineAmount(const TInvoiceItem& item, TInvoiceLineAmount amount) {
+  switch (amount) {
+    case ilaUnpaid: return item.Unpaid;
+    case ilaPrice: return item.Price;
+    case ilaPaid: return item.Paid;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QString InvoiceStatusText(int status) {
+  if (status < 0 || status >= kInvoiceStatusCount) {
+    return QString();
+  }
+  return Msg(kStatusMessages[status]);
+}
+
+TInvoiceItem OverdueFeeItem(int overdueFees) {
+  return {Msg("rsoverduefees"), 1, overdueFees, overdueFees, 0, 0};
+}
+
+TInvoiceItems WithOverdueFeeLine(TInvoiceItems items, int overdueFees) {
+  if (overdueFees > 0) {
+    items.insert(items.begin(), OverdueFeeItem(overdueFees));
+  }
+  return items;
+}
+
+qint64 DivideRoundHalfEven(qint64 n, qint64 d) {
+  qint64 quotient = n / d;
+  const qint64 remainder = n % d;
+  const qint64 twice = 2 * (remainder < 0 ? -remainder : remainder);
+  if (twice > d || (twice == d && quotient % 2 != 0)) {
+    quotient += n < 0 ? -1 : 1;
+  }
+  return quotient;
+}
+
+qint64 InvoiceLinesTotal(const TInvoiceItems& items, TInvoiceLineAmount amount,
+                         TPaymentTotalType type) {
+  qint64 sum = 0;
+  for (const TInvoiceItem& item : items) {
+    const qint64 gross = static_cast<qint64>(item.Count) * 10000 * LineAmount(item, amount);
+    // nearbyint rounds halves to even in the default rounding mode.
+    const qint64 net = static_cast<qint64>(
+        std::nearbyint(static_cast<double>(gross) / (item.VAT / 10000.0 + 1.0)));
+    switch (type) {
+      case pttTotalWithVAT: sum += gross; break;
+      case pttTotalWithoutVAT: sum += net; break;
+      case pttOnlyVATAmount: sum += gross - net; break;
+    }
+  }
+  return DivideRoundHalfEven(sum, 10000);
+}
+
+// TInvoice ------------------------------------------------------------------
+
+std::span<const TLoggedField<TInvoiceData>> TInvoice::LoggedFields() { return kFields; }
+
+TInvoice::TInvoice(TKuvoDatabase& database) : TLoggedRecord(database) {}
+
+TInvoice::~TInvoice() { ReleaseQuietly(); }
+
+std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TClient* client,
+                                              const std::vector<int>& visitIds) {
+  if (!client) {
+    throw EKuvoError(QStringLiteral("Cannot create a new invoice for unspecified client"));
+  }
+  if (visitIds.empty()) {
+    throw EKuvoError(QStringLiteral("Cannot create a new invoice for unspecified visits"));
+  }
+  std::unique_ptr<TInvoice> invoice(new TInvoice(database));
+  invoice->m_createDate = KuvoClock::Now();
+  invoice->m_changeDate = invoice->m_createDate;
+  // The creation date is written with the row: the column's default would
+  // be the engine's UTC time, a different day near midnight.
+  database.Query(QStringLiteral("insert into Invoice (Deleted, ClientID, CreateDate, ChangeDate) "
+                                "values (0, ") +
+                 SqlInt(client->ID()) + QStringLiteral(", ") + SqlDate(invoice->m_createDate) +
+                 QStringLiteral(", ") + SqlDate(invoice->m_changeDate) + QStringLiteral(")"));
+  invoice->m_id = static_cast<int>(database.LastInsertRowId());
+  // The snapshot holds the empty record, so the first entry records the
+  // whole initial content.
+  invoice->TakeSnapshot();
+  invoice->m_clientId = client->ID();
+  invoice->m_data.InvoiceNumber = invoice->m_id;
+  invoice->m_data.Name = JoinNonEmpty(client->LastName(), client->FirstNames());
+  invoice->m_data.Address = client->Address();
+  invoice->m_data.Phone = client->Phone();
+  invoice->m_data.Email = client->Email();
+  invoice->m_modified = true;
+  for (const int visitId : visitIds) {
+    database.Query(QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values (") +
+                   SqlInt(invoice->m_id) + QStringLiteral(", ") + SqlInt(visitId) +
+                   QStringLiteral(")"));
+    invoice->m_visitIds.push_back(visitId);
+  }
+  return invoice;
+}
+
+std::unique_ptr<TInvoice> TInvoice::Load(TKuvoDatabase& database, int id) {
+  std::unique_ptr<TInvoice> invoice(new TInvoice(database));
+  invoice->Read(id);
+  return invoice;
+}
+
+void TInvoice::Read(int id) {
+  const QString idText = SqlInt(id);
+  if (!m_database.Query(
+          QStringLiteral("select Deleted, CreateDate, ChangeDate, ClientID, Name, Address, Phone, "
+                         "Email, Status, SendDate, FirstReminderDate, SecondReminderDate, "
+                         "CollectionDate, DueDate, PaidDate, InvoiceNumber, ReferenceNumber, "
+                         "OverdueFees from Invoice where ID = ") +
+          idText)) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + idText);
+  }
+  auto field = [this](int index) -> const TField& { return m_database.Fields(index); };
+  TInvoiceData data;
+  data.Deleted = field(0).AsBoolean();
+  m_createDate = DbToDate(field(1).AsString());
+  m_changeDate = DbToDate(field(2).AsString());
+  m_clientId = field(3).AsInteger();
+  data.Name = field(4).AsString();
+  data.Address = field(5).AsString();
+  data.Phone = field(6).AsString();
+  data.Email = field(7).AsString();
+  data.Status = field(8).AsInteger();
+  data.SendDate = DbToDate(field(9).AsString());
+  data.FirstReminderDate = DbToDate(field(10).AsString());
+  data.SecondReminderDate = DbToDate(field(11).AsString());
+  data.CollectionDate = DbToDate(field(12).AsString());
+  data.DueDate = DbToDate(field(13).AsString());
+  data.PaidDate = DbToDate(field(14).AsString());
+  data.InvoiceNumber = field(15).AsInteger();
+  data.ReferenceNumber = field(16).AsString();
+  data.OverdueFees = field(17).AsInteger();
+
+  QStringList visits;
+  m_database.QueryList(
+      QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
+          QStringLiteral(" order by ID"),
+      visits);
+  m_visitIds.clear();
+  m_visitIds.reserve(static_cast<size_t>(visits.size()));
+  for (const QString& visit : visits) {
+    m_visitIds.push_back(visit.toInt());
+  }
+  m_id = id;
+  m_data = data;
+  m_modified = false;
+  TakeSnapshot();
+}
+
+std::unique_ptr<TVisit> TInvoice::Visit(int index) const {
+  CheckRow(index, VisitCount());
+  return TVisit::Load(m_database, m_visitIds[static_cast<size_t>(index)]);
+}
+
+TInvoiceItems TInvoice::Items() const {
+  TInvoiceItems items;
+  if (m_visitIds.empty()) {
+    return items;
+  }
+  // One statement for all the visits instead of loading each record; the
+  // lines come out the same.
+  QStringList ids;
+  for (const int visitId : m_visitIds) {
+    ids << SqlInt(visitId);
+  }
+  m_database.Query(QStringLiteral("select ID, Description, Payment, Paid, PaymentVAT from Visit "
+                                  "where ID in (") +
+                   ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+  struct TVisitAmounts {
+    QString description;
+    int payment = 0;
+    int paid = 0;
+    int vat = 0;
+  };
+  QHash<int, TVisitAmounts> visits;
+  if (m_database.RecordCount() > 0) {
+    do {
+      visits.insert(m_database.Fields(0).AsInteger(),
+                    {m_database.Fields(1).AsString(), m_database.Fields(2).AsInteger(),
+                     m_database.Fields(3).AsInteger(), m_database.Fields(4).AsInteger()});
+    } while (m_database.Next());
+  }
+  for (const int visitId : m_visitIds) {
+    const auto found = visits.constFind(visitId);
+    if (found == visits.cend()) {
+      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
+                       SqlInt(visitId));
+    }
+    const TVisitAmounts& visit = *found;
+    bool merged = false;
+    for (TInvoiceItem& item : items) {
+      if (item.Description == visit.description && item.Price == visit.payment &&
+          item.Paid == visit.paid && item.VAT == visit.vat) {
+        ++item.Count;
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) {
+      items.push_back(
+          {visit.description, 1, visit.payment, visit.payment - visit.paid, visit.paid, visit.vat});
+    }
+  }
+  return items;
+}
+
+qint64 TInvoice::OpenTotal(TPaymentTotalType type) const {
+  return InvoiceLinesTotal(Items(), ilaUnpaid, type);
+}
+
+qint64 TInvoice::OriginalTotal(TPaymentTotalType type) const {
+  return InvoiceLinesTotal(Items(), ilaPrice, type);
+}
+
+qint64 TInvoice::PaidTotal(TPaymentTotalType type) const {
+  return InvoiceLinesTotal(Items(), ilaPaid, type);
+}
+
+bool TInvoice::Save() {
+  if (TDateTime TInvoiceData::*date = StatusDate(m_data.Status)) {
+    if (!IsDateSet(m_data.*date)) {
+      m_data.*date = KuvoClock::Now();
+    }
+  }
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral(
+        "Cannot save uncreated invoice (in other words, creating the record failed in the first "
+        "place)"));
+  }
+  const TDateTime changeDate = KuvoClock::Now();
+  const TInvoiceData& d = m_data;
+  const QString sql =
+      QStringLiteral("update Invoice set Deleted=0, ChangeDate=") + SqlDate(changeDate) +
+      QStringLiteral(", Name=") + SqlText(d.Name) + QStringLiteral(", Address=") +
+      SqlText(d.Address) + QStringLiteral(", Phone=") + SqlText(d.Phone) +
+      QStringLiteral(", Email=") + SqlText(d.Email) + QStringLiteral(", SendDate=") +
+      SqlDate(d.SendDate) + QStringLiteral(", FirstReminderDate=") + SqlDate(d.FirstReminderDate) +
+      QStringLiteral(", SecondReminderDate=") + SqlDate(d.SecondReminderDate) +
+      QStringLiteral(", CollectionDate=") + SqlDate(d.CollectionDate) +
+      QStringLiteral(", DueDate=") + SqlDate(d.DueDate) + QStringLiteral(", PaidDate=") +
+      SqlDate(d.PaidDate) + QStringLiteral(", InvoiceNumber=") + SqlInt(d.InvoiceNumber) +
+      QStringLiteral(", ReferenceNumber=") + SqlText(d.ReferenceNumber) +
+      QStringLiteral(", Status=") + SqlInt(d.Status) + QStringLiteral(", OverdueFees=") +
+      SqlText(SqlInt(d.OverdueFees)) + QStringLiteral(" where ID=") + SqlInt(m_id);
+  const bool saved = m_database.Query(sql);
+  m_changeDate = changeDate;
+  if (!saved) {
+    return false;
+  }
+  if (d.Status == isPaid) {
+    m_database.Query(QStringLiteral("update Visit set Paid=Payment, PaidDate=") +
+                     SqlDate(d.PaidDate) +
+                     QStringLiteral(" where ID in (select VisitID from InvoiceItem where "
+                                    "InvoiceID = ") +
+                     SqlInt(m_id) + QLatin1Char(')'));
+  }
+  m_modified = false;
+  m_data.Deleted = false;
+  return true;
+}
+
+bool TInvoice::Delete() {
+  if (m_id == -1) {
+    throw EKuvoError(QStringLiteral("Cannot delete unsaved invoice"));
+  }
+  Save();
+  m_database.Query(QStringLiteral("update Invoice set Deleted=1, ChangeDate=") +
+                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
+  m_data.Deleted = true;
+  WriteChangeLog();
+  TakeSnapshot();
+  return true;
+}

@@ -1,0 +1,189 @@
+#include "invoicing/Invoices.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "invoicing/Invoice.h"
+#include "records/Clients.h"
+#include "records/RecordSql.h"
+#include "storage/KuvoDatabase.h"
+
+namespace {
+
+constexpr const char* kSearchStatusMessages[kInvoiceSearchStatusCount] = {
+    "rsinvoicesearchstatusopen",       "rsinvoicesearchstatusall",
+    "rsinvoicesearchstatusunsent",     "rsinvoicesearchstatussent",
+    "rsinvoicesearchstatusonlyoverduesent", "rsinvoicesearchstatusreminded",
+    "rsinvoicesearchstatusincollection", "rsinvoicesearchstatuspaid",
+};
+
+// "A visit of the invoice's own client, on the invoice, with the
+// conditions": the visit's client must be the one the invoice is addressed
+// to, so an invoice to a guardian is not found by its dependents' visits.
+QString InvoicedVisitCondition(const QString& visitConditions) {
+  return QStringLiteral(
+             "exists (select 1 from InvoiceItem ii join Visit v on v.ID = ii.VisitID where "
+             "ii.InvoiceID = Invoice.ID and v.ClientID = Invoice.ClientID and ") +
+         visitConditions + QLatin1Char(')');
+}
+
+}  // namespace
+
+QString InvoiceSearchStatusText(int status) {
+  if (status < 0 || status >= kInvoiceSearchStatusCount) {
+    return QString();
+  }
+  return Msg(kSearchStatusMessages[status]);
+}
+
+TInvoices::TInvoices(TKuvoDatabase& database) : m_database(database) {}
+
+void TInvoices::Clear() {
+  m_clientId = 0;
+  m_includeDeleted = false;
+  m_name.clear();
+  m_visitFrom = TDateTime();
+  m_visitTo = TDateTime();
+  m_visitReason.clear();
+  m_sendFrom = TDateTime();
+  m_sendTo = TDateTime();
+  m_referenceNumber.clear();
+  m_status = issAll;
+}
+
+QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime today) const {
+  QString sql = QStringLiteral(
+      "select Invoice.ID, Client.LastName, Client.FirstNames, Invoice.Deleted, "
+      "Invoice.CreateDate, Invoice.DueDate, Invoice.FirstReminderDate, "
+      "Invoice.SecondReminderDate, Invoice.CollectionDate, Invoice.ReferenceNumber, "
+      "Invoice.Status from Invoice inner join Client on (Client.ID = Invoice.ClientID)");
+  QStringList conditions;
+  if (!m_includeDeleted) {
+    conditions << QStringLiteral("Invoice.Deleted=0");
+  }
+  if (m_clientId != 0) {
+    conditions << QStringLiteral("Client.ID = ") + SqlInt(m_clientId);
+  }
+  const QString name = NormalizeName(m_name);
+  if (!name.isEmpty()) {
+    // Equal to "like 'NAME%'" on the normalised columns, but served by
+    // their indices.
+    conditions << QLatin1Char('(') +
+                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedLastName"), name) +
+                      QStringLiteral(" or ") +
+                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFirstNames"), name) +
+                      QStringLiteral(" or ") +
+                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFullName"), name) +
+                      QLatin1Char(')');
+  }
+  QStringList visitDates;
+  if (IsDateSet(m_visitFrom)) {
+    visitDates << QStringLiteral("v.Date >= ") + SqlDate(m_visitFrom);
+  }
+  if (IsDateSet(m_visitTo)) {
+    visitDates << QStringLiteral("v.Date <= ") + SqlDate(m_visitTo);
+  }
+  if (!visitDates.isEmpty()) {
+    conditions << InvoicedVisitCondition(visitDates.join(QStringLiteral(" and ")));
+  }
+  const QString reason = NormalizeName(m_visitReason);
+  if (!reason.isEmpty()) {
+    conditions << InvoicedVisitCondition(QStringLiteral("v.NormalizedReason like ") +
+                                         SqlText(QLatin1Char('%') + reason + QLatin1Char('%')));
+  }
+  if (IsDateSet(m_sendFrom)) {
+    conditions << QStringLiteral("Invoice.SendDate >=") + SqlDate(m_sendFrom);
+  }
+  if (IsDateSet(m_sendTo)) {
+    conditions << QStringLiteral("Invoice.SendDate <=") + SqlDate(m_sendTo);
+  }
+  switch (m_status) {
+    case issOpen: conditions << QStringLiteral("Invoice.Status!=5 And Invoice.Status!=6"); break;
+    case issAll: break;
+    case issUnsent: conditions << QStringLiteral("Invoice.Status=0"); break;
+    case issSent: conditions << QStringLiteral("Invoice.Status=1"); break;
+    case issOnlyOverdueSent:
+      conditions << QStringLiteral("Invoice.Status=1 And Invoice.DueDate <") +
+                        SqlDate(today.DateOnly());
+      break;
+    case issReminded: conditions << QStringLiteral("(Invoice.Status=2 Or Invoice.Status=3)"); break;
+    case issInCollection: conditions << QStringLiteral("Invoice.Status=4"); break;
+    case issPaid: conditions << QStringLiteral("Invoice.Status=5"); break;
+  }
+  if (!m_referenceNumber.isEmpty()) {
+    conditions << QStringLiteral("REPLACE(Invoice.ReferenceNumber, ' ','') = ") +
+                      SqlText(m_referenceNumber);
+  }
+  if (!conditions.isEmpty()) {
+    sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+  }
+
+  const QString direction = ascending ? QString() : QStringLiteral(" desc");
+  QString column;
+  switch (sort) {
+    case istNone: return sql;
+    case istName: return sql + QStringLiteral(" order by Client.NormalizedFullName") + direction;
+    case istCreateDate: column = QStringLiteral("Invoice.CreateDate"); break;
+    case istSendDate: column = QStringLiteral("Invoice.SendDate"); break;
+    case istStatus: column = QStringLiteral("Invoice.Status"); break;
+    case istDueDate: column = QStringLiteral("Invoice.DueDate"); break;
+    case istReferenceNumber: column = QStringLiteral("Invoice.ReferenceNumber"); break;
+    // Both tables have a Deleted column; the invoice's is meant.
+    case istDeleted: column = QStringLiteral("Invoice.Deleted"); break;
+  }
+  return sql + QStringLiteral(" order by ") + column + direction +
+         QStringLiteral(", NormalizedFullName") + direction;
+}
+
+bool TInvoices::Search(TInvoiceSortType sort, bool ascending) {
+  QStringList ids;
+  const QString sql = SearchSql(sort, ascending, KuvoClock::Today());
+  std::vector<TRow> rows;
+  if (m_database.QueryList(sql, ids)) {
+    rows.reserve(static_cast<size_t>(ids.size()));
+    do {
+      TRow row;
+      row.id = m_database.Fields(0).AsInteger();
+      row.lastName = m_database.Fields(1).AsString();
+      row.firstNames = m_database.Fields(2).AsString();
+      row.deleted = m_database.Fields(3).AsBoolean();
+      row.createDate = m_database.Fields(4).AsString();
+      row.dueDate = m_database.Fields(5).AsString();
+      row.firstReminderDate = m_database.Fields(6).AsString();
+      row.secondReminderDate = m_database.Fields(7).AsString();
+      row.collectionDate = m_database.Fields(8).AsString();
+      row.referenceNumber = m_database.Fields(9).AsString();
+      row.status = m_database.Fields(10).AsInteger();
+      rows.push_back(std::move(row));
+    } while (m_database.Next());
+  }
+  m_ids = std::move(ids);
+  m_rows = std::move(rows);
+  return !m_rows.empty();
+}
+
+const TInvoices::TRow& TInvoices::Row(int row) const {
+  CheckRow(row, Count());
+  return m_rows[static_cast<size_t>(row)];
+}
+
+int TInvoices::ID(int row) const { return Row(row).id; }
+QString TInvoices::LastName(int row) const { return Row(row).lastName; }
+QString TInvoices::FirstNames(int row) const { return Row(row).firstNames; }
+bool TInvoices::Deleted(int row) const { return Row(row).deleted; }
+TDateTime TInvoices::CreateDate(int row) const { return DbToDate(Row(row).createDate); }
+TDateTime TInvoices::DueDate(int row) const { return DbToDate(Row(row).dueDate); }
+TDateTime TInvoices::FirstReminderDate(int row) const {
+  return DbToDate(Row(row).firstReminderDate);
+}
+TDateTime TInvoices::SecondReminderDate(int row) const {
+  return DbToDate(Row(row).secondReminderDate);
+}
+TDateTime TInvoices::CollectionDate(int row) const { return DbToDate(Row(row).collectionDate); }
+QString TInvoices::ReferenceNumber(int row) const { return Row(row).referenceNumber; }
+int TInvoices::Status(int row) const { return Row(row).status; }
+QString TInvoices::StatusText(int row) const { return InvoiceStatusText(Row(row).status); }
+
+std::unique_ptr<TInvoice> TInvoices::Invoice(int row) const {
+  return TInvoice::Load(m_database, ID(row));
+}
