@@ -333,7 +333,7 @@ void TDesignerProperties::AddPicture(const TObjectRef& ref) {
     }
     const QImage image(file);
     if (image.isNull()) {
-      m_title->setText(tr("Kuvaa ei voi lukea: ") + file);
+      m_title->setText(tr("Kuvaa ei voi lukea: %1").arg(file));
       return;
     }
     Edit(tr("Lataa kuva"), QString(),
@@ -435,7 +435,7 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
 }
 
 void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& path) {
-  Clear(tr("Kaista: ") + BandCaption(band));
+  Clear(tr("Kaista: %1").arg(BandCaption(band)));
   const QString key = PathKey(path);
   auto find = [path](TReportDefinition& d) { return BandAt(d, path); };
   AddLine(tr("Nimi"), band.name, key + QStringLiteral(" name"),

@@ -508,7 +508,7 @@ TObjectRef TReportDesigner::AddNewObject(TReportObjectKind kind) {
       break;
   }
   TObjectRef added;
-  Edit(tr("Lisää ") + ObjectKindCaption(kind).toLower(), QString(),
+  Edit(tr("Lisää %1").arg(ObjectKindCaption(kind).toLower()), QString(),
        [&, band, object](TReportDefinition& d) {
          added = AddObject(d, band, object);
          m_selected = {added};
