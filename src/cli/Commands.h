@@ -16,3 +16,11 @@ TCliCommand VisitListCommand();
 TCliCommand AttachmentAddCommand();
 TCliCommand AttachmentListCommand();
 TCliCommand AttachmentSaveCommand();
+// Invoices, exports, payment import and monthly figures (InvoiceCommands.cpp).
+TCliCommand InvoiceCreateCommand();
+TCliCommand InvoiceShowCommand();
+TCliCommand InvoiceStatusCommand();
+TCliCommand ExportInvoicesCommand();
+TCliCommand ExportClientsCommand();
+TCliCommand ImportPaymentsCommand();
+TCliCommand MonthlyCommand();

@@ -25,6 +25,13 @@ std::vector<TCliCommand> AllCommands() {
       AttachmentAddCommand(),
       AttachmentListCommand(),
       AttachmentSaveCommand(),
+      InvoiceCreateCommand(),
+      InvoiceShowCommand(),
+      InvoiceStatusCommand(),
+      ExportInvoicesCommand(),
+      ExportClientsCommand(),
+      ImportPaymentsCommand(),
+      MonthlyCommand(),
   };
 }
 

@@ -153,6 +153,7 @@ constexpr TMessageDef kMessages[] = {
     {"rsexportcolumnclientemail", "Sähköpostiosoite"},
     {"rsexportcolumnclientphone", "Puhelinnumero"},
     {"rsexportcolumnclientaddress", "Osoite"},
+    {"rsexportdone", "Vienti valmis"},
 
     // Attachments
     {"rsbigattachment", "Suuri liitetiedosto"},
@@ -186,6 +187,31 @@ constexpr TMessageDef kMessages[] = {
 
     // Main window
     {"rsfrontpage", "Etusivu"},
+    {"rssearchclienttitle", "Asiakkaan haku"},
+    {"rsselectclienttitle", "Asiakkaan valinta"},
+    {"rsclienttitle", "Asiakastiedot"},
+    {"rsinvoicetitle", "Laskun tiedot"},
+    {"rsprintoutstitle", "Tulosteet"},
+    {"rssearchinvoicetitle", "Laskun haku"},
+    {"rsselectinvoicetitle", "Laskun valinta"},
+    {"rssettingstitle", "Asetukset"},
+    {"rsbreadcrumbclientsearch", "Haku"},
+    {"rsbreadcrumbclientlist", "Asiakkaat"},
+    {"rsbreadcrumbinvoicesearch", "Haku"},
+    {"rsbreadcrumbinvoicelist", "Laskut"},
+    {"rsdeleted", "poistettu"},
+    {"rssaving", "Tallentaa..."},
+    {"rserrordlgtitle", "Virhe"},
+    {"rspassworddialogtitle", "Salasana"},
+    {"rspassworddialogprompt", "Syötä salasana"},
+    {"rsoldpassworddialogtitle", "Salasana"},
+    {"rsoldpassworddialogprompt", "Syötä vanha salasana"},
+    {"rsnewpassworddialogtitle", "Salasana"},
+    {"rsnewpassworddialogprompt", "Syötä uusi salasana"},
+    {"rsrepeatnewpassworddialogtitle", "Salasana"},
+    {"rsrepeatnewpassworddialogprompt", "Syötä uusi salasana uudelleen"},
+    {"rspasswordsdonotmatch", "Salasanat eivät täsmää. Salasanaa ei vaihdettu."},
+    {"rspasswordchanged", "Salasana vaihdettu."},
 
     // Language menu (English in both languages)
     {"rslanguagechanged",

@@ -202,7 +202,7 @@ bool TPaymentImport::LoadLines(const QStringList& lines, const TBankFileFormat& 
   return true;
 }
 
-int TPaymentImport::MarkPaid(TKuvoDatabase& database) {
+int TPaymentImport::MarkPaid(TKuvoDatabase& database, bool dryRun) {
   const QString dateFormat = LocaleDateOrderFormat();
   const QChar separator = DateFormatSeparator(dateFormat);
   const int currentYear = KuvoClock::Today().ToQDate().year();
@@ -252,10 +252,12 @@ int TPaymentImport::MarkPaid(TKuvoDatabase& database) {
         continue;
       }
     }
-    invoice->SetStatus(isPaid);
-    invoice->SetPaidDate(paidDate);
-    invoice->Save();
-    invoice->Release();
+    if (!dryRun) {
+      invoice->SetStatus(isPaid);
+      invoice->SetPaidDate(paidDate);
+      invoice->Save();
+      invoice->Release();
+    }
     row.result = Result("rsinvoicemarkedaspaid");
     ++marked;
   }

@@ -71,8 +71,10 @@ public:
   // (open total with VAT plus overdue fees) and marks it paid with the
   // row's date, writing the result text into the row. Rows without a
   // reference are left alone. A database error ends the processing and
-  // propagates. Returns the number of invoices marked paid.
-  int MarkPaid(TKuvoDatabase& database);
+  // propagates. Returns the number of invoices marked paid. A dry run
+  // writes the results without changing any invoice ("Merkitty maksetuksi"
+  // then means the row would mark its invoice).
+  int MarkPaid(TKuvoDatabase& database, bool dryRun = false);
 
   // "Kopioi tulokset": the header and every row, cells separated by tabs,
   // rows by line feeds.
