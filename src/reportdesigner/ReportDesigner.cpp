@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -82,12 +81,7 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
   BuildUi();
   connect(m_undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
   Rebuild(true);
-  const QRect screen =
-      parent != nullptr && parent->screen() != nullptr
-          ? parent->screen()->availableGeometry()
-          : (QApplication::primaryScreen() != nullptr
-                 ? QApplication::primaryScreen()->availableGeometry()
-                 : QRect(0, 0, 1280, 800));
+  const QRect screen = TReportPreview::ScreenArea(parent);
   resize(std::min(1400, screen.width() * 95 / 100), screen.height() * 92 / 100);
   QTimer::singleShot(0, this, [this] { FitWidth(); });
 }

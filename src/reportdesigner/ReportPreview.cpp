@@ -73,12 +73,7 @@ TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
   m_view->SetReport(&report);
   UpdatePageControls(0);
 
-  const QRect screen =
-      parent != nullptr && parent->screen() != nullptr
-          ? parent->screen()->availableGeometry()
-          : (QApplication::primaryScreen() != nullptr
-                 ? QApplication::primaryScreen()->availableGeometry()
-                 : QRect(0, 0, 1280, 800));
+  const QRect screen = ScreenArea(parent);
   resize(std::min(1100, screen.width() * 9 / 10), screen.height() * 9 / 10);
   m_view->setFocus();
 }
@@ -191,6 +186,16 @@ void TReportPreview::BuildToolBar() {
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { m_view->ZoomBy(1.25); });
   shortcut(QKeySequence::ZoomOut, [this] { m_view->ZoomBy(0.8); });
   UpdateZoomControl();
+}
+
+QRect TReportPreview::ScreenArea(QWidget* parent) {
+  if (parent != nullptr && parent->screen() != nullptr) {
+    return parent->screen()->availableGeometry();
+  }
+  if (QApplication::primaryScreen() != nullptr) {
+    return QApplication::primaryScreen()->availableGeometry();
+  }
+  return QRect(0, 0, 1280, 800);
 }
 
 bool TReportPreview::Preview(TReport& report, QWidget* parent) {

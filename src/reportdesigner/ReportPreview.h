@@ -38,6 +38,10 @@ public:
 
   TReportPreviewView* View() const { return m_view; }
 
+  // The screen area a window of the parent's (or the primary) screen may
+  // take.
+  static QRect ScreenArea(QWidget* parent);
+
   // Marks every place the text occurs (any letter case) and shows the
   // first; answers the number of places.
   int Find(const QString& text);

@@ -29,6 +29,11 @@ constexpr int kMaxProblems = 100;
 int Ceil(double value) { return static_cast<int>(std::ceil(value - 1e-6)); }
 int Round(double value) { return static_cast<int>(std::lround(value)); }
 
+// Where a line of text starts in its box, given the room left over.
+double AlignOffset(THorzAlign align, double free) {
+  return align == haLeft ? 0.0 : align == haCenter ? free / 2.0 : free;
+}
+
 // What never changes between outputs of one object: its compiled text and
 // the styles and font metrics it prints with.
 struct TObjectPrep {
@@ -172,7 +177,7 @@ private:
   void PlaceBody(const TReportBand& band, TBandInstance* placed = nullptr);
   void Place(TBandInstance instance);
   void Emit(const TBandInstance& instance, int top);
-  void EmitText(const TObjectInstance& object, int left, int top);
+  void EmitText(const TObjectInstance& object, std::uint32_t row, int left, int top);
   TPreparedItem Item(TPreparedItemKind kind, const TObjectInstance& object, std::uint32_t row,
                      int x, int y, int w, int h) const;
   int FindCut(const TBandInstance& instance, int available) const;
@@ -936,7 +941,8 @@ double TLayoutEngine::TextWidth(const TObjectInstance& object, const QString& te
   return MeasureToUnits(object.prep->metrics->horizontalAdvance(text));
 }
 
-void TLayoutEngine::EmitText(const TObjectInstance& object, int left, int top) {
+void TLayoutEngine::EmitText(const TObjectInstance& object, std::uint32_t row, int left,
+                             int top) {
   TPreparedPage& page = m_out.pages[static_cast<size_t>(m_page)];
   const TReportObject& def = *object.def;
   const int boxLeft = left + def.padding;
@@ -954,11 +960,8 @@ void TLayoutEngine::EmitText(const TObjectInstance& object, int left, int top) {
     if (text.isEmpty()) {
       continue;
     }
-    const double free = boxWidth - width;
-    const double offset = def.align == haLeft     ? 0.0
-                          : def.align == haCenter ? free / 2.0
-                                                  : free;
-    TPreparedItem item = Item(pkText, object, 0, Round(boxLeft + std::max(0.0, offset)),
+    const double offset = AlignOffset(def.align, boxWidth - width);
+    TPreparedItem item = Item(pkText, object, row, Round(boxLeft + std::max(0.0, offset)),
                               Round(top - object.y + object.LineTop(i)), Round(width),
                               Round(object.prep->lineHeight));
     if (def.align != haLeft && offset < 0) {
@@ -1000,14 +1003,9 @@ void TLayoutEngine::Emit(const TBandInstance& instance, int top) {
       push(Item(pkFill, object, 0, x, y, object.w, object.h), prep.fillStyle);
     }
     switch (object.def->kind) {
-      case okText: {
-        const size_t first = page.items.size();
-        EmitText(object, x, y);
-        for (size_t i = first; i < page.items.size(); ++i) {
-          page.items[i].row = instance.row;
-        }
+      case okText:
+        EmitText(object, instance.row, x, y);
         break;
-      }
       case okPicture:
         if (object.image >= 0) {
           TPreparedItem item = Item(pkImage, object, 0, x, y, object.w, object.h);
@@ -1038,11 +1036,7 @@ void TLayoutEngine::Emit(const TBandInstance& instance, int top) {
         } else if (!object.failure.isEmpty()) {
           TObjectInstance marker = object;
           marker.lines = {{object.failure, TextWidth(object, object.failure)}};
-          const size_t first = page.items.size();
-          EmitText(marker, x, y);
-          for (size_t i = first; i < page.items.size(); ++i) {
-            page.items[i].row = instance.row;
-          }
+          EmitText(marker, instance.row, x, y);
         }
         break;
       case okLine:
@@ -1065,11 +1059,7 @@ void TLayoutEngine::ApplyPageCount() {
     const TPreparedStyle& style = m_out.styles[static_cast<size_t>(fixup.style)];
     const QFontMetricsF metrics(ReportFont(style.font), MeasureDevice());
     const double width = MeasureToUnits(metrics.horizontalAdvance(text));
-    const double free = fixup.boxWidth - width;
-    const double offset = fixup.align == haLeft     ? 0.0
-                          : fixup.align == haCenter ? free / 2.0
-                                                    : free;
-    item.x = Round(fixup.boxLeft + offset);
+    item.x = Round(fixup.boxLeft + AlignOffset(fixup.align, fixup.boxWidth - width));
     item.w = Round(width);
   }
 }

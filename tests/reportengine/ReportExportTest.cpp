@@ -32,6 +32,24 @@ bool HaveTool(const QString& program) {
   return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// A title band with one barcode of the given data.
+TReportDefinition BarcodeReport(const QString& data, bool showText) {
+  TReportDefinition definition;
+  TReportBand band = MakeBand(btReportTitle, 300);
+  TReportObject barcode;
+  barcode.kind = okBarcode;
+  barcode.name = QStringLiteral("Barcode");
+  barcode.text = data;
+  barcode.x = 100;
+  barcode.y = 50;
+  barcode.width = 1200;
+  barcode.height = 150;
+  barcode.barcodeShowText = showText;
+  band.objects.push_back(barcode);
+  definition.bands.push_back(band);
+  return definition;
+}
+
 // A two-page list: a bold title, a header row, rows with a semicolon and
 // Finnish letters, and the page number in the footer.
 struct TSampleReport {
@@ -130,20 +148,7 @@ TEST(ReportExport, BarcodeDecodes) {
       value.SetText(digits);
     }
   });
-  TReportDefinition definition;
-  TReportBand band = MakeBand(btReportTitle, 300);
-  TReportObject barcode;
-  barcode.kind = okBarcode;
-  barcode.name = QStringLiteral("Barcode");
-  barcode.text = QStringLiteral("[BankBarcode]");
-  barcode.x = 100;
-  barcode.y = 50;
-  barcode.width = 1200;
-  barcode.height = 150;
-  barcode.barcodeShowText = true;
-  band.objects.push_back(barcode);
-  definition.bands.push_back(band);
-  report.SetDefinition(definition);
+  report.SetDefinition(BarcodeReport(QStringLiteral("[BankBarcode]"), true));
   ASSERT_TRUE(report.Prepare());
   ASSERT_EQ(report.Prepared().barcodes.size(), 1u);
 
@@ -170,17 +175,7 @@ TEST(ReportExport, BarcodeDecodes) {
 // A barcode that cannot be made prints a visible marker.
 TEST(ReportExport, BarcodeFailureIsVisible) {
   TReport report;
-  TReportDefinition definition;
-  TReportBand band = MakeBand(btReportTitle, 300);
-  TReportObject barcode;
-  barcode.kind = okBarcode;
-  barcode.name = QStringLiteral("Barcode");
-  barcode.text = QStringLiteral("€ ei käy");
-  barcode.width = 1200;
-  barcode.height = 150;
-  band.objects.push_back(barcode);
-  definition.bands.push_back(band);
-  report.SetDefinition(definition);
+  report.SetDefinition(BarcodeReport(QStringLiteral("€ ei käy"), false));
   ASSERT_TRUE(report.Prepare());
   const QStringList texts = PageTexts(report.Prepared(), 0);
   ASSERT_EQ(texts.size(), 1);
