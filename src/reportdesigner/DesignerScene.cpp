@@ -198,8 +198,10 @@ TDesignObjectItem::TDesignObjectItem(TDesignerScene& scene, const TObjectRef& re
 QRectF TDesignObjectItem::SceneBox() const { return m_rect.translated(pos()); }
 
 QRectF TDesignObjectItem::boundingRect() const {
-  const double margin = kHandlePixels * m_scene.UnitsPerPixel() +
-                        std::max(m_object.frameWidth, m_object.lineWidth);
+  // Room for the handles only while selected, so that an object's handles
+  // do not reach over its neighbours otherwise.
+  const double handles = isSelected() ? kHandlePixels * m_scene.UnitsPerPixel() : 0.0;
+  const double margin = handles + std::max(m_object.frameWidth, m_object.lineWidth);
   return m_rect.normalized().adjusted(-margin, -margin, margin, margin);
 }
 
@@ -388,6 +390,13 @@ void TDesignObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 }
 
 QVariant TDesignObjectItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemSelectedChange) {
+    prepareGeometryChange();
+  }
+  if (change == ItemSelectedHasChanged) {
+    // The selected object lies on top, so that its handles can be grabbed.
+    setZValue(value.toBool() ? 1 : 0);
+  }
   if (change == ItemPositionChange && scene() != nullptr) {
     // Snap the position in the band's own coordinates.
     const QPointF position = value.toPointF() - m_bandOrigin;

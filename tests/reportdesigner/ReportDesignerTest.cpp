@@ -147,6 +147,69 @@ TEST(ReportDesigner, DragIntoAnotherBand) {
   designer.UndoStack()->clear();
 }
 
+// Sends a left-button drag from one viewport point to another.
+void Drag(QWidget* viewport, QPoint from, QPoint to) {
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int step = 1; step <= 4; ++step) {
+    send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+  }
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QApplication::processEvents();
+}
+
+// With the mouse: dragging an object moves it on the millimetre grid,
+// dragging its corner handle sizes it, and dragging a band's bottom edge
+// changes the band's height; each is one undoable step.
+TEST(ReportDesigner, MouseMovesAndSizes) {
+  TReport report;
+  LoadSample(report);
+  TReportDesigner designer(report);
+  designer.resize(1200, 800);
+  designer.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(designer.SelectObjectNamed(QStringLiteral("CompanyBlock")));
+  QGraphicsView* view = designer.View();
+  const double scale = view->transform().m11();
+  const auto item = [&] {
+    return designer.Scene()->ItemFor(designer.SelectedObjects().front());
+  };
+  const QPoint center = view->mapFromScene(item()->SceneBox().center());
+  Drag(view->viewport(), center, center + QPoint(static_cast<int>(200 * scale), 0));
+  const TReportObject* moved = Named(designer.Definition(), QStringLiteral("CompanyBlock"));
+  EXPECT_NEAR(moved->x, 200, 10);
+  EXPECT_EQ(moved->x % 10, 0);
+  EXPECT_EQ(moved->y, 70);
+  EXPECT_EQ(designer.UndoStack()->count(), 1);
+
+  ASSERT_EQ(designer.SelectedObjects().size(), 1u);
+  const QPoint corner = view->mapFromScene(item()->SceneBox().bottomRight());
+  Drag(view->viewport(), corner, corner + QPoint(static_cast<int>(100 * scale), 0));
+  const TReportObject* sized = Named(designer.Definition(), QStringLiteral("CompanyBlock"));
+  EXPECT_NEAR(sized->width, 1050, 10);
+  EXPECT_EQ(sized->height, 120);
+  EXPECT_EQ(designer.UndoStack()->count(), 2);
+
+  // The title band's bottom edge, dragged 10 mm down.
+  TBandPath title;
+  int bottom = 0;
+  for (const auto& band : designer.Scene()->Bands()) {
+    if (BandAt(designer.Definition(), band.path)->type == btReportTitle) {
+      title = band.path;
+      bottom = band.top + band.height;
+    }
+  }
+  const QPoint edge = view->mapFromScene(QPointF(1000, bottom));
+  Drag(view->viewport(), edge, edge + QPoint(0, static_cast<int>(100 * scale)));
+  EXPECT_NEAR(BandAt(designer.Definition(), title)->height, 820, 10);
+  EXPECT_EQ(designer.UndoStack()->count(), 3);
+  designer.UndoStack()->clear();
+}
+
 // Objects and bands are added and deleted as undoable steps.
 TEST(ReportDesigner, AddAndDelete) {
   TReport report;
