@@ -7,6 +7,7 @@
 #include "reportdesigner/DesignerScene.h"
 #include "reportdesigner/ReportPreview.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportFonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ QString RefsKey(const std::vector<TObjectRef>& refs) {
 
 TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
     : QDialog(parent), m_report(report), m_definition(report.Definition()) {
+  RegisterReportFonts();
   EnsureDesignable(m_definition);
   m_closeHandler = GlobalCloseHandler();
   m_undo = new QUndoStack(this);
