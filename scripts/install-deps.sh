@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # Qt 6 (Widgets, PrintSupport, Svg) and its tools
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
+  # Qt's own dialog texts in Finnish (qtbase_fi.qm)
+  qt6-translations-l10n
   # storage, crypto, archives, mail, translations, barcodes
   libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip
   libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev

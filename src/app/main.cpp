@@ -1,33 +1,23 @@
-#include "foundation/KuvoPoTranslator.h"
-#include "foundation/Utils.h"
-#include "storage/LocalSettings.h"
 #include "ui/DialogInteraction.h"
-#include "ui/MainForm.h"
-
-#include <QApplication>
-#include <QDir>
+#include "ui/main/KuvoApplication.h"
+#include "ui/main/KuvoStyle.h"
+#include "ui/main/Startup.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  TKuvoApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kuvo"));
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  KuvoStyle::Apply(app);
 
   TDialogInteraction dialogs;
   SetUserInteraction(&dialogs);
-
-  QDir().mkpath(DataFolder());
-  // Before any window exists, so that every form text is translated.
-  const QString translationError =
-      SetupTranslation(LanguageAtStart(DataFolder()), QCoreApplication::applicationDirPath());
-  TFormMain mainForm;
-  if (!mainForm.OpenDatabase(DataFolder() + QStringLiteral("kuvo.db"))) {
-    return 1;
+  int code = 0;
+  {
+    std::unique_ptr<TFormMain> mainForm = StartProgram();
+    if (mainForm) {
+      mainForm->show();
+      code = QApplication::exec();
+    }
   }
-  if (!translationError.isEmpty()) {
-    ShowMessage(translationError);
-  }
-  mainForm.show();
-  const int code = QApplication::exec();
   SetUserInteraction(nullptr);
   return code;
 }

@@ -1,26 +1,749 @@
 #include "ui/MainForm.h"
 
+#include "foundation/Clock.h"
+#include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
+#include "foundation/Utils.h"
+#include "invoicing/Invoice.h"
+#include "printouts/MonthlyReport.h"
+#include "printouts/Statistics.h"
+#include "records/Client.h"
+#include "storage/Backup.h"
 #include "storage/DatabaseStartup.h"
+#include "storage/KuvoDatabase.h"
+#include "storage/LocalSettings.h"
+#include "storage/Settings.h"
+#include "ui/FormAbout.h"
+#include "ui/frontpage/FrontPage.h"
+#include "ui/main/BackupFileDialog.h"
+#include "ui/main/FocusScroller.h"
+#include "ui/main/IdleTimer.h"
+#include "ui/main/KuvoIcons.h"
+#include "ui/main/KuvoStyle.h"
+#include "ui/main/NavigationPanel.h"
+#include "ui/main/PasswordFlow.h"
+#include "ui/main/WindowGeometry.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Kuvo - ") + Msg("rsfrontpage"));
-  resize(1024, 700);
-  setMinimumSize(400, 300);
-  auto* label = new QLabel(QStringLiteral("Kuvo"), this);
-  label->setAlignment(Qt::AlignCenter);
-  QFont font = label->font();
-  font.setPointSize(28);
-  label->setFont(font);
-  setCentralWidget(label);
+namespace {
+
+// The section of the navigation column that holds a page.
+TMainAction SectionOf(int page) {
+  switch (page) {
+    case pnClientSearch:
+    case pnClientList:
+    case pnClientData:
+    case pnClientInvoice:
+    case pnVisit:
+      return maClients;
+    case pnPrintouts:
+      return maPrintouts;
+    case pnInvoiceSearch:
+    case pnInvoiceList:
+    case pnInvoiceData:
+      return maInvoices;
+    case pnSettings:
+      return maSettings;
+    default:
+      return maFrontPage;
+  }
 }
 
-TFormMain::~TFormMain() = default;
+bool IsClientPage(int page) { return page >= pnClientSearch && page <= pnVisit; }
+bool IsInvoicePage(int page) { return page >= pnInvoiceSearch && page <= pnInvoiceData; }
 
-bool TFormMain::OpenDatabase(const QString& fileName) {
-  TOpenAtStartResult result = OpenAtStart(fileName);
-  m_database = std::move(result.database);
-  return result.canContinue;
+// Runs a step of the window's teardown; a failure is shown, never thrown.
+template <typename TStep>
+void Quietly(TStep step) noexcept {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    try {
+      UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), ExceptionText(e));
+    } catch (...) {
+      // Nothing more can be done while the window is being destroyed.
+    }
+  }
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      m_options(std::move(options)),
+      m_localSettings(std::make_unique<TKuvoLocalSettings>()) {
+  if (m_options.dataFolder.isEmpty()) {
+    m_options.dataFolder = DataFolder();
+  }
+  if (!m_options.chooseBackupFile) {
+    m_options.chooseBackupFile = ChooseBackupFile;
+  }
+  setObjectName(QStringLiteral("FormMain"));
+  setWindowTitle(QStringLiteral("Kuvo"));
+  m_baseCaption = windowTitle();
+  setMinimumSize(kMinimumWindowSize);
+  resize(kFirstWindowSize);
+
+  BuildWindow();
+  BuildPages();
+  ProvideOwnActions();
+  qApp->installEventFilter(this);
+
+  // The data folder and the local settings.
+  QDir().mkpath(m_options.dataFolder);
+  if (!LoadLocalSettings()) {
+    return;
+  }
+  // The built-in report templates are captured here once the printouts
+  // provide them. The pages fill their fixed choice lists themselves when
+  // they are built (the texts are translated before any window exists).
+  RestoreWindowGeometry();
+  m_visitDrawColor = m_localSettings->GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
+  if (!OpenDatabase()) {
+    return;
+  }
+  m_statistics = std::make_unique<TStatistics>(*m_database);
+  new TFocusScroller(*this);
+  InitializePages();
+  ShowPage(pnFrontPage);
+  m_idleTimerSaveClient->start();
+  m_idleTimerSaveInvoice->start();
+}
+
+TFormMain::~TFormMain() {
+  qApp->removeEventFilter(this);
+  m_idleTimerSaveClient->stop();
+  m_idleTimerSaveInvoice->stop();
+  m_idleTimerResetStatus->stop();
+  m_terminating = true;
+  if (m_geometryRestored) {
+    Quietly([this] {
+      StoreWindowGeometry();
+      m_localSettings->SetValue(LocalKey::VisitDrawColor, m_visitDrawColor);
+    });
+  }
+  if (m_databaseOpen) {
+    for (TPagePanel* panel : DistinctPanels()) {
+      Quietly([panel] { panel->Release(); });
+    }
+  }
+  m_settings.reset();
+  m_invoices.reset();
+  m_statistics.reset();
+  m_monthlyReport.reset();
+  m_visits.reset();
+  Quietly([this] {
+    if (m_invoice) {
+      m_invoice->Release();
+    }
+  });
+  m_invoice.reset();
+  Quietly([this] {
+    if (m_client) {
+      m_client->Release();
+    }
+  });
+  m_client.reset();
+  m_clients.reset();
+  m_database.reset();
+  // Last: writes the settings file (a failure is shown by the settings).
+  m_localSettings.reset();
+}
+
+// --- Building the window -----------------------------------------------------
+
+void TFormMain::BuildWindow() {
+  m_actions = new TMainActions(*this);
+  m_actions->Action(maFrontPage)->setIcon(KuvoIcon(QStringLiteral("front"), KuvoStyle::NavigationText()));
+  m_actions->Action(maClients)->setIcon(KuvoIcon(QStringLiteral("clients"), KuvoStyle::NavigationText()));
+  m_actions->Action(maInvoices)->setIcon(KuvoIcon(QStringLiteral("invoices"), KuvoStyle::NavigationText()));
+  m_actions->Action(maPrintouts)->setIcon(KuvoIcon(QStringLiteral("printouts"), KuvoStyle::NavigationText()));
+  m_actions->Action(maSettings)->setIcon(KuvoIcon(QStringLiteral("settings"), KuvoStyle::NavigationText()));
+  m_actions->Action(maBack)->setIcon(KuvoIcon(QStringLiteral("back"), KuvoStyle::TitleText()));
+  for (QAction* action : {m_actions->Action(maFrontPage), m_actions->Action(maClients),
+                          m_actions->Action(maInvoices), m_actions->Action(maPrintouts),
+                          m_actions->Action(maSettings), m_actions->Action(maBack)}) {
+    action->setIconVisibleInMenu(false);
+  }
+
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("PanelMain"));
+  m_navigation = new TNavigationPanel(central);
+  m_navigation->AddButton(m_actions->Action(maFrontPage), QStringLiteral("ButtonFrontPage"));
+  m_navigation->AddButton(m_actions->Action(maClients), QStringLiteral("ButtonClients"));
+  m_navigation->AddButton(m_actions->Action(maInvoices), QStringLiteral("ButtonInvoices"));
+  m_navigation->AddButton(m_actions->Action(maPrintouts), QStringLiteral("ButtonPrintouts"));
+  m_navigation->AddButton(m_actions->Action(maSettings), QStringLiteral("ButtonSettings"));
+
+  m_titleBar = new TTitleBar(central);
+  m_titleBar->setAutoFillBackground(true);
+  m_titleBar->setStyleSheet(
+      QStringLiteral("#PanelTitle { background: white; border: none; border-bottom: 1px solid %1; }")
+          .arg(KuvoStyle::Border().name()));
+  connect(m_titleBar, &TTitleBar::BackClicked, this, &TFormMain::GoBack);
+  connect(m_titleBar, &TTitleBar::BreadcrumbClicked, this, &TFormMain::BreadcrumbClick);
+
+  m_panelRight = new QStackedWidget(central);
+  m_panelRight->setObjectName(QStringLiteral("PanelRight"));
+
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  right->addWidget(m_titleBar);
+  right->addWidget(m_panelRight, 1);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_navigation);
+  layout->addLayout(right, 1);
+  setCentralWidget(central);
+
+  m_idleTimerSaveClient = new TIdleTimer(QStringLiteral("IdleTimerSaveClient"), kAutosaveIntervalMs,
+                                         [this] { SaveClientIfModified(); }, this);
+  m_idleTimerSaveInvoice = new TIdleTimer(QStringLiteral("IdleTimerSaveInvoice"),
+                                          kAutosaveIntervalMs, [this] { SaveInvoiceIfModified(); },
+                                          this);
+  m_idleTimerResetStatus = new QTimer(this);
+  m_idleTimerResetStatus->setObjectName(QStringLiteral("IdleTimerResetStatus"));
+  m_idleTimerResetStatus->setInterval(kStatusResetMs);
+  connect(m_idleTimerResetStatus, &QTimer::timeout, this, [this] {
+    m_idleTimerResetStatus->stop();
+    m_titleBar->SetStatus(QString());
+  });
+}
+
+void TFormMain::BuildPages() {
+  m_frontPage = new TFrontPage(m_panelRight);
+  m_pages[pnFrontPage] = m_frontPage;
+  m_panelRight->addWidget(m_frontPage);
+  connect(m_frontPage->ButtonBackup(), &QPushButton::clicked, m_actions->Action(maCreateBackup),
+          &QAction::trigger);
+
+  // The pages that the client, visit, invoice, printout and settings work
+  // fills; until then each is an empty panel under its own name.
+  const struct {
+    int page;
+    const char* name;
+  } placeholders[] = {
+      {pnClientSearch, "PanelClientSearch"},   {pnClientList, "PanelClientList"},
+      {pnClientData, "PanelClientData"},       {pnInvoiceData, "PanelInvoiceData"},
+      {pnVisit, "VisitFrame1"},                {pnPrintouts, "ScrollBoxReports"},
+      {pnInvoiceSearch, "PanelInvoiceSearch"}, {pnInvoiceList, "PanelInvoiceList"},
+      {pnSettings, "PanelSettings"},
+  };
+  for (const auto& placeholder : placeholders) {
+    auto* panel = new TPagePanel(m_panelRight);
+    panel->setObjectName(QString::fromLatin1(placeholder.name));
+    m_pages[placeholder.page] = panel;
+    m_panelRight->addWidget(panel);
+  }
+  m_pages[pnClientInvoice] = m_pages[pnInvoiceData];
+  m_panelRight->setCurrentWidget(m_frontPage);
+}
+
+void TFormMain::ProvideOwnActions() {
+  m_actions->Provide(maBack, [this] { GoBack(); });
+  m_actions->Provide(maFrontPage, [this] { ActionFrontPageExecute(); });
+  m_actions->Provide(maClients, [this] { ActionClientsExecute(); });
+  m_actions->Provide(maInvoices, [this] { ActionInvoicesExecute(); });
+  m_actions->Provide(maPrintouts, [this] { ActionPrintoutsExecute(); });
+  m_actions->Provide(maSettings, [this] { ActionSettingsExecute(); });
+  m_actions->Provide(maCreateBackup, [this] { ActionCreateBackupExecute(); });
+  m_actions->Provide(maChangePassword, [this] { ChangePasswordClick(); });
+  m_actions->Provide(maFinnish, [this] { MenuItemFinnishClick(); });
+  m_actions->Provide(maEnglish, [this] { MenuItemEnglishClick(); });
+  m_actions->Provide(maQuit, [this] { close(); });
+  m_actions->Provide(maAbout, [this] { MenuItemAboutClick(); });
+}
+
+void TFormMain::ProvideAction(TMainAction action, std::function<void()> handler) {
+  m_actions->Provide(action, std::move(handler));
+}
+
+// --- Start ---------------------------------------------------------------------
+
+void TFormMain::Terminate() {
+  m_terminating = true;
+  // Only ends a running event loop; before it runs the caller sees
+  // Terminating() and does not start it.
+  QCoreApplication::quit();
+}
+
+bool TFormMain::LoadLocalSettings() {
+  try {
+    m_localSettings->SetFilename(QDir(m_options.dataFolder).filePath(QStringLiteral("settings.xml")));
+    return true;
+  } catch (const std::exception& e) {
+    // An unreadable settings file is left alone; running without it would
+    // also skip the start-up password.
+    UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), ExceptionText(e));
+    Terminate();
+    return false;
+  }
+}
+
+void TFormMain::RestoreWindowGeometry() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
+  const TWindowPlacement placement = RestoredPlacement(*m_localSettings, kFirstWindowSize, screenSize);
+  move(placement.rect.topLeft());
+  resize(placement.rect.size());
+  setWindowState(placement.state == wsvMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
+  m_geometryRestored = true;
+}
+
+void TFormMain::StoreWindowGeometry() {
+  TWindowPlacement placement;
+  placement.state = isMinimized() ? wsvMinimised : isMaximized() ? wsvMaximised : wsvNormal;
+  placement.rect = QRect(pos(), size());
+  StorePlacement(*m_localSettings, placement);
+}
+
+bool TFormMain::OpenDatabase() {
+  const QString fileName = m_localSettings->GetValue(
+      LocalKey::Database, QDir(m_options.dataFolder).filePath(QStringLiteral("kuvo.db")));
+  TOpenAtStartResult start = OpenAtStart(fileName, m_options.configureDatabase);
+  m_database = std::move(start.database);
+  if (!start.canContinue) {
+    Terminate();
+    return false;
+  }
+  m_clients = std::make_unique<TClients>(*m_database);
+  m_visits = std::make_unique<TVisits>(*m_database);
+  m_monthlyReport = std::make_unique<TMonthlyReport>(*m_database);
+  m_invoices = std::make_unique<TInvoices>(*m_database);
+  m_settings = std::make_unique<TKuvoSettings>(*m_database);
+  ShowBackupReminder();
+  m_actions->UpdateForPage(m_currentPage);
+  MigrateVisitTypeFees();
+  m_databaseOpen = true;
+  return true;
+}
+
+void TFormMain::MigrateVisitTypeFees() {
+  if (m_settings->GetBool(SettingKey::VisitTypeFeesMigrated, false)) {
+    return;
+  }
+  const auto fee = [this](QLatin1String key) { return m_settings->GetInt(key, 0); };
+  TVisitTypeFees fees;
+  fees.adultFirstFee = fee(SettingKey::AdultFirstVisitFee);
+  fees.adultFirstVat = fee(SettingKey::AdultFirstVisitVAT);
+  fees.adultSubsequentFee = fee(SettingKey::AdultSubsequentVisitFee);
+  fees.adultSubsequentVat = fee(SettingKey::AdultSubsequentVisitVAT);
+  fees.childFirstFee = fee(SettingKey::ChildFirstVisitFee);
+  fees.childFirstVat = fee(SettingKey::ChildFirstVisitVAT);
+  fees.childSubsequentFee = fee(SettingKey::ChildSubsequentVisitFee);
+  fees.childSubsequentVat = fee(SettingKey::ChildSubsequentVisitVAT);
+  fees.animalFirstFee = fee(SettingKey::AnimalFirstVisitFee);
+  fees.animalFirstVat = fee(SettingKey::AnimalFirstVisitVAT);
+  fees.animalSubsequentFee = fee(SettingKey::AnimalSubsequentVisitFee);
+  fees.animalSubsequentVat = fee(SettingKey::AnimalSubsequentVisitVAT);
+  m_database->ApplyVisitTypeFees(fees);
+  m_settings->SetBool(SettingKey::VisitTypeFeesMigrated, true);
+}
+
+void TFormMain::InitializePages() {
+  for (TPagePanel* panel : DistinctPanels()) {
+    panel->Initialize();
+  }
+}
+
+bool TFormMain::CheckStartupPassword() {
+  if (AskStartupPassword(*m_localSettings)) {
+    return true;
+  }
+  Terminate();
+  return false;
+}
+
+// --- Pages -------------------------------------------------------------------
+
+QList<TPagePanel*> TFormMain::DistinctPanels() const {
+  QList<TPagePanel*> panels;
+  for (int page = kFirstPage; page <= kLastPage; ++page) {
+    if (m_pages[page] && !panels.contains(m_pages[page])) {
+      panels.append(m_pages[page]);
+    }
+  }
+  return panels;
+}
+
+TPagePanel* TFormMain::PagePanel(int page) const {
+  return page >= kFirstPage && page <= kLastPage ? m_pages[page] : nullptr;
+}
+
+void TFormMain::SetPagePanel(int page, TPagePanel* panel) {
+  if (page < kFirstPage || page > kLastPage || !panel || m_pages[page] == panel) {
+    return;
+  }
+  TPagePanel* old = m_pages[page];
+  m_pages[page] = panel;
+  if (m_panelRight->indexOf(panel) < 0) {
+    m_panelRight->addWidget(panel);
+  }
+  if (old && !DistinctPanels().contains(old)) {
+    m_panelRight->removeWidget(old);
+    old->deleteLater();
+  }
+  if (page == pnFrontPage) {
+    m_frontPage = qobject_cast<TFrontPage*>(panel);
+  }
+  if (m_currentPage == page) {
+    m_panelRight->setCurrentWidget(panel);
+  }
+  if (m_databaseOpen) {
+    panel->Initialize();
+  }
+}
+
+void TFormMain::LeavePage(int page) {
+  if (TPagePanel* panel = PagePanel(page)) {
+    panel->Leave(static_cast<TPageNumber>(page));
+  }
+  switch (page) {
+    case pnClientData:
+      SaveClientIfModified();
+      break;
+    case pnClientInvoice:
+    case pnInvoiceData:
+      SaveInvoiceIfModified();
+      break;
+    case pnSettings:
+      m_localSettings->Flush();
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormMain::ShowPage(int page, bool remember) {
+  if (page == m_currentPage || m_terminating || !PagePanel(page)) {
+    return;
+  }
+  const int previous = m_currentPage;
+  LeavePage(previous);
+  if (remember && PagePanel(previous)) {
+    m_history.Push(previous);
+  }
+  m_currentPage = page;
+  m_actions->UpdateForPage(page);
+  m_navigation->SetCurrent(m_actions->Action(SectionOf(page)));
+  m_panelRight->setCurrentWidget(m_pages[page]);
+  PreparePage(page, previous);
+}
+
+void TFormMain::PreparePage(int page, int previousPage) {
+  m_titleBar->SetTitle(PageTitle(page));
+  SetBreadcrumbs(PageBreadcrumbs(page, previousPage));
+  if (IsClientPage(page)) {
+    m_lastClientPage = page;
+  } else if (IsInvoicePage(page)) {
+    m_lastInvoicePage = page;
+  }
+  if (page == pnFrontPage && m_frontPage && m_statistics) {
+    m_statistics->Refresh();
+    m_frontPage->ShowFigures(*m_statistics);
+  }
+  TPagePanel* panel = m_pages[page];
+  panel->Enter(static_cast<TPageNumber>(page));
+  if (QWidget* control = panel->FocusControl(static_cast<TPageNumber>(page));
+      control && control->isEnabled() && control->isVisibleTo(this) &&
+      control->focusPolicy() != Qt::NoFocus) {
+    control->setFocus(Qt::OtherFocusReason);
+  }
+  RefreshTitle();
+}
+
+void TFormMain::RefreshTitle() {
+  const QString title = PageTitle(m_currentPage);
+  m_titleBar->SetTitle(title);
+  setWindowTitle(title.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral(" - ") + title);
+}
+
+QString TFormMain::ClientTitle() const {
+  QString title = Msg("rsclienttitle");
+  if (m_client) {
+    title += QStringLiteral(" - ") + m_client->FullName();
+    if (m_client->Deleted()) {
+      title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
+    }
+  }
+  return title;
+}
+
+QString TFormMain::InvoiceTitle() const {
+  QString title = Msg("rsinvoicetitle");
+  if (m_invoice) {
+    title += QStringLiteral(" - ") + m_invoice->Name();
+    if (m_invoice->Deleted()) {
+      title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
+    }
+  }
+  return title;
+}
+
+QString TFormMain::PageTitle(int page) const {
+  switch (page) {
+    case pnFrontPage:
+      return Msg("rsfrontpage");
+    case pnClientSearch:
+      return Msg("rssearchclienttitle");
+    case pnClientList:
+      return Msg("rsselectclienttitle");
+    case pnClientData:
+      return ClientTitle();
+    case pnClientInvoice:
+    case pnInvoiceData:
+      return InvoiceTitle();
+    case pnVisit:
+      return m_pages[pnVisit]->Title(pnVisit);
+    case pnPrintouts:
+      return Msg("rsprintoutstitle");
+    case pnInvoiceSearch:
+      return Msg("rssearchinvoicetitle");
+    case pnInvoiceList:
+      return Msg("rsselectinvoicetitle");
+    case pnSettings:
+      return Msg("rssettingstitle");
+    default:
+      return QString();
+  }
+}
+
+QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const {
+  const TBreadcrumb clientSearch{Msg("rsbreadcrumbclientsearch"), pnClientSearch};
+  const TBreadcrumb clientList{Msg("rsbreadcrumbclientlist"), pnClientList};
+  const TBreadcrumb invoiceSearch{Msg("rsbreadcrumbinvoicesearch"), pnInvoiceSearch};
+  const TBreadcrumb invoiceList{Msg("rsbreadcrumbinvoicelist"), pnInvoiceList};
+  QList<TBreadcrumb> crumbs;
+  switch (page) {
+    case pnClientList:
+      crumbs = {clientSearch};
+      break;
+    case pnClientData:
+      crumbs = {clientSearch, clientList};
+      break;
+    case pnClientInvoice:
+    case pnVisit:
+      crumbs = {clientSearch, clientList};
+      if (m_client && (page == pnVisit || previousPage != pnClientList)) {
+        crumbs.append({m_client->FullName(), pnClientData});
+      }
+      break;
+    case pnInvoiceList:
+      crumbs = {invoiceSearch};
+      break;
+    case pnInvoiceData:
+      crumbs = {invoiceSearch, invoiceList};
+      break;
+    default:
+      break;
+  }
+  return crumbs;
+}
+
+void TFormMain::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) { m_titleBar->SetBreadcrumbs(crumbs); }
+
+void TFormMain::GoBack() {
+  ShowPage(m_history.Pop(pnFrontPage));
+  RefreshPage();
+}
+
+void TFormMain::RefreshPage() {
+  if (TPagePanel* panel = PagePanel(m_currentPage)) {
+    panel->Refresh(static_cast<TPageNumber>(m_currentPage));
+  }
+}
+
+void TFormMain::BreadcrumbClick(int page) {
+  m_history.PopThrough(page);
+  ShowPage(page);
+  RefreshPage();
+}
+
+// --- Navigation actions ------------------------------------------------------
+
+void TFormMain::ActionFrontPageExecute() { ShowPage(pnFrontPage, true); }
+
+void TFormMain::ActionClientsExecute() {
+  if (!m_client && (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
+    m_lastClientPage = pnClientList;
+  }
+  ShowPage(m_lastClientPage, true);
+  RefreshPage();
+}
+
+void TFormMain::ActionInvoicesExecute() {
+  ShowPage(m_lastInvoicePage, true);
+  RefreshPage();
+}
+
+void TFormMain::ActionPrintoutsExecute() { ShowPage(pnPrintouts, true); }
+
+void TFormMain::ActionSettingsExecute() { ShowPage(pnSettings, true); }
+
+void TFormMain::ChangePasswordClick() { ChangePassword(*m_localSettings); }
+
+void TFormMain::MenuItemFinnishClick() { ChangeLanguage(*m_localSettings, QStringLiteral("fi")); }
+
+void TFormMain::MenuItemEnglishClick() { ChangeLanguage(*m_localSettings, QStringLiteral("en")); }
+
+void TFormMain::MenuItemAboutClick() {
+  if (!m_formAbout) {
+    m_formAbout = new TFormAbout(this);
+  }
+  m_formAbout->ShowAbout(m_localSettings->Filename(), m_database ? m_database->FileName() : QString(),
+                         m_database ? m_database->EngineVersion() : QString());
+}
+
+// --- Status and saving -------------------------------------------------------
+
+void TFormMain::ShowStatus(const QString& text) {
+  if (m_terminating) {
+    return;
+  }
+  m_titleBar->SetStatus(text);
+  m_idleTimerResetStatus->start();
+  m_titleBar->StatusLabel()->repaint();
+  // User input waits: a click now could start another save of the record
+  // being saved.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+template <typename TRecord>
+void TFormMain::SaveRecordIfModified(TRecord* record) {
+  if (record && record->Modified()) {
+    ShowStatus(Msg("rssaving"));
+    record->Save();
+    RefreshTitle();
+    ShowStatus(QString());
+  }
+}
+
+template <typename TRecord>
+void TFormMain::TakeRecord(std::unique_ptr<TRecord>& shown, std::unique_ptr<TRecord> record) {
+  if (record.get() == shown.get()) {
+    record.release();  // already ours
+    return;
+  }
+  if (shown) {
+    SaveRecordIfModified(shown.get());
+    shown->Release();
+  }
+  shown = std::move(record);
+  RefreshTitle();
+}
+
+void TFormMain::SaveClientIfModified() { SaveRecordIfModified(m_client.get()); }
+
+void TFormMain::SaveInvoiceIfModified() { SaveRecordIfModified(m_invoice.get()); }
+
+void TFormMain::TakeClient(std::unique_ptr<TClient> client) { TakeRecord(m_client, std::move(client)); }
+
+void TFormMain::TakeInvoice(std::unique_ptr<TInvoice> invoice) {
+  TakeRecord(m_invoice, std::move(invoice));
+}
+
+// --- Backup ------------------------------------------------------------------
+
+void TFormMain::ShowBackupReminder() {
+  if (!m_database || !m_frontPage) {
+    return;
+  }
+  m_frontPage->ShowReminder(BackupReminder(m_database->LastBackupDate(), m_database->CreationDate(),
+                                           KuvoClock::Today()));
+}
+
+void TFormMain::CreateBackup() {
+  if (!m_database) {
+    return;
+  }
+  const QString chosen = m_options.chooseBackupFile(this, DefaultBackupName(KuvoClock::Today()));
+  if (chosen.isEmpty()) {
+    return;
+  }
+  const QString archive = WithZipExtension(chosen);
+  // The archive holds what the user sees: pending edits are saved first.
+  SaveClientIfModified();
+  SaveInvoiceIfModified();
+  ShowStatus(Msg("rscreatingbackup"));
+  setEnabled(false);
+  const auto restore = qScopeGuard([this] {
+    ShowStatus(QString());
+    setEnabled(true);
+  });
+  // The settings file goes into the archive: make sure it is on disk, also
+  // on a first start that has not written it yet.
+  StoreWindowGeometry();
+  m_localSettings->Flush();
+  if (!QFileInfo::exists(m_localSettings->Filename())) {
+    m_localSettings->DeleteValue(LocalKey::MainWindowState);
+    StoreWindowGeometry();
+    m_localSettings->Flush();
+  }
+  CreateBackupArchive(*m_database, m_localSettings->Filename(), archive, [this](int percent) {
+    ShowStatus(Fmt(Msg("rscompressingbackuppct"), {QString::number(percent)}));
+  });
+  ShowBackupReminder();
+  ShowMessage(Msg("rsbackupdone"));
+}
+
+// --- Keyboard and closing ----------------------------------------------------
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && m_databaseOpen && !m_terminating) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this && !QApplication::activePopupWidget() &&
+        HandleKey(*static_cast<QKeyEvent*>(event))) {
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::HandleKey(QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+  if (event.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    GoBack();
+    return true;
+  }
+  const bool next = event.key() == Qt::Key_Tab && modifiers == Qt::ControlModifier;
+  const bool previous = (event.key() == Qt::Key_Backtab || event.key() == Qt::Key_Tab) &&
+                        modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (!next && !previous) {
+    return false;
+  }
+  TPagePanel* panel = PagePanel(m_currentPage);
+  QTabWidget* tabs = panel ? panel->CtrlTabTabs() : nullptr;
+  if (!tabs || !tabs->isVisible() || tabs->count() == 0) {
+    return false;
+  }
+  const int count = tabs->count();
+  tabs->setCurrentIndex((tabs->currentIndex() + (next ? 1 : count - 1)) % count);
+  return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  // Moving the focus ends the edit of the focused field, whose handler
+  // stores the value.
+  if (!m_navigation->Buttons().isEmpty()) {
+    m_navigation->Buttons().constFirst()->setFocus(Qt::OtherFocusReason);
+  }
+  event->accept();
+  m_terminating = true;
 }

@@ -1,25 +1,273 @@
 #pragma once
 
+#include "records/Clients.h"
+#include "records/Visits.h"
+#include "invoicing/Invoices.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/PageHistory.h"
+#include "ui/main/PagePanel.h"
+#include "ui/main/TitleBar.h"
+
 #include <QMainWindow>
 
+#include <array>
+#include <functional>
 #include <memory>
 
+class QStackedWidget;
+class QTimer;
+class TClient;
+class TFormAbout;
+class TFrontPage;
+class TIdleTimer;
+class TInvoice;
 class TKuvoDatabase;
+class TKuvoLocalSettings;
+class TKuvoSettings;
+class TMonthlyReport;
+class TNavigationPanel;
+class TStatistics;
 
-// The program's main window. It owns the database object.
+// What the main window takes from its creator; the defaults are the
+// program's own.
+struct TMainFormOptions {
+  // The data folder with "settings.xml" (and "kuvo.db" unless the local
+  // setting Database names another file); "" means DataFolder().
+  QString dataFolder;
+  // Adjusts the database object before its first statement.
+  std::function<void(TKuvoDatabase&)> configureDatabase;
+  // Asks where to write a backup archive, offering the default name; ""
+  // when the user cancels. The default is the save dialog.
+  std::function<QString(QWidget* parent, const QString& defaultName)> chooseBackupFile;
+};
+
+// The list orders the pages start with and keep while the program runs.
+struct TListOrders {
+  TClientSortType clientSort = cstName;
+  bool clientAscending = true;
+  TVisitSortType visitSort = vstDate;
+  bool visitAscending = false;
+  TInvoiceSortType invoiceSort = istCreateDate;
+  bool invoiceAscending = false;
+};
+
+// The program's main window: the navigation column at the left, the title
+// bar with back arrow, breadcrumbs, page title and status text, the main
+// menu, and the right-hand area (PanelRight) that shows one page at a time.
+//
+// Creating it runs the start-up set-up: it reads the local settings,
+// restores the window geometry and opens (creates, upgrades) the database
+// with the user's messages, creates the shared objects and shows the front
+// page. When the database cannot be used the set-up stops and Terminating()
+// is true; the caller then ends the program without showing the window.
+//
+// The window owns the database, both settings stores, the client, visit and
+// invoice lists, the statistics, the monthly figures, and the client and
+// invoice that are shown; pages reach them through the accessors below.
+// Destroying the window stores its geometry, lets the pages release their
+// records, frees the shared objects in order and writes the settings file.
 class TFormMain : public QMainWindow {
   Q_OBJECT
 
 public:
-  explicit TFormMain(QWidget* parent = nullptr);
+  static constexpr int kAutosaveIntervalMs = 5000;
+  static constexpr int kStatusResetMs = 5000;
+
+  explicit TFormMain(TMainFormOptions options = {}, QWidget* parent = nullptr);
   ~TFormMain() override;
 
-  // Runs the database start-up sequence on the given file. False when the
-  // program must end (the user has been told why).
-  bool OpenDatabase(const QString& fileName);
+  // --- Start and end -------------------------------------------------------
 
+  // True once the program is ending: the set-up failed, the user quit, or
+  // the window closed. Page switching and status texts then do nothing.
+  bool Terminating() const { return m_terminating; }
+  // Asks the program to end.
+  void Terminate();
+  // Set when the start-up database sequence has finished; the keyboard
+  // rules work only from then on.
+  bool DatabaseOpen() const { return m_databaseOpen; }
+  // The start-up password; false when the user cancelled.
+  bool CheckStartupPassword();
+
+  // --- Pages ---------------------------------------------------------------
+
+  // Leaves the current page and shows the given one; with remember the
+  // current page goes onto the history first. Nothing happens for the page
+  // already shown or while terminating. Sets menus, title, breadcrumbs and
+  // caption, prepares the page (front page figures, the page's Enter hook)
+  // and puts the focus on the page's first control.
+  void ShowPage(int page, bool remember = false);
+  // Shows the most recent page of the history (the front page when it is
+  // empty) without remembering, then refreshes it. The back arrow, "Takaisin"
+  // and Escape.
+  void GoBack();
+  // Reruns the query behind the current page (the page's Refresh hook).
+  void RefreshPage();
+  // Recomputes the current page's title and the window caption (after the
+  // shown client's name or deleted mark changed).
+  void RefreshTitle();
+  // Rebuilds the breadcrumbs of the title bar.
+  void SetBreadcrumbs(const QList<TBreadcrumb>& crumbs);
+
+  int CurrentPage() const { return m_currentPage; }
+  const TPageHistory& History() const { return m_history; }
+  // The page the "Asiakkaat" button returns to (2 to 6, starting at 2) and
+  // the one "Laskut" returns to (8 to 10, starting at 8).
+  int LastClientPage() const { return m_lastClientPage; }
+  int LastInvoicePage() const { return m_lastInvoicePage; }
+  // The title the page shows now (the table of pages; the client and
+  // invoice titles; the visit page's own).
+  QString PageTitle(int page) const;
+
+  // Puts a page's panel in place of the one standing there (at start an
+  // empty panel for every page a later piece of work fills). Pages 5 and
+  // 10 take the same panel. The window owns the panel. Once the database is
+  // open the panel's Initialize runs at once, otherwise at the end of the
+  // set-up.
+  void SetPagePanel(int page, TPagePanel* panel);
+  TPagePanel* PagePanel(int page) const;
+  TFrontPage* FrontPage() const { return m_frontPage; }
+  TTitleBar* TitleBar() const { return m_titleBar; }
+  TNavigationPanel* NavigationPanel() const { return m_navigation; }
+
+  // --- Status and saving ---------------------------------------------------
+
+  // Shows the text at the right of the title bar, restarts the timer that
+  // empties it after 5 seconds and repaints at once: pending events other
+  // than user input run, so timer ticks may arrive meanwhile.
+  void ShowStatus(const QString& text);
+  // Saves the shown client (invoice) when it has unsaved changes, with
+  // "Tallentaa..." in the status line, and refreshes the title. A failed
+  // save raises; the record stays modified for the next try.
+  void SaveClientIfModified();
+  void SaveInvoiceIfModified();
+
+  // The periodic savers (5000 ms); a tick is ignored while the previous
+  // tick's save still runs.
+  TIdleTimer* IdleTimerSaveClient() const { return m_idleTimerSaveClient; }
+  TIdleTimer* IdleTimerSaveInvoice() const { return m_idleTimerSaveInvoice; }
+  QTimer* IdleTimerResetStatus() const { return m_idleTimerResetStatus; }
+
+  // --- Shared objects ------------------------------------------------------
+
+  // The shared objects exist once the database is open (nullptr before and
+  // after a failed start).
   TKuvoDatabase* Database() const { return m_database.get(); }
+  TKuvoLocalSettings& LocalSettings() const { return *m_localSettings; }
+  TKuvoSettings* Settings() const { return m_settings.get(); }
+  TClients* Clients() const { return m_clients.get(); }
+  TVisits* Visits() const { return m_visits.get(); }
+  TInvoices* Invoices() const { return m_invoices.get(); }
+  TMonthlyReport* MonthlyReport() const { return m_monthlyReport.get(); }
+  TStatistics* Statistics() const { return m_statistics.get(); }
+  TListOrders& ListOrders() { return m_listOrders; }
+  // The body-chart pen colour of the visit editor (VisitDrawColor), read at
+  // start and stored when the window closes.
+  int VisitDrawColor() const { return m_visitDrawColor; }
+  void SetVisitDrawColor(int colour) { m_visitDrawColor = colour; }
+
+  // The shown client and invoice (nullptr for none).
+  TClient* ShownClient() const { return m_client.get(); }
+  TInvoice* ShownInvoice() const { return m_invoice.get(); }
+  // Makes the record the shown one. When it is another record than the
+  // shown one, the shown one is saved if modified (with "Tallentaa...")
+  // and released, which writes its change-log entry. nullptr shows none.
+  void TakeClient(std::unique_ptr<TClient> client);
+  void TakeInvoice(std::unique_ptr<TInvoice> invoice);
+
+  // --- Actions -------------------------------------------------------------
+
+  QAction* Action(TMainAction action) const { return m_actions->Action(action); }
+  TMainActions& Actions() const { return *m_actions; }
+  // Connects a menu action that another page handles and makes it
+  // available (see TMainActions).
+  void ProvideAction(TMainAction action, std::function<void()> handler);
+
+  // The handlers of the window's own actions.
+  void ActionFrontPageExecute();
+  void ActionClientsExecute();
+  void ActionInvoicesExecute();
+  void ActionPrintoutsExecute();
+  void ActionSettingsExecute();
+  void ActionCreateBackupExecute() { CreateBackup(); }
+  void ChangePasswordClick();
+  void MenuItemFinnishClick();
+  void MenuItemEnglishClick();
+  void MenuItemAboutClick();
+
+  // --- Backup --------------------------------------------------------------
+
+  // The whole backup: the save dialog with the default name (".zip" added
+  // when the name has none), the window disabled and the progress in the
+  // status line while the archive is written and checked, the reminder
+  // updated and "Varmuuskopio luotu". A failure goes on to the error box
+  // after the window is enabled again.
+  void CreateBackup();
+  // Sets the front page's reminder from the last backup date.
+  void ShowBackupReminder();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildWindow();
+  void BuildPages();
+  void ProvideOwnActions();
+  bool LoadLocalSettings();
+  void RestoreWindowGeometry();
+  void StoreWindowGeometry();
+  bool OpenDatabase();
+  void MigrateVisitTypeFees();
+  void InitializePages();
+  void LeavePage(int page);
+  void PreparePage(int page, int previousPage);
+  QList<TBreadcrumb> PageBreadcrumbs(int page, int previousPage) const;
+  QString ClientTitle() const;
+  QString InvoiceTitle() const;
+  bool HandleKey(QKeyEvent& event);
+  void BreadcrumbClick(int page);
+  QList<TPagePanel*> DistinctPanels() const;
+  // SaveClientIfModified, TakeClient and their invoice twins.
+  template <typename TRecord>
+  void SaveRecordIfModified(TRecord* record);
+  template <typename TRecord>
+  void TakeRecord(std::unique_ptr<TRecord>& shown, std::unique_ptr<TRecord> record);
+
+  TMainFormOptions m_options;
+  QString m_baseCaption;
+  bool m_terminating = false;
+  bool m_databaseOpen = false;
+  int m_currentPage = pnNone;
+  int m_lastClientPage = pnClientSearch;
+  int m_lastInvoicePage = pnInvoiceSearch;
+  TPageHistory m_history;
+  TListOrders m_listOrders;
+  int m_visitDrawColor = 0;
+  bool m_geometryRestored = false;
+
+  // Shared objects, freed in the destructor in the documented order.
+  std::unique_ptr<TKuvoLocalSettings> m_localSettings;
   std::unique_ptr<TKuvoDatabase> m_database;
+  std::unique_ptr<TClients> m_clients;
+  std::unique_ptr<TClient> m_client;
+  std::unique_ptr<TInvoice> m_invoice;
+  std::unique_ptr<TVisits> m_visits;
+  std::unique_ptr<TMonthlyReport> m_monthlyReport;
+  std::unique_ptr<TStatistics> m_statistics;
+  std::unique_ptr<TInvoices> m_invoices;
+  std::unique_ptr<TKuvoSettings> m_settings;
+  // The built-in report templates and their store (TReports) join here
+  // with the printouts.
+
+  TMainActions* m_actions = nullptr;
+  TNavigationPanel* m_navigation = nullptr;
+  TTitleBar* m_titleBar = nullptr;
+  QStackedWidget* m_panelRight = nullptr;
+  TFrontPage* m_frontPage = nullptr;
+  std::array<TPagePanel*, kLastPage + 1> m_pages{};
+  TFormAbout* m_formAbout = nullptr;
+  TIdleTimer* m_idleTimerSaveClient = nullptr;
+  TIdleTimer* m_idleTimerSaveInvoice = nullptr;
+  QTimer* m_idleTimerResetStatus = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ui/FormInputQuery.h"
 #include "ui/MainForm.h"
 #include "ui/controls/KuvoControls.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -90,7 +91,11 @@ TEST(Translation, WindowsFollowTheLanguage) {
     SCOPED_TRACE(language);
     ASSERT_EQ(S(SetupTranslation(QString::fromLatin1(language), folder)), "");
     const bool english = QByteArray(language) == "en";
-    TFormMain main;
+    TTempFolder data;
+    TScriptedInteraction ui;
+    TMainFormOptions options;
+    options.dataFolder = data.Path();
+    TFormMain main(options);
     EXPECT_EQ(S(main.windowTitle()), english ? "Kuvo - Front page" : "Kuvo - Etusivu");
     TFormAbout about;
     EXPECT_EQ(S(about.windowTitle()), english ? "About" : "Tietoja");

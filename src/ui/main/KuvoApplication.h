@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+
+// The desktop program's application object. An exception that reaches the
+// event loop from any handler is shown in the error box "Virhe" with its
+// text, and the program goes on.
+class TKuvoApplication : public QApplication {
+  Q_OBJECT
+
+public:
+  TKuvoApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the error box for an exception that reached the event loop:
+// title rserrordlgtitle "Virhe", the exception's text, OK.
+void ShowUnhandledException(const std::exception_ptr& error);

@@ -1,0 +1,106 @@
+#include "ui/main/KuvoStyle.h"
+
+#include "ui/main/KuvoIcons.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QProxyStyle>
+#include <QFont>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace {
+
+// Fusion with the program's own message icons and without icons on dialog
+// buttons.
+class TKuvoProxyStyle : public QProxyStyle {
+public:
+  TKuvoProxyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) {
+      return 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    switch (icon) {
+      case SP_MessageBoxInformation:
+        return MessageIcon(QStringLiteral("message-information"));
+      case SP_MessageBoxQuestion:
+        return MessageIcon(QStringLiteral("message-question"));
+      case SP_MessageBoxWarning:
+        return MessageIcon(QStringLiteral("message-warning"));
+      case SP_MessageBoxCritical:
+        return MessageIcon(QStringLiteral("message-critical"));
+      default:
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+  }
+
+private:
+  static QIcon MessageIcon(const QString& name) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+      icon.addPixmap(KuvoPicture(name, QSize(size, size)));
+    }
+    return icon;
+  }
+};
+
+}  // namespace
+
+namespace KuvoStyle {
+
+QColor Accent() { return QColor(0x2a, 0x76, 0x78); }
+QColor NavigationBackground() { return QColor(0x24, 0x35, 0x43); }
+QColor NavigationText() { return QColor(0xdc, 0xe6, 0xec); }
+QColor TitleText() { return QColor(0x1f, 0x2d, 0x38); }
+QColor Border() { return QColor(0xd3, 0xda, 0xe0); }
+QColor Warning() { return QColor(0xc0, 0x1c, 0x28); }
+
+void Apply(QApplication& application) {
+  application.setStyle(new TKuvoProxyStyle);
+
+  const QColor window(0xf1, 0xf4, 0xf6);
+  const QColor text = TitleText();
+  const QColor disabledText(0x98, 0xa3, 0xab);
+  QPalette palette;
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf7, 0xf9));
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Button, QColor(0xf7, 0xf9, 0xfa));
+  palette.setColor(QPalette::ButtonText, text);
+  palette.setColor(QPalette::BrightText, Qt::white);
+  palette.setColor(QPalette::Highlight, Accent());
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Link, QColor(0x1b, 0x63, 0x8a));
+  palette.setColor(QPalette::LinkVisited, QColor(0x1b, 0x63, 0x8a));
+  palette.setColor(QPalette::ToolTipBase, QColor(0xff, 0xfd, 0xf0));
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::PlaceholderText, QColor(0x6b, 0x78, 0x82));
+  palette.setColor(QPalette::Light, Qt::white);
+  palette.setColor(QPalette::Midlight, QColor(0xe6, 0xeb, 0xef));
+  palette.setColor(QPalette::Mid, QColor(0xc3, 0xcb, 0xd2));
+  palette.setColor(QPalette::Dark, QColor(0xa9, 0xb3, 0xbb));
+  palette.setColor(QPalette::Shadow, QColor(0x5c, 0x67, 0x70));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, disabledText);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Base, window);
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x9a, 0xae, 0xb0));
+  application.setPalette(palette);
+
+  QFont font = QApplication::font();
+  if (font.pointSizeF() < 10) {
+    font.setPointSizeF(10);
+  }
+  application.setFont(font);
+}
+
+}  // namespace KuvoStyle

@@ -1,0 +1,3 @@
+#include "ui/main/PagePanel.h"
+
+TPagePanel::TPagePanel(QWidget* parent) : QWidget(parent) {}
