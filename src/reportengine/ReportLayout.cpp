@@ -175,6 +175,7 @@ private:
     StartPage();
   }
   void PlaceBody(const TReportBand& band, TBandInstance* placed = nullptr);
+  void PlaceAtBottom(const TReportBand& band);
   void Place(TBandInstance instance);
   void Emit(const TBandInstance& instance, int top);
   void EmitText(const TObjectInstance& object, std::uint32_t row, int left, int top);
@@ -377,7 +378,11 @@ void TLayoutEngine::Run() {
     }
   }
   if (m_summary != nullptr) {
-    PlaceBody(*m_summary);
+    if (m_summary->atBottom) {
+      PlaceAtBottom(*m_summary);
+    } else {
+      PlaceBody(*m_summary);
+    }
   }
   while (m_keep.depth > 0) {
     EndKeep();
@@ -690,6 +695,10 @@ void TLayoutEngine::FinishPage() {
   if (m_footer) {
     Emit(*m_footer, m_bodyBottom);
   }
+  // Finished pages are kept until the report goes; they hold no spare room.
+  TPreparedPage& page = m_out.pages[static_cast<size_t>(m_page)];
+  page.items.shrink_to_fit();
+  page.texts.shrink_to_fit();
 }
 
 void TLayoutEngine::PlaceBody(const TReportBand& band, TBandInstance* placed) {
@@ -713,6 +722,17 @@ void TLayoutEngine::PlaceBody(const TReportBand& band, TBandInstance* placed) {
       EndKeep();
     }
   }
+}
+
+void TLayoutEngine::PlaceAtBottom(const TReportBand& band) {
+  // What the data placed stays on its page.
+  m_keep.live = false;
+  TBandInstance instance = Evaluate(band);
+  if (m_pageHasBody && (band.startNewPage || instance.height > m_bodyBottom - m_y)) {
+    NewPage();
+  }
+  m_y = std::max(m_y, m_bodyBottom - instance.height);
+  Place(std::move(instance));
 }
 
 void TLayoutEngine::Place(TBandInstance instance) {

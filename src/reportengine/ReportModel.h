@@ -114,6 +114,10 @@ struct TReportBand {
   bool printOnFirstPage = true;
   // Starts on a fresh page unless the current page is still empty.
   bool startNewPage = false;
+  // Report summary: stands at the bottom of the printing area of the page
+  // where the data ends (or of a new page when it does not fit there), as a
+  // payment form at the foot of an invoice.
+  bool atBottom = false;
 
   std::vector<TReportObject> objects;
   // Data bands: header, nested data bands and footer, in print order.

@@ -405,6 +405,7 @@ private:
     band.repeatOnEveryPage = attributes.Boolean("repeat", false);
     band.printOnFirstPage = attributes.Boolean("printOnFirstPage", true);
     band.startNewPage = attributes.Boolean("startNewPage", false);
+    band.atBottom = attributes.Boolean("atBottom", false);
     band.extra = attributes.Rest();
     if (band.height > page.BodyHeight()) {
       Fail(QString(RptTr("kaista \"%1\" on korkeampi kuin sivun tulostusalue"))
@@ -602,6 +603,7 @@ private:
     Flag("repeat", band.repeatOnEveryPage, false);
     Flag("printOnFirstPage", band.printOnFirstPage, true);
     Flag("startNewPage", band.startNewPage, false);
+    Flag("atBottom", band.atBottom, false);
     Extra(band.extra);
     for (const auto& object : band.objects) {
       WriteObject(object);
