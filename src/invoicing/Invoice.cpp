@@ -147,12 +147,16 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
   invoice->m_data.Phone = client->Phone();
   invoice->m_data.Email = client->Email();
   invoice->m_modified = true;
+  // One statement for all the links: the rows get their IDs in list order,
+  // as with one insert per visit, but the file is written once.
+  QStringList rows;
   for (const int visitId : visitIds) {
-    database.Query(QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values (") +
-                   SqlInt(invoice->m_id) + QStringLiteral(", ") + SqlInt(visitId) +
-                   QStringLiteral(")"));
-    invoice->m_visitIds.push_back(visitId);
+    rows << QLatin1Char('(') + SqlInt(invoice->m_id) + QStringLiteral(", ") + SqlInt(visitId) +
+                QLatin1Char(')');
   }
+  database.Query(QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values ") +
+                 rows.join(QStringLiteral(", ")));
+  invoice->m_visitIds = visitIds;
   return invoice;
 }
 

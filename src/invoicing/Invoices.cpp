@@ -98,7 +98,9 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
     conditions << QStringLiteral("Invoice.SendDate <=") + SqlDate(m_sendTo);
   }
   switch (m_status) {
-    case issOpen: conditions << QStringLiteral("Invoice.Status!=5 And Invoice.Status!=6"); break;
+    // "Status!=5 And Status!=6" for the integer statuses, written so that
+    // the status index serves it.
+    case issOpen: conditions << QStringLiteral("(Invoice.Status<5 Or Invoice.Status>6)"); break;
     case issAll: break;
     case issUnsent: conditions << QStringLiteral("Invoice.Status=0"); break;
     case issSent: conditions << QStringLiteral("Invoice.Status=1"); break;

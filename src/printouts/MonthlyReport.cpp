@@ -38,9 +38,12 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
   const QString paidDate = QStringLiteral("IFNULL(PaidDate, Date)");
   const QString paidInMonth =
       QStringLiteral(" from Visit where Deleted=0 and ") + inRange(paidDate);
+  // "ID not in (the visits of invoices that are not deleted)", asked of the
+  // month's visits one by one through InvoiceItem(VisitID) instead of
+  // listing every invoiced visit for each statement.
   const QString notInvoiced = QStringLiteral(
-      " and ID not in (select VisitID from InvoiceItem where InvoiceID in (select ID from "
-      "Invoice where Deleted=0))");
+      " and not exists (select 1 from InvoiceItem ii join Invoice i on i.ID = ii.InvoiceID "
+      "where ii.VisitID = Visit.ID and i.Deleted=0)");
   const QString zeroVat = QStringLiteral(" and PaymentVAT = 0");
   const QString nonZeroVat = QStringLiteral(" and PaymentVAT <> 0");
   const QString countPaid = QStringLiteral("select count(*)") + paidInMonth + QStringLiteral(" and Paid > 0");

@@ -6,7 +6,10 @@ class TKuvoDatabase;
 // quick on a large practice: a client's first and last visit and visit list
 // (Visit(ClientID, Deleted, Date)), the clients in a guardian's care
 // (Client(GuardianID)) and the invoices holding a visit
-// (InvoiceItem(VisitID)). All are plain, non-unique and created with "if not
-// exists", so they can be added to any file at every start; older versions
-// of the program simply ignore them.
+// (InvoiceItem(VisitID)), the invoice search by status and by reference
+// number, and the monthly figures (by the day a visit was paid, by the day a
+// client was added). All are non-unique and created with "if not exists",
+// so they can be added to any file at every start; older versions of the
+// program simply ignore them. Two index an expression, which the engine
+// reads from version 3.9 on.
 void CreatePerformanceIndices(TKuvoDatabase& database);

@@ -1,0 +1,247 @@
+// Invoicing on a large practice (100,000 clients, 1,000,000 visits, 200,000
+// invoices): the invoice search by name and by status, "Tee lasku" for a
+// guardian with dependents, the twelve months of a monthly report, and the
+// backup archive against "zip -6" on the same files, measured side by side.
+//
+//   build/bin/invoicing_bench [--benchmark_filter=...]
+//
+// The first run adds the invoices to a copy of the records benchmarks'
+// database in their cache folder (see InvoiceBenchData.h); later runs
+// reuse it. The searches and the monthly figures run on that file; invoice
+// creation and the backup on a scratch copy.
+
+#include "bench/invoicing/InvoiceBenchData.h"
+
+#include "foundation/Clock.h"
+#include "invoicing/Invoice.h"
+#include "invoicing/InvoiceCreation.h"
+#include "invoicing/Invoices.h"
+#include "printouts/MonthlyReport.h"
+#include "storage/Backup.h"
+#include "storage/DatabaseStartup.h"
+#include "storage/KuvoDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+TKuvoDatabase* g_database = nullptr;
+QString g_path;
+
+TKuvoDatabase& Db() { return *g_database; }
+
+// Opens a file through the start-up sequence, as the program does (the
+// vacuum is not what is measured).
+std::unique_ptr<TKuvoDatabase> OpenAsProgram(const QString& path) {
+  {
+    TKuvoDatabase status(path);
+    status.Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
+    status.Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
+                DateToDb(KuvoClock::Today()) + QStringLiteral("')"));
+  }
+  TOpenAtStartResult start = OpenAtStart(path);
+  if (!start.canContinue) {
+    std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(path), qPrintable(start.message));
+    std::exit(1);
+  }
+  return std::move(start.database);
+}
+
+void Search(benchmark::State& state, const std::function<void(TInvoices&)>& terms,
+            TInvoiceSortType sort = istCreateDate, bool ascending = false) {
+  TInvoices invoices(Db());
+  invoices.Clear();
+  terms(invoices);
+  int rows = 0;
+  for (auto _ : state) {
+    invoices.Search(sort, ascending);
+    rows = invoices.Count();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = rows;
+}
+
+// The invoice search page with a typical name ("Korhonen M"), status "Kaikki".
+void SearchNameTypical(benchmark::State& state) {
+  Search(state, [](TInvoices& i) { i.SetName(QStringLiteral("Korhonen M")); });
+}
+
+// A broad prefix, "vir", status "Kaikki".
+void SearchNameBroad(benchmark::State& state) {
+  Search(state, [](TInvoices& i) { i.SetName(QStringLiteral("vir")); });
+}
+
+// A name with the default status "Avoimet".
+void SearchNameOpen(benchmark::State& state) {
+  Search(state, [](TInvoices& i) {
+    i.SetName(QStringLiteral("virtanen"));
+    i.SetStatus(issOpen);
+  });
+}
+
+void SearchStatus(benchmark::State& state) {
+  const auto status = static_cast<TInvoiceSearchStatus>(state.range(0));
+  Search(state, [status](TInvoices& i) { i.SetStatus(status); });
+  state.SetLabel(InvoiceSearchStatusText(status).toStdString());
+}
+
+// The payment import's look-up: one reference among all invoices.
+void SearchReference(benchmark::State& state) {
+  Search(state, [](TInvoices& i) {
+    i.SetReferenceNumber(QStringLiteral("10123456"));
+    i.SetStatus(issOpen);
+  }, istNone);
+}
+
+// "Tee lasku" for a guardian whose dependents have uninvoiced visits: the
+// invoice is created (due date and reference set), saved and released as
+// the invoice page does. Between iterations the invoice is deleted (not
+// timed), which makes its visits invoiceable again.
+void CreateInvoiceForGuardian(benchmark::State& state) {
+  static std::unique_ptr<TKuvoDatabase> scratch;
+  static QTemporaryDir folder;
+  if (!scratch) {
+    const QString copy = folder.path() + QStringLiteral("/kuvo.db");
+    QFile::copy(g_path, copy);
+    scratch = OpenAsProgram(copy);
+  }
+  TKuvoDatabase& db = *scratch;
+  // Guardians whose dependents have visits: give one guardian and one
+  // dependent a fresh uninvoiced visit each, as after a family's visit.
+  QStringList guardians;
+  db.QueryList(QStringLiteral("select GuardianID from Client where GuardianID is not null "
+                              "group by GuardianID having count(*) >= 2 limit 20"),
+               guardians);
+  for (const QString& guardian : guardians) {
+    db.Exec(QStringLiteral("insert into Visit (Deleted, Date, ClientID, Payment, Paid, PaymentVAT, "
+                           "Description, Reason) values (0, '2026-06-29 10:00:00', ") +
+            guardian + QStringLiteral(", 5500, 0, 0, 'Aikuinen, jatkokäynti', 'Selkäkipu')"));
+    db.Exec(QStringLiteral("insert into Visit (Deleted, Date, ClientID, Payment, Paid, PaymentVAT, "
+                           "Description, Reason) select 0, '2026-06-29 11:00:00', ID, 4000, 0, 0, "
+                           "'Lapsi, jatkokäynti', 'Kontrolli' from Client where GuardianID = ") +
+            guardian + QStringLiteral(" limit 1"));
+  }
+  size_t next = 0;
+  qint64 visits = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TInvoice> invoice =
+        CreateInvoiceForClient(db, guardians.at(static_cast<qsizetype>(next++ % guardians.size())).toInt());
+    if (!invoice) {
+      state.SkipWithError("no visits to invoice");
+      break;
+    }
+    invoice->Save();
+    invoice->Release();
+    visits += invoice->VisitCount();
+    state.PauseTiming();
+    invoice->Delete();
+    invoice.reset();
+    state.ResumeTiming();
+  }
+  state.counters["visits"] =
+      benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kAvgIterations);
+}
+
+// The monthly report of a year: twelve months of sixteen figures.
+void MonthlyReportYear(benchmark::State& state) {
+  TMonthlyReport report(Db());
+  qint64 paid = 0;
+  for (auto _ : state) {
+    paid = 0;
+    for (int month = 1; month <= 12; ++month) {
+      report.ComputeMonth(static_cast<int>(state.range(0)), month);
+      paid += report.Figures().PaidAmount;
+    }
+  }
+  state.counters["paid"] = static_cast<double>(paid);
+}
+
+// The backup of the generated database and "zip -6" of the same two files,
+// one after the other; the counters give both throughputs (MB/s of input)
+// and their ratio.
+void BackupAgainstZip(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString database = folder.path() + QStringLiteral("/kuvo.db");
+  const QString settings = folder.path() + QStringLiteral("/settings.xml");
+  QFile::copy(g_path, database);
+  {
+    QFile file(settings);
+    file.open(QIODevice::WriteOnly);
+    file.write("<?xml version=\"1.0\"?>\n<configuration><Database>kuvo.db</Database></configuration>\n");
+  }
+  const double megabytes =
+      static_cast<double>(QFileInfo(database).size() + QFileInfo(settings).size()) / 1e6;
+  double ours = 0, zip = 0;
+  for (auto _ : state) {
+    QFile::remove(folder.path() + QStringLiteral("/zip.zip"));
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"),
+                                          folder.path() + QStringLiteral("/zip.zip"), database,
+                                          settings});
+    process.waitForFinished(-1);
+    zip = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+
+    TKuvoDatabase db(database);
+    timer.restart();
+    CreateBackupArchive(db, settings, folder.path() + QStringLiteral("/kopio.zip"));
+    ours = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(ours);
+  }
+  state.counters["input_MB"] = megabytes;
+  state.counters["kuvo_MBps"] = megabytes / ours;
+  state.counters["zip6_MBps"] = megabytes / zip;
+  state.counters["ratio"] = zip / ours;
+  state.counters["kuvo_zip_MB"] =
+      static_cast<double>(QFileInfo(folder.path() + QStringLiteral("/kopio.zip")).size()) / 1e6;
+  state.counters["zip6_zip_MB"] =
+      static_cast<double>(QFileInfo(folder.path() + QStringLiteral("/zip.zip")).size()) / 1e6;
+}
+
+constexpr int kRepetitions = 7;
+
+}  // namespace
+
+BENCHMARK(SearchNameTypical)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(SearchNameBroad)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(SearchNameOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(SearchStatus)
+    ->DenseRange(issOpen, issPaid)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(SearchReference)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(CreateInvoiceForGuardian)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(MonthlyReportYear)->Arg(2025)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BackupAgainstZip)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  // The generated visits end on 30 June 2026: the clock stands just after.
+  KuvoClock::SetFixed(TDateTime::FromDateTime(2026, 7, 1, 9, 0, 0));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  g_path = InvoiceBenchDatabase();
+  g_database = OpenAsProgram(g_path).release();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
