@@ -24,10 +24,9 @@ QString HashPassword(const QString& password) {
   InitSodium();
   const QByteArray bytes = password.toUtf8();
   std::array<char, crypto_pwhash_STRBYTES> hash{};
-  if (crypto_pwhash_str(hash.data(), bytes.constData(),
-                        static_cast<unsigned long long>(bytes.size()),
-                        crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  if (crypto_pwhash_str(
+          hash.data(), bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     throw EKuvoError(QStringLiteral("Failed to hash the password"));
   }
   return QString::fromLatin1(hash.data());

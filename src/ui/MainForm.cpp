@@ -64,8 +64,12 @@ TMainAction SectionOf(int page) {
   }
 }
 
-bool IsClientPage(int page) { return page >= pnClientSearch && page <= pnVisit; }
-bool IsInvoicePage(int page) { return page >= pnInvoiceSearch && page <= pnInvoiceData; }
+bool IsClientPage(int page) {
+  return page >= pnClientSearch && page <= pnVisit;
+}
+bool IsInvoicePage(int page) {
+  return page >= pnInvoiceSearch && page <= pnInvoiceData;
+}
 
 // Runs a step of the window's teardown; a failure is shown, never thrown.
 template <typename TStep>
@@ -113,14 +117,24 @@ TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
   // provide them. The pages fill their fixed choice lists themselves when
   // they are built (the texts are translated before any window exists).
   RestoreWindowGeometry();
-  m_visitDrawColor = m_localSettings->GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
-  if (!OpenDatabase()) {
+  m_visitDrawColor =
+      m_localSettings->GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
+  try {
+    if (!OpenDatabase()) {
+      return;
+    }
+    m_statistics = std::make_unique<TStatistics>(*m_database);
+    new TFocusScroller(*this);
+    InitializePages();
+    ShowPage(pnFrontPage);
+  } catch (const std::exception& e) {
+    // A database that fails during the set-up ends the program after the
+    // message, as one that cannot be opened does.
+    UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), ExceptionText(e));
+    m_databaseOpen = false;
+    Terminate();
     return;
   }
-  m_statistics = std::make_unique<TStatistics>(*m_database);
-  new TFocusScroller(*this);
-  InitializePages();
-  ShowPage(pnFrontPage);
   m_idleTimerSaveClient->start();
   m_idleTimerSaveInvoice->start();
 }
@@ -169,15 +183,20 @@ TFormMain::~TFormMain() {
 
 void TFormMain::BuildWindow() {
   m_actions = new TMainActions(*this);
-  m_actions->Action(maFrontPage)->setIcon(KuvoIcon(QStringLiteral("front"), KuvoStyle::NavigationText()));
-  m_actions->Action(maClients)->setIcon(KuvoIcon(QStringLiteral("clients"), KuvoStyle::NavigationText()));
-  m_actions->Action(maInvoices)->setIcon(KuvoIcon(QStringLiteral("invoices"), KuvoStyle::NavigationText()));
-  m_actions->Action(maPrintouts)->setIcon(KuvoIcon(QStringLiteral("printouts"), KuvoStyle::NavigationText()));
-  m_actions->Action(maSettings)->setIcon(KuvoIcon(QStringLiteral("settings"), KuvoStyle::NavigationText()));
+  m_actions->Action(maFrontPage)
+      ->setIcon(KuvoIcon(QStringLiteral("front"), KuvoStyle::NavigationText()));
+  m_actions->Action(maClients)->setIcon(
+      KuvoIcon(QStringLiteral("clients"), KuvoStyle::NavigationText()));
+  m_actions->Action(maInvoices)
+      ->setIcon(KuvoIcon(QStringLiteral("invoices"), KuvoStyle::NavigationText()));
+  m_actions->Action(maPrintouts)
+      ->setIcon(KuvoIcon(QStringLiteral("printouts"), KuvoStyle::NavigationText()));
+  m_actions->Action(maSettings)
+      ->setIcon(KuvoIcon(QStringLiteral("settings"), KuvoStyle::NavigationText()));
   m_actions->Action(maBack)->setIcon(KuvoIcon(QStringLiteral("back"), KuvoStyle::TitleText()));
-  for (QAction* action : {m_actions->Action(maFrontPage), m_actions->Action(maClients),
-                          m_actions->Action(maInvoices), m_actions->Action(maPrintouts),
-                          m_actions->Action(maSettings), m_actions->Action(maBack)}) {
+  for (QAction* action :
+       {m_actions->Action(maFrontPage), m_actions->Action(maClients), m_actions->Action(maInvoices),
+        m_actions->Action(maPrintouts), m_actions->Action(maSettings), m_actions->Action(maBack)}) {
     action->setIconVisibleInMenu(false);
   }
 
@@ -193,7 +212,8 @@ void TFormMain::BuildWindow() {
   m_titleBar = new TTitleBar(central);
   m_titleBar->setAutoFillBackground(true);
   m_titleBar->setStyleSheet(
-      QStringLiteral("#PanelTitle { background: white; border: none; border-bottom: 1px solid %1; }")
+      QStringLiteral(
+          "#PanelTitle { background: white; border: none; border-bottom: 1px solid %1; }")
           .arg(KuvoStyle::Border().name()));
   connect(m_titleBar, &TTitleBar::BackClicked, this, &TFormMain::GoBack);
   connect(m_titleBar, &TTitleBar::BreadcrumbClicked, this, &TFormMain::BreadcrumbClick);
@@ -213,11 +233,12 @@ void TFormMain::BuildWindow() {
   layout->addLayout(right, 1);
   setCentralWidget(central);
 
-  m_idleTimerSaveClient = new TIdleTimer(QStringLiteral("IdleTimerSaveClient"), kAutosaveIntervalMs,
-                                         [this] { SaveClientIfModified(); }, this);
-  m_idleTimerSaveInvoice = new TIdleTimer(QStringLiteral("IdleTimerSaveInvoice"),
-                                          kAutosaveIntervalMs, [this] { SaveInvoiceIfModified(); },
-                                          this);
+  m_idleTimerSaveClient = new TIdleTimer(
+      QStringLiteral("IdleTimerSaveClient"), kAutosaveIntervalMs,
+      [this] { SaveClientIfModified(); }, this);
+  m_idleTimerSaveInvoice = new TIdleTimer(
+      QStringLiteral("IdleTimerSaveInvoice"), kAutosaveIntervalMs,
+      [this] { SaveInvoiceIfModified(); }, this);
   m_idleTimerResetStatus = new QTimer(this);
   m_idleTimerResetStatus->setObjectName(QStringLiteral("IdleTimerResetStatus"));
   m_idleTimerResetStatus->setInterval(kStatusResetMs);
@@ -240,10 +261,14 @@ void TFormMain::BuildPages() {
     int page;
     const char* name;
   } placeholders[] = {
-      {pnClientSearch, "PanelClientSearch"},   {pnClientList, "PanelClientList"},
-      {pnClientData, "PanelClientData"},       {pnInvoiceData, "PanelInvoiceData"},
-      {pnVisit, "VisitFrame1"},                {pnPrintouts, "ScrollBoxReports"},
-      {pnInvoiceSearch, "PanelInvoiceSearch"}, {pnInvoiceList, "PanelInvoiceList"},
+      {pnClientSearch, "PanelClientSearch"},
+      {pnClientList, "PanelClientList"},
+      {pnClientData, "PanelClientData"},
+      {pnInvoiceData, "PanelInvoiceData"},
+      {pnVisit, "VisitFrame1"},
+      {pnPrintouts, "ScrollBoxReports"},
+      {pnInvoiceSearch, "PanelInvoiceSearch"},
+      {pnInvoiceList, "PanelInvoiceList"},
       {pnSettings, "PanelSettings"},
   };
   for (const auto& placeholder : placeholders) {
@@ -286,7 +311,8 @@ void TFormMain::Terminate() {
 
 bool TFormMain::LoadLocalSettings() {
   try {
-    m_localSettings->SetFilename(QDir(m_options.dataFolder).filePath(QStringLiteral("settings.xml")));
+    m_localSettings->SetFilename(
+        QDir(m_options.dataFolder).filePath(QStringLiteral("settings.xml")));
     return true;
   } catch (const std::exception& e) {
     // An unreadable settings file is left alone; running without it would
@@ -300,7 +326,8 @@ bool TFormMain::LoadLocalSettings() {
 void TFormMain::RestoreWindowGeometry() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
-  const TWindowPlacement placement = RestoredPlacement(*m_localSettings, kFirstWindowSize, screenSize);
+  const TWindowPlacement placement =
+      RestoredPlacement(*m_localSettings, kFirstWindowSize, screenSize);
   move(placement.rect.topLeft());
   resize(placement.rect.size());
   setWindowState(placement.state == wsvMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -557,7 +584,9 @@ QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const 
   return crumbs;
 }
 
-void TFormMain::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) { m_titleBar->SetBreadcrumbs(crumbs); }
+void TFormMain::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) {
+  m_titleBar->SetBreadcrumbs(crumbs);
+}
 
 void TFormMain::GoBack() {
   ShowPage(m_history.Pop(pnFrontPage));
@@ -578,7 +607,9 @@ void TFormMain::BreadcrumbClick(int page) {
 
 // --- Navigation actions ------------------------------------------------------
 
-void TFormMain::ActionFrontPageExecute() { ShowPage(pnFrontPage, true); }
+void TFormMain::ActionFrontPageExecute() {
+  ShowPage(pnFrontPage, true);
+}
 
 void TFormMain::ActionClientsExecute() {
   if (!m_client && (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
@@ -593,21 +624,32 @@ void TFormMain::ActionInvoicesExecute() {
   RefreshPage();
 }
 
-void TFormMain::ActionPrintoutsExecute() { ShowPage(pnPrintouts, true); }
+void TFormMain::ActionPrintoutsExecute() {
+  ShowPage(pnPrintouts, true);
+}
 
-void TFormMain::ActionSettingsExecute() { ShowPage(pnSettings, true); }
+void TFormMain::ActionSettingsExecute() {
+  ShowPage(pnSettings, true);
+}
 
-void TFormMain::ChangePasswordClick() { ChangePassword(*m_localSettings); }
+void TFormMain::ChangePasswordClick() {
+  ChangePassword(*m_localSettings);
+}
 
-void TFormMain::MenuItemFinnishClick() { ChangeLanguage(*m_localSettings, QStringLiteral("fi")); }
+void TFormMain::MenuItemFinnishClick() {
+  ChangeLanguage(*m_localSettings, QStringLiteral("fi"));
+}
 
-void TFormMain::MenuItemEnglishClick() { ChangeLanguage(*m_localSettings, QStringLiteral("en")); }
+void TFormMain::MenuItemEnglishClick() {
+  ChangeLanguage(*m_localSettings, QStringLiteral("en"));
+}
 
 void TFormMain::MenuItemAboutClick() {
   if (!m_formAbout) {
     m_formAbout = new TFormAbout(this);
   }
-  m_formAbout->ShowAbout(m_localSettings->Filename(), m_database ? m_database->FileName() : QString(),
+  m_formAbout->ShowAbout(m_localSettings->Filename(),
+                         m_database ? m_database->FileName() : QString(),
                          m_database ? m_database->EngineVersion() : QString());
 }
 
@@ -649,11 +691,17 @@ void TFormMain::TakeRecord(std::unique_ptr<TRecord>& shown, std::unique_ptr<TRec
   RefreshTitle();
 }
 
-void TFormMain::SaveClientIfModified() { SaveRecordIfModified(m_client.get()); }
+void TFormMain::SaveClientIfModified() {
+  SaveRecordIfModified(m_client.get());
+}
 
-void TFormMain::SaveInvoiceIfModified() { SaveRecordIfModified(m_invoice.get()); }
+void TFormMain::SaveInvoiceIfModified() {
+  SaveRecordIfModified(m_invoice.get());
+}
 
-void TFormMain::TakeClient(std::unique_ptr<TClient> client) { TakeRecord(m_client, std::move(client)); }
+void TFormMain::TakeClient(std::unique_ptr<TClient> client) {
+  TakeRecord(m_client, std::move(client));
+}
 
 void TFormMain::TakeInvoice(std::unique_ptr<TInvoice> invoice) {
   TakeRecord(m_invoice, std::move(invoice));
@@ -665,8 +713,8 @@ void TFormMain::ShowBackupReminder() {
   if (!m_database || !m_frontPage) {
     return;
   }
-  m_frontPage->ShowReminder(BackupReminder(m_database->LastBackupDate(), m_database->CreationDate(),
-                                           KuvoClock::Today()));
+  m_frontPage->ShowReminder(
+      BackupReminder(m_database->LastBackupDate(), m_database->CreationDate(), KuvoClock::Today()));
 }
 
 void TFormMain::CreateBackup() {

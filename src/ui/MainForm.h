@@ -1,8 +1,8 @@
 #pragma once
 
+#include "invoicing/Invoices.h"
 #include "records/Clients.h"
 #include "records/Visits.h"
-#include "invoicing/Invoices.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/PageHistory.h"
 #include "ui/main/PagePanel.h"

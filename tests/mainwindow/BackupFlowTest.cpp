@@ -21,7 +21,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // The entry names of an archive, in order.
 QStringList EntriesOf(const QString& archivePath) {

@@ -31,9 +31,8 @@ TEST(ChangePassword, NewPasswordTwice) {
     dialogs.Answer(QString::fromUtf8(c.second));
     ChangePassword(settings);
     EXPECT_TRUE(dialogs.Done());
-    EXPECT_EQ(dialogs.prompts,
-              (QStringList{QStringLiteral("Syötä uusi salasana"),
-                           QStringLiteral("Syötä uusi salasana uudelleen")}));
+    EXPECT_EQ(dialogs.prompts, (QStringList{QStringLiteral("Syötä uusi salasana"),
+                                            QStringLiteral("Syötä uusi salasana uudelleen")}));
     EXPECT_EQ(dialogs.captions, QStringList(2, QStringLiteral("Salasana")));
     EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(PasswordIsSet(settings), c.changed);

@@ -37,7 +37,8 @@ public:
       heldTexts.append(edit->text());
       masked.append(edit->echoMode() == QLineEdit::Password);
       edit->setText(text);
-      dialog.findChild<QPushButton*>(ok ? QStringLiteral("OKButton") : QStringLiteral("CancelButton"))
+      dialog
+          .findChild<QPushButton*>(ok ? QStringLiteral("OKButton") : QStringLiteral("CancelButton"))
           ->click();
     });
   }

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,13 +25,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -138,8 +140,8 @@ TEST_F(MainWindow, LongNameAndDeletedMark) {
   form->ShowPage(pnClientData);
   form->ShownClient()->Delete();
   form->RefreshTitle();
-  EXPECT_EQ(form->TitleBar()->Title(), QStringLiteral("Asiakastiedot - ") + full +
-                                           QStringLiteral(" (poistettu)"));
+  EXPECT_EQ(form->TitleBar()->Title(),
+            QStringLiteral("Asiakastiedot - ") + full + QStringLiteral(" (poistettu)"));
 }
 
 /// A breadcrumb click, handled once the click is over, pops the history
@@ -401,8 +403,9 @@ TEST_F(MainWindow, FrontPageLinks) {
   int clicks = 0;
   form->FrontPage()->SetClientCountLink([&] { ++clicks; });
   EXPECT_TRUE(clients->font().underline());
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), clients->mapToGlobal(QPointF(2, 2)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                      clients->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
   QApplication::sendEvent(clients, &release);
   EXPECT_EQ(clicks, 1);
 }

@@ -23,8 +23,11 @@ TEST(StartupPassword, HashAcceptsOnlyItsPassword) {
   const struct {
     const char* entry;
     bool accepted;
-  } cases[] = {{"Kesä 2024!", true}, {"kesä 2024!", false}, {"Kesa 2024!", false},
-               {"Kesä 2024! ", false}, {"", false}};
+  } cases[] = {{"Kesä 2024!", true},
+               {"kesä 2024!", false},
+               {"Kesa 2024!", false},
+               {"Kesä 2024! ", false},
+               {"", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(PasswordMatches(hash, QString::fromUtf8(c.entry)), c.accepted) << c.entry;
   }

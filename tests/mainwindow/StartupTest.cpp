@@ -19,7 +19,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 const TDateTime kDay = TDateTime::FromDateTime(2024, 3, 15, 10, 30, 0);
 
@@ -57,8 +59,8 @@ TEST(ProgramStart, FirstStartWithoutDataFolder) {
     std::unique_ptr<TFormMain> form = StartProgram(Options(dataFolder));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(QFileInfo::exists(dataFolder + QStringLiteral("kuvo.db")));
-    EXPECT_EQ(ui.messages,
-              QStringList{QStringLiteral("Aikaisempaa tietokantaa ei löytynyt. Uusi tietokanta on luotu.")});
+    EXPECT_EQ(ui.messages, QStringList{QStringLiteral(
+                               "Aikaisempaa tietokantaa ei löytynyt. Uusi tietokanta on luotu.")});
     EXPECT_EQ(form->CurrentPage(), pnFrontPage);
     EXPECT_EQ(S(form->windowTitle()), "Kuvo - Etusivu");
     EXPECT_TRUE(form->History().IsEmpty());
@@ -88,11 +90,13 @@ TEST(ProgramStart, DatabaseWithoutVersionEndsTheProgram) {
   TTempFolder folder;
   const QString dataFolder = folder.Path();
   RawExec(QDir(dataFolder).filePath(QStringLiteral("kuvo.db")),
-          {QStringLiteral("create table Status (ID INTEGER PRIMARY KEY, Name VARCHAR, Value VARCHAR)")});
+          {QStringLiteral(
+              "create table Status (ID INTEGER PRIMARY KEY, Name VARCHAR, Value VARCHAR)")});
   TScriptedInteraction ui;
   EXPECT_EQ(StartProgram(Options(dataFolder)), nullptr);
-  EXPECT_EQ(ui.messages,
-            QStringList{QStringLiteral("Tietokannan version tarkistus epäonnistui (database invalid).")});
+  EXPECT_EQ(
+      ui.messages,
+      QStringList{QStringLiteral("Tietokannan version tarkistus epäonnistui (database invalid).")});
   EXPECT_FALSE(AnyMainWindowVisible());
 }
 
@@ -109,11 +113,57 @@ TEST(ProgramStart, MissingLanguageFileIsReported) {
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(ui.messages.size(), 2);
   EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Aikaisempaa tietokantaa")));
-  EXPECT_EQ(S(ui.messages[1]),
-            "Language file " + S(QDir(dataFolder).filePath(QStringLiteral("kuvo.en.po"))) +
-                " not found");
+  EXPECT_EQ(
+      S(ui.messages[1]),
+      "Language file " + S(QDir(dataFolder).filePath(QStringLiteral("kuvo.en.po"))) + " not found");
   EXPECT_EQ(S(form->windowTitle()), "Kuvo - Etusivu");
   ResetTranslation();
+}
+
+/// The fees that older versions kept as practice settings move into the
+/// default visit types once; a fee that is not a number ends the start
+/// with the error box.
+TEST(ProgramStart, VisitTypeFeesMigrateOnce) {
+  TTempFolder folder;
+  const QString dataFolder = folder.Path();
+  const QString db = QDir(dataFolder).filePath(QStringLiteral("kuvo.db"));
+  {
+    TScriptedInteraction quiet;
+    ASSERT_NE(StartProgram(Options(dataFolder)), nullptr);
+  }
+  EXPECT_EQ(S(RawValue(db, QStringLiteral(
+                               "select Data from Settings where Name='VisitTypeFeesMigrated'"))),
+            "1");
+  const struct {
+    const char* fee;
+    bool starts;
+    const char* storedFee;
+  } cases[] = {{"6500", true, "6500"}, {"abc", false, "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fee);
+    RawExec(
+        db,
+        {QStringLiteral("delete from Settings"),
+         QStringLiteral("insert into Settings (Name, Data) values ('AdultFirstVisitFee', '%1')")
+             .arg(QString::fromLatin1(c.fee)),
+         QStringLiteral("insert into Settings (Name, Data) values ('AdultFirstVisitVAT', '2400')"),
+         QStringLiteral("update VisitType set Fee=0, VAT=0")});
+    TScriptedInteraction ui;
+    std::unique_ptr<TFormMain> form = StartProgram(Options(dataFolder));
+    EXPECT_EQ(form != nullptr, c.starts);
+    EXPECT_EQ(S(RawValue(db, QStringLiteral("select Fee from VisitType where Name='Aikuinen, "
+                                            "ensimmäinen käynti'"))),
+              c.storedFee);
+    if (c.starts) {
+      EXPECT_EQ(S(RawValue(db, QStringLiteral("select VAT from VisitType where Name='Aikuinen, "
+                                              "ensimmäinen käynti'"))),
+                "2400");
+      EXPECT_TRUE(ui.errors.isEmpty());
+    } else {
+      EXPECT_EQ(ui.errors,
+                QStringList{QStringLiteral("Virhe: 'abc' is not a valid integer value")});
+    }
+  }
 }
 
 class StartupPasswordPrompt : public ::testing::Test {
@@ -153,7 +203,8 @@ TEST_F(StartupPasswordPrompt, CancelEndsTheProgram) {
 /// starts the program. The stored value may be a hash or, from an earlier
 /// version, the password itself.
 TEST_F(StartupPasswordPrompt, WrongThenRight) {
-  for (const QString& stored : {HashPassword(QStringLiteral("salainen")), QStringLiteral("salainen")}) {
+  for (const QString& stored :
+       {HashPassword(QStringLiteral("salainen")), QStringLiteral("salainen")}) {
     SetPassword(stored);
     TDialogDriver dialogs;
     dialogs.Answer(QStringLiteral("väärä"));

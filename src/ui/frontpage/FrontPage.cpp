@@ -55,11 +55,14 @@ QFrame* Rule(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(KuvoStyle::Border().name()));
+  line->setStyleSheet(
+      QStringLiteral("background: %1; border: none;").arg(KuvoStyle::Border().name()));
   return line;
 }
 
-QString DateOrEmpty(TDateTime date) { return IsDateSet(date) ? DateToText(date) : QString(); }
+QString DateOrEmpty(TDateTime date) {
+  return IsDateSet(date) ? DateToText(date) : QString();
+}
 
 }  // namespace
 
@@ -213,9 +216,9 @@ void TFrontPage::ShowReminder(const TBackupReminder& reminder) {
   m_overdue = reminder.overdue;
   m_labelReminder->setText(reminder.text);
   QPalette palette = m_labelReminder->palette();
-  palette.setColor(QPalette::WindowText, m_overdue ? KuvoStyle::Warning()
-                                                   : QApplication::palette().color(
-                                                         QPalette::WindowText));
+  palette.setColor(QPalette::WindowText, m_overdue
+                                             ? KuvoStyle::Warning()
+                                             : QApplication::palette().color(QPalette::WindowText));
   m_labelReminder->setPalette(palette);
 }
 
@@ -235,8 +238,8 @@ void TFrontPage::SetLink(QLabel* label, std::function<void()>& slot,
   font.setUnderline(link);
   label->setFont(font);
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, QApplication::palette().color(
-                                             link ? QPalette::Link : QPalette::WindowText));
+  palette.setColor(QPalette::WindowText,
+                   QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText));
   label->setPalette(palette);
   label->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

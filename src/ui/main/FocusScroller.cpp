@@ -12,8 +12,8 @@ constexpr int kSpaceAbove = 4;
 
 QScrollArea* EnclosingArea(const QWidget* control) {
   for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
-    if (auto* area = qobject_cast<QScrollArea*>(parent); area && area->widget() &&
-                                                           area->widget()->isAncestorOf(control)) {
+    if (auto* area = qobject_cast<QScrollArea*>(parent);
+        area && area->widget() && area->widget()->isAncestorOf(control)) {
       return area;
     }
   }

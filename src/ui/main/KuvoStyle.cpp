@@ -3,10 +3,10 @@
 #include "ui/main/KuvoIcons.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QProxyStyle>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 namespace {
@@ -55,12 +55,24 @@ private:
 
 namespace KuvoStyle {
 
-QColor Accent() { return QColor(0x2a, 0x76, 0x78); }
-QColor NavigationBackground() { return QColor(0x24, 0x35, 0x43); }
-QColor NavigationText() { return QColor(0xdc, 0xe6, 0xec); }
-QColor TitleText() { return QColor(0x1f, 0x2d, 0x38); }
-QColor Border() { return QColor(0xd3, 0xda, 0xe0); }
-QColor Warning() { return QColor(0xc0, 0x1c, 0x28); }
+QColor Accent() {
+  return QColor(0x2a, 0x76, 0x78);
+}
+QColor NavigationBackground() {
+  return QColor(0x24, 0x35, 0x43);
+}
+QColor NavigationText() {
+  return QColor(0xdc, 0xe6, 0xec);
+}
+QColor TitleText() {
+  return QColor(0x1f, 0x2d, 0x38);
+}
+QColor Border() {
+  return QColor(0xd3, 0xda, 0xe0);
+}
+QColor Warning() {
+  return QColor(0xc0, 0x1c, 0x28);
+}
 
 void Apply(QApplication& application) {
   application.setStyle(new TKuvoProxyStyle);

@@ -14,11 +14,11 @@ inline constexpr int kNavigationWidth = 104;
 // Fusion, the palette and the default font, for the whole application.
 void Apply(QApplication& application);
 
-QColor Accent();           // selection, focus, the checked navigation button
+QColor Accent();  // selection, focus, the checked navigation button
 QColor NavigationBackground();
 QColor NavigationText();
-QColor TitleText();        // page titles and the back arrow
-QColor Border();           // hairlines between the window's parts
-QColor Warning();          // the overdue backup reminder
+QColor TitleText();  // page titles and the back arrow
+QColor Border();     // hairlines between the window's parts
+QColor Warning();    // the overdue backup reminder
 
 }  // namespace KuvoStyle

@@ -34,10 +34,9 @@ TMainActions::TMainActions(QMainWindow& window) : QObject(&window) {
   functions->addSeparator();
   functions->addAction(Add(maSettings, tr("Asetukset"), "ActionSettings"));
   functions->addAction(Add(maCreateBackup, tr("Luo varmuuskopio..."), "ActionCreateBackup"));
-  functions->addAction(
-      Add(maChangePassword, tr("Vaihda salasana..."), "ActionChangePassword"));
-  QMenu* language = menu(mmLanguage, QStringLiteral("Kieli / Language"), "MenuItemLanguage",
-                         functions);
+  functions->addAction(Add(maChangePassword, tr("Vaihda salasana..."), "ActionChangePassword"));
+  QMenu* language =
+      menu(mmLanguage, QStringLiteral("Kieli / Language"), "MenuItemLanguage", functions);
   language->addAction(Add(maFinnish, QStringLiteral("Suomi"), "MenuItemFinnish"));
   language->addAction(Add(maEnglish, QStringLiteral("English"), "MenuItemEnglish"));
   functions->addSeparator();
@@ -62,16 +61,19 @@ TMainActions::TMainActions(QMainWindow& window) : QObject(&window) {
   visit->addAction(Add(maShowVisitChanges, tr("Näytä muutokset..."), "ActionShowVisitChanges"));
 
   QMenu* invoice = menu(mmInvoice, tr("Lasku"), "MenuItemInvoice");
-  invoice->addAction(Add(maShowInvoiceClient, tr("Näytä asiakastiedot"), "ActionShowInvoiceClient"));
+  invoice->addAction(
+      Add(maShowInvoiceClient, tr("Näytä asiakastiedot"), "ActionShowInvoiceClient"));
   invoice->addAction(Add(maPrintInvoice, tr("Tulosta..."), "ActionPrintInvoice"));
-  invoice->addAction(Add(maSendInvoiceEmail, tr("Lähetä sähköpostilla..."), "ActionSendInvoiceEmail"));
+  invoice->addAction(
+      Add(maSendInvoiceEmail, tr("Lähetä sähköpostilla..."), "ActionSendInvoiceEmail"));
   QMenu* status = menu(mmInvoiceStatus, tr("Tila"), "MenuItemInvoiceStatus", invoice);
   for (int i = 0; i < kInvoiceStatusCount; ++i) {
     const auto action = static_cast<TMainAction>(maInvoiceStatusUnsent + i);
     const QByteArray name = "ActionInvoiceStatus" + QByteArray::number(i);
     status->addAction(Add(action, InvoiceStatusText(i), name.constData()));
   }
-  invoice->addAction(Add(maShowInvoiceChanges, tr("Näytä muutokset..."), "ActionShowInvoiceChanges"));
+  invoice->addAction(
+      Add(maShowInvoiceChanges, tr("Näytä muutokset..."), "ActionShowInvoiceChanges"));
 
   QMenu* help = menu(mmHelp, tr("Apua"), "MenuItemHelp");
   help->addAction(Add(maAbout, tr("Tiedot..."), "MenuItemAbout"));

@@ -54,8 +54,18 @@ enum TMainAction {
   maActionCount
 };
 
-// The menus whose enabled state follows the page.
-enum TMainMenu { mmFunctions, mmEdit, mmClient, mmVisit, mmInvoice, mmInvoiceStatus, mmLanguage, mmHelp, mmMenuCount };
+// The menus of the main menu bar.
+enum TMainMenu {
+  mmFunctions,
+  mmEdit,
+  mmClient,
+  mmVisit,
+  mmInvoice,
+  mmInvoiceStatus,
+  mmLanguage,
+  mmHelp,
+  mmMenuCount
+};
 
 // Creates the actions and the main menu bar of a window.
 //

@@ -18,17 +18,17 @@ TNavigationPanel::TNavigationPanel(QWidget* parent)
 
   const QColor text = KuvoStyle::NavigationText();
   const QColor accent = KuvoStyle::Accent();
-  setStyleSheet(QStringLiteral(
-      "#PanelLeft { background: %1; }"
-      "#PanelLeft QToolButton { color: %2; background: transparent; border: none;"
-      "  border-radius: 6px; padding: 5px 2px 4px 2px; }"
-      "#PanelLeft QToolButton:hover { background: %3; }"
-      "#PanelLeft QToolButton[current=\"true\"] { background: %4; color: white; }"
-      "#PanelLeft QToolButton:focus { outline: none; }"
-      "#PanelLeft QToolButton:disabled { color: %5; }")
-                    .arg(KuvoStyle::NavigationBackground().name(), text.name(),
-                         KuvoStyle::NavigationBackground().lighter(135).name(), accent.name(),
-                         KuvoStyle::NavigationBackground().lighter(190).name()));
+  setStyleSheet(
+      QStringLiteral("#PanelLeft { background: %1; }"
+                     "#PanelLeft QToolButton { color: %2; background: transparent; border: none;"
+                     "  border-radius: 6px; padding: 5px 2px 4px 2px; }"
+                     "#PanelLeft QToolButton:hover { background: %3; }"
+                     "#PanelLeft QToolButton[current=\"true\"] { background: %4; color: white; }"
+                     "#PanelLeft QToolButton:focus { outline: none; }"
+                     "#PanelLeft QToolButton:disabled { color: %5; }")
+          .arg(KuvoStyle::NavigationBackground().name(), text.name(),
+               KuvoStyle::NavigationBackground().lighter(135).name(), accent.name(),
+               KuvoStyle::NavigationBackground().lighter(190).name()));
 }
 
 QToolButton* TNavigationPanel::AddButton(QAction* action, const QString& objectName) {

@@ -31,9 +31,8 @@ std::unique_ptr<TFormMain> StartProgram(TStartOptions options) {
   if (options.programFolder.isEmpty()) {
     options.programFolder = QCoreApplication::applicationDirPath();
   }
-  const QString translationError =
-      SetupTranslation(LanguageAtStart(options.mainForm.dataFolder, options.uiLanguages),
-                       options.programFolder);
+  const QString translationError = SetupTranslation(
+      LanguageAtStart(options.mainForm.dataFolder, options.uiLanguages), options.programFolder);
   if (!InstalledTranslator()) {
     InstallQtFinnish();
   }

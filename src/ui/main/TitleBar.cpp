@@ -24,7 +24,9 @@ QSize TElidedLabel::minimumSizeHint() const {
           QLabel::minimumSizeHint().height()};
 }
 
-QSize TElidedLabel::sizeHint() const { return QLabel::sizeHint(); }
+QSize TElidedLabel::sizeHint() const {
+  return QLabel::sizeHint();
+}
 
 void TElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -87,11 +89,14 @@ void TTitleBar::SetTitle(const QString& title) {
   m_labelTitle->update();
 }
 
-QString TTitleBar::Title() const { return m_labelTitle->text(); }
+QString TTitleBar::Title() const {
+  return m_labelTitle->text();
+}
 
 QString TTitleBar::BreadcrumbText(const QString& text) {
-  return text.size() <= kBreadcrumbMaxLength ? text
-                                             : text.left(kBreadcrumbMaxLength) + QStringLiteral("...");
+  return text.size() <= kBreadcrumbMaxLength
+             ? text
+             : text.left(kBreadcrumbMaxLength) + QStringLiteral("...");
 }
 
 void TTitleBar::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) {
@@ -122,7 +127,9 @@ void TTitleBar::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) {
   m_breadcrumbArea->setVisible(!crumbs.isEmpty());
 }
 
-QList<QLabel*> TTitleBar::BreadcrumbLabels() const { return m_crumbLabels; }
+QList<QLabel*> TTitleBar::BreadcrumbLabels() const {
+  return m_crumbLabels;
+}
 
 void TTitleBar::SetStatus(const QString& text) {
   m_labelStatus->setText(text);

@@ -23,11 +23,10 @@ TWindowPlacement RestoredPlacement(const TKuvoLocalSettings& settings, const QSi
   } else {
     placement.state = stored == wsvMaximised ? wsvMaximised : wsvNormal;
     if (placement.state == wsvNormal) {
-      placement.rect = QRect(
-          std::max(0, settings.GetValue(LocalKey::MainWindowLeft, 0)),
-          std::max(0, settings.GetValue(LocalKey::MainWindowTop, 0)),
-          settings.GetValue(LocalKey::MainWindowWidth, designSize.width()),
-          settings.GetValue(LocalKey::MainWindowHeight, designSize.height()));
+      placement.rect = QRect(std::max(0, settings.GetValue(LocalKey::MainWindowLeft, 0)),
+                             std::max(0, settings.GetValue(LocalKey::MainWindowTop, 0)),
+                             settings.GetValue(LocalKey::MainWindowWidth, designSize.width()),
+                             settings.GetValue(LocalKey::MainWindowHeight, designSize.height()));
     } else {
       placement.rect = centred;
     }
