@@ -24,3 +24,5 @@ TCliCommand ExportInvoicesCommand();
 TCliCommand ExportClientsCommand();
 TCliCommand ImportPaymentsCommand();
 TCliCommand MonthlyCommand();
+// Printouts to files (PrintCommand.cpp).
+TCliCommand PrintCommand();

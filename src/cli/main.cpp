@@ -32,6 +32,7 @@ std::vector<TCliCommand> AllCommands() {
       ExportClientsCommand(),
       ImportPaymentsCommand(),
       MonthlyCommand(),
+      PrintCommand(),
   };
 }
 

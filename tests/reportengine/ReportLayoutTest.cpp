@@ -1,6 +1,7 @@
 #include "foundation/Clock.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportLayout.h"
+#include "reportengine/ReportXml.h"
 #include "tests/reportengine/ReportTestData.h"
 #include "tests/support/TestSupport.h"
 
@@ -349,6 +350,33 @@ TEST(ReportLayout, StartNewPage) {
   const TPreparedReport& prepared = list.Prepare();
   EXPECT_EQ(prepared.PageCount(), 3);
   EXPECT_EQ(RowPages(prepared, 3), (std::vector<int>{0, 1, 2}));
+}
+
+// A summary marked atBottom (a payment form) stands at the foot of the page
+// where the data ends, or of the next page when the data leaves no room for
+// it; the attribute survives the XML form.
+TEST(ReportLayout, SummaryAtBottom) {
+  struct {
+    int rows;
+    int summaryPage;
+  } cases[] = {{3, 0}, {20, 1}, {0, 0}};
+  for (const auto& c : cases) {
+    TListReport list(c.rows, 100);
+    TReportBand summary = MakeBand(btReportSummary, 1000);
+    summary.atBottom = true;
+    summary.objects.push_back(
+        MakeText(QStringLiteral("Form"), 0, 0, 1000, 50, QStringLiteral("Tilisiirto")));
+    list.definition.bands.push_back(summary);
+    list.definition = ReadReportXml(WriteReportXml(list.definition), nullptr);
+    ASSERT_TRUE(list.definition.bands.back().atBottom);
+    const TPreparedReport& prepared = list.Prepare();
+    EXPECT_EQ(prepared.PageCount(), c.summaryPage + 1) << c.rows;
+    const TPreparedItem* form = FindText(prepared, c.summaryPage, QStringLiteral("Tilisiirto"));
+    ASSERT_NE(form, nullptr) << c.rows;
+    // The form's top edge is its band's height above the body's bottom.
+    EXPECT_NEAR(form->y, kTop + kBody - 1000 + 5, 2) << c.rows;
+    EXPECT_EQ(RowPages(prepared, c.rows).size(), static_cast<size_t>(c.rows));
+  }
 }
 
 // A picture never splits: it moves to the next page, and one taller than
