@@ -108,10 +108,13 @@ void SearchReference(benchmark::State& state) {
 }
 
 // "Tee lasku" for a guardian whose dependents have uninvoiced visits: the
-// invoice is created (due date and reference set), saved and released as
-// the invoice page does. Between iterations the invoice is deleted (not
-// timed), which makes its visits invoiceable again.
+// invoice is created (due date and reference set) and, with argument 1,
+// saved and released as the invoice page's periodic save and the next
+// page change do (argument 0 stops where the page shows the new invoice).
+// Between iterations the invoice is deleted (not timed), which makes its
+// visits invoiceable again.
 void CreateInvoiceForGuardian(benchmark::State& state) {
+  const bool save = state.range(0) != 0;
   static std::unique_ptr<TKuvoDatabase> scratch;
   static QTemporaryDir folder;
   if (!scratch) {
@@ -144,8 +147,10 @@ void CreateInvoiceForGuardian(benchmark::State& state) {
       state.SkipWithError("no visits to invoice");
       break;
     }
-    invoice->Save();
-    invoice->Release();
+    if (save) {
+      invoice->Save();
+      invoice->Release();
+    }
     visits += invoice->VisitCount();
     state.PauseTiming();
     invoice->Delete();
@@ -226,7 +231,7 @@ BENCHMARK(SearchStatus)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 BENCHMARK(SearchReference)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(CreateInvoiceForGuardian)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(CreateInvoiceForGuardian)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
 BENCHMARK(MonthlyReportYear)->Arg(2025)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
 BENCHMARK(BackupAgainstZip)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
