@@ -39,6 +39,10 @@ QString TextLiteral(const QString& text) {
 
 }  // namespace
 
+QString SelectedReportKey(const QString& kind) {
+  return QStringLiteral("SelectedReport") + kind;
+}
+
 std::span<const TBuiltInReportInfo> BuiltInReports() {
   return kBuiltIns;
 }

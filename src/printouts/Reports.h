@@ -19,6 +19,10 @@ inline constexpr QLatin1String InvoiceList{"InvoiceList"};
 inline constexpr QLatin1String Monthly{"Monthly"};
 }  // namespace ReportKind
 
+// The local setting that remembers the template chooser's position for a
+// kind: "SelectedReport" followed by the kind text ("SelectedReportInvoice").
+QString SelectedReportKey(const QString& kind);
+
 // The eight report definitions that ship with the program, in the order of
 // their kinds' lists.
 enum TBuiltInReport {

@@ -102,6 +102,7 @@ TEST_F(Reports, ListPositionsWithUserTemplates) {
   EXPECT_EQ(reports.ListNames(ReportKind::Monthly),
             QStringList({"Mallipohja", "Mallipohja kirjanpitoon", "M"}));
   EXPECT_EQ(reports.ListNames(ReportKind::ClientList), QStringList({"Mallipohja"}));
+  EXPECT_EQ(S(SelectedReportKey(ReportKind::Invoice)), "SelectedReportInvoice");
   reports.SetReportData(ReportKind::Invoice, 0, Xml("A"));
   reports.SetReportData(ReportKind::Invoice, 1, Xml("B"));
 
