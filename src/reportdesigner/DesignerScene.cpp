@@ -46,10 +46,10 @@ QColor BandColor(TReportBandType type) {
 
 // A font that paints at its point size in a painter whose units are model
 // units.
-QFont SceneFont(const TReportFontSpec& spec, const QPainter* painter) {
-  QFont font = ReportFont(spec);
+QFont SceneFont(const TReportFontSpec& fontDef, const QPainter* painter) {
+  QFont font = ReportFont(fontDef);
   const int dpi = painter->device() != nullptr ? painter->device()->logicalDpiY() : 96;
-  font.setPointSizeF(spec.size * kUnitsPerInch / dpi);
+  font.setPointSizeF(fontDef.size * kUnitsPerInch / dpi);
   return font;
 }
 
@@ -109,10 +109,10 @@ void TDesignBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   painter->setPen(Cosmetic(isSelected() ? kSelection : color.darker(150)));
   painter->drawRoundedRect(tag, 12, 12);
   painter->setPen(QColor(0x30, 0x30, 0x30));
-  TReportFontSpec spec;
-  spec.size = 8;
-  spec.bold = isSelected();
-  painter->setFont(SceneFont(spec, painter));
+  TReportFontSpec fontDef;
+  fontDef.size = 8;
+  fontDef.bold = isSelected();
+  painter->setFont(SceneFont(fontDef, painter));
   const QRectF label = tag.adjusted(15, 4, -8, -4);
   const QFontMetricsF metrics(painter->font(), painter->device());
   const QString caption = BandCaption(m_band);
@@ -304,9 +304,9 @@ void TDesignObjectItem::PaintBarcode(QPainter* painter, const QRectF& box) const
                       color);
   }
   if (m_object.barcodeShowText || computed) {
-    TReportFontSpec spec = m_object.font;
-    spec.size = std::min(spec.size, 8.0);
-    painter->setFont(SceneFont(spec, painter));
+    TReportFontSpec fontDef = m_object.font;
+    fontDef.size = std::min(fontDef.size, 8.0);
+    painter->setFont(SceneFont(fontDef, painter));
     painter->setPen(QColor(0x30, 0x30, 0x30));
     painter->drawText(QRectF(box.left(), bars.bottom(), box.width(), textHeight),
                       Qt::AlignCenter, m_object.text);
@@ -357,9 +357,9 @@ void TDesignObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
         painter->setPen(Cosmetic(QColor(0xB0, 0xB0, 0xB0)));
         painter->drawLine(box.topLeft(), box.bottomRight());
         painter->drawLine(box.topRight(), box.bottomLeft());
-        TReportFontSpec spec;
-        spec.size = 8;
-        painter->setFont(SceneFont(spec, painter));
+        TReportFontSpec fontDef;
+        fontDef.size = 8;
+        painter->setFont(SceneFont(fontDef, painter));
         painter->setPen(QColor(0x50, 0x50, 0x50));
         painter->drawText(box, Qt::AlignCenter | Qt::TextWordWrap,
                           DesignerTr("Kuva") + QStringLiteral("\n") + m_object.name);

@@ -77,12 +77,12 @@ QPaintDevice* MeasureDevice() {
   return device.get();
 }
 
-QFont ReportFont(const TReportFontSpec& spec) {
-  QFont font(spec.family);
-  font.setPointSizeF(spec.size);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+QFont ReportFont(const TReportFontSpec& fontDef) {
+  QFont font(fontDef.family);
+  font.setPointSizeF(fontDef.size);
+  font.setBold(fontDef.bold);
+  font.setItalic(fontDef.italic);
+  font.setUnderline(fontDef.underline);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setKerning(true);
   return font;

@@ -22,7 +22,7 @@ inline constexpr double kMeasureDpi = 1200.0;
 QPaintDevice* MeasureDevice();
 
 // The font of a specification at its point size, without hinting.
-QFont ReportFont(const TReportFontSpec& spec);
+QFont ReportFont(const TReportFontSpec& fontDef);
 
 // Model units from pixels of the measuring device, and back.
 inline double MeasureToUnits(double pixels) { return pixels * kUnitsPerInch / kMeasureDpi; }

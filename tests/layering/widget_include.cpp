@@ -1,4 +1,4 @@
-// Must not compile in a headless library: see tests/build/CMakeLists.txt.
+// Must not compile in a headless library: see tests/layering/CMakeLists.txt.
 #include <QtWidgets/QWidget>
 
 int ProbeWidgetInclude() { return sizeof(QWidget); }
