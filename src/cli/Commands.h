@@ -26,3 +26,5 @@ TCliCommand ImportPaymentsCommand();
 TCliCommand MonthlyCommand();
 // Printouts to files (PrintCommand.cpp).
 TCliCommand PrintCommand();
+// Invoice e-mail (EmailInvoiceCommand.cpp).
+TCliCommand EmailInvoiceCommand();

@@ -33,6 +33,7 @@ std::vector<TCliCommand> AllCommands() {
       ImportPaymentsCommand(),
       MonthlyCommand(),
       PrintCommand(),
+      EmailInvoiceCommand(),
   };
 }
 

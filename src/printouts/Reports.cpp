@@ -6,6 +6,7 @@
 #include "foundation/Utils.h"
 #include "reportengine/Report.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/LocalSettings.h"
 
 #include <QByteArray>
 
@@ -40,7 +41,7 @@ QString TextLiteral(const QString& text) {
 }  // namespace
 
 QString SelectedReportKey(const QString& kind) {
-  return QStringLiteral("SelectedReport") + kind;
+  return LocalKey::SelectedReport(kind);
 }
 
 std::span<const TBuiltInReportInfo> BuiltInReports() {

@@ -90,8 +90,8 @@ QString CopyVisitField(const QString& fieldKindName) {
   return QStringLiteral("CopyVisitField") + fieldKindName;
 }
 
-QString SelectedReport(int reportType) {
-  return QStringLiteral("SelectedReport") + QString::number(reportType);
+QString SelectedReport(const QString& kind) {
+  return QStringLiteral("SelectedReport") + kind;
 }
 
 }  // namespace LocalKey

@@ -66,8 +66,9 @@ QString VisitFieldHeight(int fieldNumber);
 QString CopyVisitField(const QString& fieldKindName);
 // boolean
 inline constexpr QLatin1String CopyVisitDescription{"CopyVisitDescription"};
-// integer, default 0: "SelectedReport" + report type
-QString SelectedReport(int reportType);
+// integer, default 0: "SelectedReport" + the template kind text
+// ("SelectedReportInvoice"), the template chooser's last position
+QString SelectedReport(const QString& kind);
 }  // namespace LocalKey
 
 // Defaults of the local settings that are not computed.

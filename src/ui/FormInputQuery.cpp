@@ -1,5 +1,6 @@
 #include "ui/FormInputQuery.h"
 
+#include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -15,25 +15,6 @@ constexpr int kWidth = 350;
 constexpr int kHeight = 116;
 constexpr int kFieldWidth = 335;
 constexpr int kLeft = 8;
-
-// Centres a dialog on the window it belongs to (the active window when it
-// has no parent), or on the screen.
-void CentreOnOwner(QWidget& dialog) {
-  const QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window()
-                                               : QApplication::activeWindow();
-  if (owner == &dialog) {
-    owner = nullptr;
-  }
-  QRect area;
-  if (owner) {
-    area = owner->frameGeometry();
-  } else if (const QScreen* screen = QApplication::primaryScreen()) {
-    area = screen->availableGeometry();
-  }
-  if (area.isValid()) {
-    dialog.move(area.center() - dialog.rect().center());
-  }
-}
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "foundation/Utils.h"
 #include "invoicing/Invoice.h"
 #include "printouts/MonthlyReport.h"
+#include "printouts/Printouts.h"
+#include "printouts/Reports.h"
 #include "printouts/Statistics.h"
 #include "records/Client.h"
 #include "storage/Backup.h"
@@ -15,6 +17,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Settings.h"
 #include "ui/FormAbout.h"
+#include "ui/email/InvoiceEmailFlow.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/BackupFileDialog.h"
 #include "ui/main/FocusScroller.h"
@@ -24,6 +27,7 @@
 #include "ui/main/NavigationPanel.h"
 #include "ui/main/PasswordFlow.h"
 #include "ui/main/WindowGeometry.h"
+#include "ui/printouts/MainPrintPages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,9 +117,10 @@ TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
   if (!LoadLocalSettings()) {
     return;
   }
-  // The built-in report templates are captured here once the printouts
-  // provide them. The pages fill their fixed choice lists themselves when
-  // they are built (the texts are translated before any window exists).
+  // The built-in report templates are captured when the printouts are
+  // made on the opened database. The pages fill their fixed choice lists
+  // themselves when they are built (the texts are translated before any
+  // window exists).
   RestoreWindowGeometry();
   m_visitDrawColor =
       m_localSettings->GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
@@ -156,6 +161,9 @@ TFormMain::~TFormMain() {
       Quietly([panel] { panel->Release(); });
     }
   }
+  m_printouts.reset();
+  m_printPages.reset();
+  m_reports.reset();
   m_settings.reset();
   m_invoices.reset();
   m_statistics.reset();
@@ -294,6 +302,16 @@ void TFormMain::ProvideOwnActions() {
   m_actions->Provide(maEnglish, [this] { MenuItemEnglishClick(); });
   m_actions->Provide(maQuit, [this] { close(); });
   m_actions->Provide(maAbout, [this] { MenuItemAboutClick(); });
+  // The invoice of the data page. On the invoice list the shown invoice
+  // need not be the selected row: the list page, once built, shows its
+  // selected invoice first and then runs the same flow.
+  m_actions->Provide(maSendInvoiceEmail, [this] {
+    const bool onDataPage = m_currentPage == pnInvoiceData || m_currentPage == pnClientInvoice;
+    if (onDataPage && EmailShownInvoice(*this)) {
+      RefreshTitle();
+      RefreshPage();
+    }
+  });
 }
 
 void TFormMain::ProvideAction(TMainAction action, std::function<void()> handler) {
@@ -355,6 +373,9 @@ bool TFormMain::OpenDatabase() {
   m_monthlyReport = std::make_unique<TMonthlyReport>(*m_database);
   m_invoices = std::make_unique<TInvoices>(*m_database);
   m_settings = std::make_unique<TKuvoSettings>(*m_database);
+  m_reports = std::make_unique<TReports>(*m_database);
+  m_printPages = std::make_unique<TMainPrintPages>(*this);
+  m_printouts = std::make_unique<TPrintouts>(*m_database, *m_printPages);
   ShowBackupReminder();
   m_actions->UpdateForPage(m_currentPage);
   MigrateVisitTypeFees();

@@ -24,8 +24,11 @@ class TInvoice;
 class TKuvoDatabase;
 class TKuvoLocalSettings;
 class TKuvoSettings;
+class TMainPrintPages;
 class TMonthlyReport;
 class TNavigationPanel;
+class TPrintouts;
+class TReports;
 class TStatistics;
 
 // What the main window takes from its creator; the defaults are the
@@ -62,8 +65,10 @@ struct TListOrders {
 // is true; the caller then ends the program without showing the window.
 //
 // The window owns the database, both settings stores, the client, visit and
-// invoice lists, the statistics, the monthly figures, and the client and
-// invoice that are shown; pages reach them through the accessors below.
+// invoice lists, the template store and the printouts (whose built-in
+// templates are captured once, when the database has been opened), the
+// statistics, the monthly figures, and the client and invoice that are
+// shown; pages reach them through the accessors below.
 // Destroying the window stores its geometry, lets the pages release their
 // records, frees the shared objects in order and writes the settings file.
 class TFormMain : public QMainWindow {
@@ -159,6 +164,11 @@ public:
   TVisits* Visits() const { return m_visits.get(); }
   TInvoices* Invoices() const { return m_invoices.get(); }
   TMonthlyReport* MonthlyReport() const { return m_monthlyReport.get(); }
+  // The user's report templates, the printouts with their report objects
+  // and built-in templates, and the pages as the printouts read them.
+  TReports* Reports() const { return m_reports.get(); }
+  TPrintouts* Printouts() const { return m_printouts.get(); }
+  TMainPrintPages* PrintPages() const { return m_printPages.get(); }
   TStatistics* Statistics() const { return m_statistics.get(); }
   TListOrders& ListOrders() { return m_listOrders; }
   // The body-chart pen colour of the visit editor (VisitDrawColor), read at
@@ -257,8 +267,11 @@ private:
   std::unique_ptr<TStatistics> m_statistics;
   std::unique_ptr<TInvoices> m_invoices;
   std::unique_ptr<TKuvoSettings> m_settings;
-  // The built-in report templates and their store (TReports) join here
-  // with the printouts.
+  std::unique_ptr<TReports> m_reports;
+  // The printouts read the shown records through the print pages: both go
+  // before the records and the lists.
+  std::unique_ptr<TMainPrintPages> m_printPages;
+  std::unique_ptr<TPrintouts> m_printouts;
 
   TMainActions* m_actions = nullptr;
   TNavigationPanel* m_navigation = nullptr;

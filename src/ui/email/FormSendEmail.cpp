@@ -3,6 +3,7 @@
 #include "email/MailSettings.h"
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
+#include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -140,16 +140,7 @@ bool TFormSendEmail::Show(const QString& recipient, const QString& subject, cons
 
 bool TFormSendEmail::Show(const TEmailMessage& message) {
   Fill(message);
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-  QRect area;
-  if (owner != nullptr && owner != this) {
-    area = owner->frameGeometry();
-  } else if (const QScreen* screen = QApplication::primaryScreen()) {
-    area = screen->availableGeometry();
-  }
-  if (area.isValid()) {
-    move(area.center() - rect().center());
-  }
+  CentreOnOwner(*this);
   return exec() == QDialog::Accepted;
 }
 
