@@ -44,6 +44,32 @@ struct TMainFormOptions {
   std::function<QString(QWidget* parent, const QString& defaultName)> chooseBackupFile;
 };
 
+// Requests one page makes of another. The page that answers a request sets
+// its handler in Initialize(); a request without a handler does nothing.
+// Pages reach each other only through these, so that no page depends on
+// another page's class.
+struct TPageRequests {
+  // Shows the visit on the visit page (6), saving the visit shown before.
+  std::function<void(int visitId)> openVisit;
+  // Opens the visit in a separate visit window.
+  std::function<void(int visitId)> openVisitInWindow;
+  // Shows the client on the client data page (4) as if opened from the list.
+  std::function<void(int clientId)> openClient;
+  // Shows the invoice on its data page: page 5 when it was made for the
+  // shown client, else page 10.
+  std::function<void(int invoiceId, bool madeForShownClient)> openInvoice;
+  // Reloads the client page's visit list (after a separate visit window
+  // saved a visit of the shown client).
+  std::function<void()> refreshClientVisits;
+  // Runs the invoice search for the given client's invoices and shows the
+  // list ("Näytä laskut").
+  std::function<void(int clientId)> showInvoicesOfClient;
+  // Runs the client search with all terms cleared and shows the list (the
+  // front page's client count link), and the open-invoice search likewise.
+  std::function<void()> showAllClients;
+  std::function<void()> showOpenInvoices;
+};
+
 // The list orders the pages start with and keep while the program runs.
 struct TListOrders {
   TClientSortType clientSort = cstName;
@@ -171,6 +197,8 @@ public:
   TMainPrintPages* PrintPages() const { return m_printPages.get(); }
   TStatistics* Statistics() const { return m_statistics.get(); }
   TListOrders& ListOrders() { return m_listOrders; }
+  // The requests pages make of each other (see TPageRequests).
+  TPageRequests& Requests() { return m_requests; }
   // The body-chart pen colour of the visit editor (VisitDrawColor), read at
   // start and stored when the window closes.
   int VisitDrawColor() const { return m_visitDrawColor; }
@@ -253,6 +281,7 @@ private:
   int m_lastInvoicePage = pnInvoiceSearch;
   TPageHistory m_history;
   TListOrders m_listOrders;
+  TPageRequests m_requests;
   int m_visitDrawColor = 0;
   bool m_geometryRestored = false;
 
