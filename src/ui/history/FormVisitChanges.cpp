@@ -1,0 +1,32 @@
+#include "ui/history/FormVisitChanges.h"
+
+#include "foundation/Messages.h"
+#include "records/Visit.h"
+#include "ui/clients/GuardedCall.h"
+
+#include <QPushButton>
+
+TFormVisitChanges::TFormVisitChanges(QWidget* parent)
+    : TFormChanges(QStringLiteral("FormVisitChanges"), tr("Käynnin muutoshistoria"), parent),
+      m_buttonRollback(new QPushButton(tr("Palauta valitun rivin tilanne"), this)) {
+  m_buttonRollback->setObjectName(QStringLiteral("ButtonRollback"));
+  AddButton(m_buttonRollback);
+  connect(m_buttonRollback, &QPushButton::clicked, this,
+          Guarded([this] { ButtonRollbackClick(); }));
+}
+
+bool TFormVisitChanges::ShowChanges(TVisit& visit) {
+  Fill(Fmt(Msg("rsvisithistory"), {QString::number(visit.ID())}), visit.CreateDate(),
+       visit.ChangeDate(), visit.AddedBy(), ChangeHistoryRows(visit.ChangeList()));
+  m_visit = &visit;
+  const bool restored = Execute() == QDialog::Accepted;
+  m_visit = nullptr;
+  return restored;
+}
+
+void TFormVisitChanges::ButtonRollbackClick() {
+  // With no row selected the visit tells the user to choose one first.
+  if (m_visit && m_visit->RestoreState(SelectedRow())) {
+    accept();
+  }
+}
