@@ -53,6 +53,11 @@ struct TPageRequests {
   std::function<void(int visitId)> openVisit;
   // Opens the visit in a separate visit window.
   std::function<void(int visitId)> openVisitInWindow;
+  // "Kopioi käynti" of the client page's visit list: asks which fields to
+  // copy (the visit editor's copy dialog), then creates and saves the copy
+  // of the visit. The new visit's ID, or 0 when the user cancelled. The
+  // client page then opens the copy.
+  std::function<int(int visitId)> copyVisit;
   // Shows the client on the client data page (4) as if opened from the list.
   std::function<void(int clientId)> openClient;
   // Shows the invoice on its data page: page 5 when it was made for the

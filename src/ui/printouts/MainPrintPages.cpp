@@ -8,8 +8,14 @@
 #include "ui/MainForm.h"
 
 void TMainPrintPages::SetOpeners(TOpener showClient, TOpener showInvoice) {
-  m_showClient = std::move(showClient);
-  m_showInvoice = std::move(showInvoice);
+  // The client and invoice pages each hand in their own; neither may undo
+  // the other's.
+  if (showClient) {
+    m_showClient = std::move(showClient);
+  }
+  if (showInvoice) {
+    m_showInvoice = std::move(showInvoice);
+  }
 }
 
 TClient* TMainPrintPages::ShownClient() {

@@ -25,7 +25,8 @@ public:
   // The client search page keeps its terms here for the client-list
   // printout.
   void SetClientSearchTerms(const TClientSearchTerms& terms) { m_clientTerms = terms; }
-  // An empty opener keeps the window's own.
+  // An empty opener keeps the one set before (at first the window's own),
+  // so each page sets only its own.
   void SetOpeners(TOpener showClient, TOpener showInvoice);
 
   TClient* ShownClient() override;
