@@ -302,6 +302,12 @@ void TFormMain::ProvideOwnActions() {
   m_actions->Provide(maEnglish, [this] { MenuItemEnglishClick(); });
   m_actions->Provide(maQuit, [this] { close(); });
   m_actions->Provide(maAbout, [this] { MenuItemAboutClick(); });
+  // Each page reverts its own record (TPagePanel::Undo).
+  m_actions->Provide(maUndo, [this] {
+    if (TPagePanel* panel = PagePanel(m_currentPage)) {
+      panel->Undo(static_cast<TPageNumber>(m_currentPage));
+    }
+  });
   // The invoice of the data page. On the invoice list the shown invoice
   // need not be the selected row: the list page, once built, shows its
   // selected invoice first and then runs the same flow.

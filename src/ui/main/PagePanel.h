@@ -80,6 +80,11 @@ public:
   // nullptr. Only a visible tab set is used.
   virtual QTabWidget* CtrlTabTabs() const { return nullptr; }
 
+  // "Peru muutokset" (the undo action of the "Muokkaa" menu) while this
+  // page is shown: revert the record the page edits. The window routes the
+  // action here, so pages override this rather than providing maUndo.
+  virtual void Undo(TPageNumber page) { Q_UNUSED(page); }
+
   // The main window is closing: save and release the records the page
   // holds. Runs before the shared objects are freed.
   virtual void Release() {}
