@@ -19,6 +19,7 @@
 #include "ui/FormAbout.h"
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/frontpage/FrontPage.h"
+#include "ui/invoices/InvoicePages.h"
 #include "ui/main/BackupFileDialog.h"
 #include "ui/main/FocusScroller.h"
 #include "ui/main/IdleTimer.h"
@@ -287,6 +288,7 @@ void TFormMain::BuildPages() {
   }
   m_pages[pnClientInvoice] = m_pages[pnInvoiceData];
   m_panelRight->setCurrentWidget(m_frontPage);
+  BuildInvoicePages(*this);
 }
 
 void TFormMain::ProvideOwnActions() {

@@ -1,0 +1,219 @@
+#include "ui/invoices/InvoiceBatchForm.h"
+
+#include "foundation/Messages.h"
+#include "ui/DialogPlacement.h"
+#include "ui/main/KuvoStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnWidths[] = {100, 100, 120, 500};
+constexpr QSize kSize{900, 520};
+constexpr int kAddedRows = 5;
+
+QString ChooseBankFile(QWidget* parent, const QString& folder) {
+  return QFileDialog::getOpenFileName(parent, TInvoiceBatchForm::tr("Avaa tiedosto"), folder);
+}
+
+// Results that marked an invoice are green, the others a warning colour.
+QColor ResultColour(const QString& result) {
+  return result == Msg("rsinvoicemarkedaspaid") ? QColor(0x1e, 0x7b, 0x3a)
+                                                 : KuvoStyle::Warning();
+}
+
+}  // namespace
+
+// TPaymentGrid -------------------------------------------------------------
+
+TPaymentGrid::TPaymentGrid(QWidget* parent) : QTableWidget(parent) {}
+
+void TPaymentGrid::CommitEdit() {
+  if (state() != QAbstractItemView::EditingState) {
+    return;
+  }
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+// TInvoiceBatchForm --------------------------------------------------------
+
+QStringList TInvoiceBatchForm::HeaderTexts() {
+  return {tr("Maksupäivä"), tr("Maksu"), tr("Viitenumero"), tr("Tulos")};
+}
+
+TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
+    : QDialog(parent),
+      m_grid(new TPaymentGrid(this)),
+      m_buttonAddRows(new QPushButton(tr("Lisää rivejä"), this)),
+      m_buttonLoadFile(new QPushButton(tr("Lataa tiedosto..."), this)),
+      m_buttonMark(new QPushButton(tr("Merkitse maksetuiksi"), this)),
+      m_buttonCopy(new QPushButton(tr("Kopioi tulokset"), this)),
+      m_buttonClose(new QPushButton(tr("Sulje"), this)),
+      m_chooseFile(ChooseBankFile) {
+  setObjectName(QStringLiteral("InvoiceBatchForm"));
+  setWindowTitle(tr("Laskujen merkintä maksetuiksi"));
+  resize(kSize);
+
+  m_grid->setObjectName(QStringLiteral("StringGrid"));
+  m_grid->setColumnCount(bcColumnCount);
+  m_grid->setHorizontalHeaderLabels(HeaderTexts());
+  for (int column = 0; column < bcColumnCount; ++column) {
+    m_grid->setColumnWidth(column, kColumnWidths[column]);
+  }
+  m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_grid->horizontalHeader()->setStretchLastSection(true);
+  m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
+  m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  m_grid->setTabKeyNavigation(true);
+  m_grid->setWordWrap(false);
+
+  for (QPushButton* button :
+       {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonCopy, m_buttonClose}) {
+    button->setMinimumHeight(30);
+    button->setAutoDefault(false);
+  }
+  m_buttonAddRows->setObjectName(QStringLiteral("ButtonAddRows"));
+  m_buttonLoadFile->setObjectName(QStringLiteral("ButtonLoadFile"));
+  m_buttonMark->setObjectName(QStringLiteral("ButtonMarkAsPaid"));
+  m_buttonCopy->setObjectName(QStringLiteral("ButtonCopyResults"));
+  m_buttonClose->setObjectName(QStringLiteral("ButtonClose"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addWidget(m_buttonAddRows);
+  buttons->addWidget(m_buttonLoadFile);
+  buttons->addSpacing(12);
+  buttons->addWidget(m_buttonMark);
+  buttons->addWidget(m_buttonCopy);
+  buttons->addStretch();
+  buttons->addWidget(m_buttonClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(10);
+  layout->addWidget(m_grid, 1);
+  layout->addLayout(buttons);
+
+  connect(m_buttonAddRows, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonAddRowsClick);
+  connect(m_buttonLoadFile, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonLoadFileClick);
+  connect(m_buttonMark, &QPushButton::clicked, this, [this] { ButtonMarkAsPaidClick(); });
+  connect(m_buttonCopy, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonCopyResultsClick);
+  connect(m_buttonClose, &QPushButton::clicked, this, &QDialog::reject);
+
+  RowsToGrid();
+}
+
+bool TInvoiceBatchForm::Execute(TKuvoDatabase& database, const TKuvoSettings& settings) {
+  m_database = &database;
+  m_settings = &settings;
+  m_processed = false;
+  m_fileFolder = QDir::homePath();
+  CentreOnOwner(*this);
+  const auto done = qScopeGuard([this] {
+    m_database = nullptr;
+    m_settings = nullptr;
+  });
+  exec();
+  return m_processed;
+}
+
+void TInvoiceBatchForm::GridToRows() {
+  m_grid->CommitEdit();
+  std::vector<TPaymentRow>& rows = m_import.Rows();
+  rows.resize(static_cast<size_t>(m_grid->rowCount()));
+  for (int row = 0; row < m_grid->rowCount(); ++row) {
+    const auto cell = [this, row](int column) {
+      const QTableWidgetItem* item = m_grid->item(row, column);
+      return item ? item->text() : QString();
+    };
+    TPaymentRow& target = rows[static_cast<size_t>(row)];
+    target.date = cell(bcDate);
+    target.amount = cell(bcAmount);
+    target.reference = cell(bcReference);
+    target.result = cell(bcResult);
+  }
+}
+
+void TInvoiceBatchForm::RowsToGrid() {
+  const std::vector<TPaymentRow>& rows = m_import.Rows();
+  m_grid->setRowCount(static_cast<int>(rows.size()));
+  for (int row = 0; row < m_grid->rowCount(); ++row) {
+    const TPaymentRow& source = rows[static_cast<size_t>(row)];
+    const QString texts[bcColumnCount] = {source.date, source.amount, source.reference,
+                                          source.result};
+    for (int column = 0; column < bcColumnCount; ++column) {
+      auto* item = new QTableWidgetItem(texts[column]);
+      if (column == bcAmount) {
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      }
+      if (column == bcResult) {
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (!source.result.isEmpty()) {
+          item->setForeground(ResultColour(source.result));
+        }
+      }
+      m_grid->setItem(row, column, item);
+    }
+  }
+}
+
+void TInvoiceBatchForm::ButtonAddRowsClick() {
+  GridToRows();
+  m_import.AddRows(kAddedRows);
+  RowsToGrid();
+}
+
+void TInvoiceBatchForm::ButtonLoadFileClick() {
+  if (!m_settings) {
+    return;
+  }
+  const QString path = m_chooseFile(this, m_fileFolder);
+  if (path.isEmpty()) {
+    return;
+  }
+  m_fileFolder = QFileInfo(path).absolutePath();
+  LoadFile(path);
+}
+
+bool TInvoiceBatchForm::LoadFile(const QString& path) {
+  if (!m_settings) {
+    return false;
+  }
+  const auto show = qScopeGuard([this] { RowsToGrid(); });
+  return m_import.LoadFile(path, TBankFileFormat::FromSettings(*m_settings));
+}
+
+int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
+  if (!m_database) {
+    return 0;
+  }
+  GridToRows();
+  setEnabled(false);
+  // The results so far are shown also when a database error ends the run.
+  const auto restore = qScopeGuard([this] {
+    RowsToGrid();
+    setEnabled(true);
+  });
+  m_processed = true;
+  return m_import.MarkPaid(*m_database);
+}
+
+void TInvoiceBatchForm::ButtonCopyResultsClick() {
+  GridToRows();
+  QGuiApplication::clipboard()->setText(m_import.ClipboardText(HeaderTexts()));
+}

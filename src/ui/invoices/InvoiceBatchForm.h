@@ -1,0 +1,91 @@
+#pragma once
+
+#include "invoicing/PaymentImport.h"
+
+#include <QDialog>
+#include <QTableWidget>
+
+#include <functional>
+
+class QPushButton;
+class TKuvoDatabase;
+class TKuvoSettings;
+
+// The payment grid: in-place editing of the date, amount and reference
+// cells; the result column is read-only.
+class TPaymentGrid : public QTableWidget {
+  Q_OBJECT
+
+public:
+  explicit TPaymentGrid(QWidget* parent = nullptr);
+  // Ends an edit in progress, keeping what was typed.
+  void CommitEdit();
+};
+
+// "Laskujen merkintä maksetuiksi" (ActionMarkInvoicesAsPaid): the bank's
+// incoming payments, loaded from its file or typed in, in a grid of
+// payment date, amount and reference number; "Merkitse maksetuiksi" marks
+// each invoice that a row matches exactly paid and writes a result for
+// every row; the results can be copied to the clipboard.
+//
+// The program creates the dialog once and reuses it: the rows stay while
+// the program runs.
+class TInvoiceBatchForm : public QDialog {
+  Q_OBJECT
+
+public:
+  // Asks for the bank file, starting in the folder; "" when cancelled.
+  using TFileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
+
+  enum TColumn { bcDate, bcAmount, bcReference, bcResult, bcColumnCount };
+
+  explicit TInvoiceBatchForm(QWidget* parent = nullptr);
+
+  // Shows the dialog modally, centred on the main window, over the
+  // database and its settings (the bank file's layout). True when the rows
+  // were processed while it was open, so invoices may have become paid.
+  bool Execute(TKuvoDatabase& database, const TKuvoSettings& settings);
+
+  // "Lisää rivejä": five empty rows at the end.
+  void ButtonAddRowsClick();
+  // "Lataa tiedosto...": asks for the file and loads it.
+  void ButtonLoadFileClick();
+  // Replaces the rows with the incoming payments of the file.
+  bool LoadFile(const QString& path);
+  // "Merkitse maksetuiksi". The dialog is disabled while the rows are
+  // processed; a database error ends the processing with the results so
+  // far shown and goes on to the error box. The number of invoices marked.
+  int ButtonMarkAsPaidClick();
+  // "Kopioi tulokset": the grid with its header as tab-separated lines.
+  void ButtonCopyResultsClick();
+
+  void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+  TPaymentGrid* StringGrid() const { return m_grid; }
+  const TPaymentImport& Import() const { return m_import; }
+  QPushButton* ButtonAddRows() const { return m_buttonAddRows; }
+  QPushButton* ButtonLoadFile() const { return m_buttonLoadFile; }
+  QPushButton* ButtonMarkAsPaid() const { return m_buttonMark; }
+  QPushButton* ButtonCopyResults() const { return m_buttonCopy; }
+  QPushButton* ButtonClose() const { return m_buttonClose; }
+
+  // The header texts of the four columns.
+  static QStringList HeaderTexts();
+
+private:
+  void GridToRows();
+  void RowsToGrid();
+
+  TPaymentImport m_import;
+  TPaymentGrid* m_grid;
+  QPushButton* m_buttonAddRows;
+  QPushButton* m_buttonLoadFile;
+  QPushButton* m_buttonMark;
+  QPushButton* m_buttonCopy;
+  QPushButton* m_buttonClose;
+  TFileChooser m_chooseFile;
+  QString m_fileFolder;
+  TKuvoDatabase* m_database = nullptr;
+  const TKuvoSettings* m_settings = nullptr;
+  bool m_processed = false;
+};

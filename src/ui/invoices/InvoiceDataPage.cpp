@@ -1,0 +1,587 @@
+#include "ui/invoices/InvoiceDataPage.h"
+
+#include "foundation/Clock.h"
+#include "foundation/DateTime.h"
+#include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
+#include "foundation/Utils.h"
+#include "invoicing/Amounts.h"
+#include "invoicing/Invoice.h"
+#include "invoicing/InvoiceCreation.h"
+#include "printouts/Printouts.h"
+#include "printouts/Reports.h"
+#include "records/Client.h"
+#include "records/Visit.h"
+#include "records/Visits.h"
+#include "reportdesigner/ReportPreview.h"
+#include "ui/FormInputQuery.h"
+#include "ui/MainForm.h"
+#include "ui/controls/KuvoControls.h"
+#include "ui/controls/KuvoDateEdit.h"
+#include "ui/controls/KuvoMemo.h"
+#include "ui/email/InvoiceEmailFlow.h"
+#include "ui/history/FormInvoiceChanges.h"
+#include "ui/invoices/InvoicePageLook.h"
+#include "ui/printouts/FormReportSelection.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+using namespace InvoicePageLook;
+
+namespace {
+
+// A multi-line field about three lines high.
+constexpr int kAddressLines = 3;
+
+TKuvoMemo* AddressMemo(const char* name, QWidget* parent, bool readOnly) {
+  auto* memo = new TKuvoMemo(parent);
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setTabChangesFocus(true);
+  memo->setFixedHeight(memo->LineHeight() * kAddressLines + 14);
+  if (readOnly) {
+    memo->setReadOnly(true);
+    memo->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
+    memo->setPalette(palette);
+  }
+  return memo;
+}
+
+TKuvoEdit* TextEdit(const char* name, QWidget* parent) {
+  auto* edit = new TKuvoEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+// Whole currency units, the cents dropped.
+QString WholeUnits(int cents) {
+  return QLocale().toString(cents / 100);
+}
+
+// The visit list and the address groups take the keys that open a visit.
+class TVisitListKeys : public QObject {
+public:
+  TVisitListKeys(QObject* parent, std::function<void()> open)
+      : QObject(parent), m_open(std::move(open)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        m_open();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> m_open;
+};
+
+}  // namespace
+
+TInvoiceDataPage::TInvoiceDataPage(TFormMain& form, QWidget* parent)
+    : TPagePanel(parent), m_form(form) {
+  setObjectName(QStringLiteral("PanelInvoiceData"));
+  m_previewer = [](TReport& report, QWidget* owner) {
+    return TReportPreview::Preview(report, owner);
+  };
+  m_historyViewer = [](TInvoice& invoice, QWidget* owner) {
+    TFormInvoiceChanges window(owner);
+    window.ShowChanges(invoice);
+  };
+  BuildPage();
+  ConnectFields();
+  SetFieldsEnabled(false);
+}
+
+void TInvoiceDataPage::BuildPage() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  m_scrollBox = new TKuvoScrollBox(this);
+  m_scrollBox->setObjectName(QStringLiteral("ScrollBoxInvoiceData"));
+  m_scrollBox->setWidgetResizable(true);
+  m_scrollBox->setFrameShape(QFrame::NoFrame);
+  auto* sheet = new QWidget;
+  sheet->setObjectName(QStringLiteral("TabSheetInvoiceData"));
+  m_scrollBox->setWidget(sheet);
+  m_scrollBox->viewport()->setAutoFillBackground(false);
+  sheet->setAutoFillBackground(false);
+
+  // "Laskutusosoite": the invoice's own copy of the recipient.
+  TKuvoGroupBox* address = GroupBox(tr("Laskutusosoite"), "GroupBoxInvoiceAddress", sheet);
+  m_editName = TextEdit("EditInvoiceName", address);
+  m_memoAddress = AddressMemo("MemoInvoiceAddress", address, false);
+  m_editPhone = TextEdit("EditInvoicePhone", address);
+  m_editEmail = TextEdit("EditInvoiceEmail", address);
+  auto* addressGrid = new QGridLayout(address);
+  addressGrid->setHorizontalSpacing(10);
+  addressGrid->addWidget(FieldLabel(tr("Nimi"), address), 0, 0);
+  addressGrid->addWidget(m_editName, 0, 1);
+  addressGrid->addWidget(FieldLabel(tr("Osoite"), address), 1, 0, Qt::AlignTop);
+  addressGrid->addWidget(m_memoAddress, 1, 1);
+  addressGrid->addWidget(FieldLabel(tr("Puhelinnumero"), address), 2, 0);
+  addressGrid->addWidget(m_editPhone, 2, 1);
+  addressGrid->addWidget(FieldLabel(tr("Sähköposti"), address), 3, 0);
+  addressGrid->addWidget(m_editEmail, 3, 1);
+  addressGrid->setColumnStretch(1, 1);
+
+  // "Asiakas": the client the invoice is addressed to, as stored now.
+  TKuvoGroupBox* client = GroupBox(tr("Asiakas"), "GroupBoxInvoiceClient", sheet);
+  m_editClientLastName = ReadOnlyEdit("EditInvoiceClientLastName", client);
+  m_editClientFirstNames = ReadOnlyEdit("EditInvoiceClientFirstNames", client);
+  m_memoClientAddress = AddressMemo("MemoInvoiceClientAddress", client, true);
+  m_editClientPhone = ReadOnlyEdit("EditInvoiceClientPhone", client);
+  m_editClientEmail = ReadOnlyEdit("EditInvoiceClientEmail", client);
+  auto* clientGrid = new QGridLayout(client);
+  clientGrid->setHorizontalSpacing(10);
+  clientGrid->addWidget(FieldLabel(tr("Sukunimi"), client), 0, 0);
+  clientGrid->addWidget(m_editClientLastName, 0, 1);
+  clientGrid->addWidget(FieldLabel(tr("Etunimet"), client), 0, 2);
+  clientGrid->addWidget(m_editClientFirstNames, 0, 3);
+  clientGrid->addWidget(FieldLabel(tr("Osoite"), client), 1, 0, Qt::AlignTop);
+  clientGrid->addWidget(m_memoClientAddress, 1, 1, 1, 3);
+  clientGrid->addWidget(FieldLabel(tr("Puhelinnumero"), client), 2, 0);
+  clientGrid->addWidget(m_editClientPhone, 2, 1, 1, 3);
+  clientGrid->addWidget(FieldLabel(tr("Sähköposti"), client), 3, 0);
+  clientGrid->addWidget(m_editClientEmail, 3, 1, 1, 3);
+  clientGrid->setColumnStretch(1, 1);
+  clientGrid->setColumnStretch(3, 1);
+
+  // "Laskun tiedot": numbers, total, status, due date and overdue fees.
+  TKuvoGroupBox* details = GroupBox(tr("Laskun tiedot"), "GroupBoxInvoiceDetails", sheet);
+  m_editReferenceNumber = ReadOnlyEdit("EditInvoiceReferenceNumber", details);
+  m_editSum = ReadOnlyEdit("EditInvoiceSum", details);
+  m_editSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont sumFont = m_editSum->font();
+  sumFont.setBold(true);
+  m_editSum->setFont(sumFont);
+  m_comboStatus = new TKuvoComboBox(details);
+  m_comboStatus->setObjectName(QStringLiteral("ComboBoxInvoiceStatus"));
+  for (int status = 0; status < kInvoiceStatusCount; ++status) {
+    m_comboStatus->addItem(InvoiceStatusText(status));
+  }
+  m_dateDueDate = new TKuvoDateEdit(details);
+  m_dateDueDate->setObjectName(QStringLiteral("KuvoDateEditInvoiceDueDate"));
+  m_editOverdueFees = TextEdit("EditInvoiceOverdueFees", details);
+  m_editOverdueFees->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_buttonCalculate = new TKuvoButton(tr("Laske"), details);
+  m_buttonCalculate->setObjectName(QStringLiteral("ButtonCalculateOverdueFees"));
+  m_editNumber = ReadOnlyEdit("EditInvoiceNumber", details);
+  m_buttonChangeNumber = new TKuvoButton(tr("Vaihda"), details);
+  m_buttonChangeNumber->setObjectName(QStringLiteral("ButtonChangeInvoiceNumber"));
+  auto* detailsGrid = new QGridLayout(details);
+  detailsGrid->setHorizontalSpacing(10);
+  detailsGrid->addWidget(FieldLabel(tr("Viitenumero"), details), 0, 0);
+  detailsGrid->addWidget(m_editReferenceNumber, 0, 1);
+  detailsGrid->addWidget(FieldLabel(tr("Loppusumma"), details), 1, 0);
+  detailsGrid->addWidget(m_editSum, 1, 1);
+  detailsGrid->addWidget(FieldLabel(tr("Tila"), details), 0, 3);
+  detailsGrid->addWidget(m_comboStatus, 0, 4);
+  detailsGrid->addWidget(FieldLabel(tr("Eräpäivä"), details), 1, 3);
+  detailsGrid->addWidget(m_dateDueDate, 1, 4);
+  detailsGrid->addWidget(FieldLabel(tr("Huomautusmaksu ja korko"), details), 0, 6);
+  detailsGrid->addWidget(m_editOverdueFees, 0, 7);
+  detailsGrid->addWidget(m_buttonCalculate, 0, 8);
+  detailsGrid->addWidget(FieldLabel(tr("Laskun numero"), details), 1, 6);
+  detailsGrid->addWidget(m_editNumber, 1, 7);
+  detailsGrid->addWidget(m_buttonChangeNumber, 1, 8);
+  detailsGrid->setColumnMinimumWidth(2, 14);
+  detailsGrid->setColumnMinimumWidth(5, 14);
+  for (const int column : {1, 4, 7}) {
+    detailsGrid->setColumnStretch(column, 1);
+  }
+
+  // "Käynnit": the visits of the invoice.
+  TKuvoGroupBox* visits = GroupBox(tr("Käynnit"), "GroupBoxInvoiceVisits", sheet);
+  m_listVisits = new QTreeWidget(visits);
+  m_listVisits->setObjectName(QStringLiteral("ListViewInvoiceVisits"));
+  SetupReportList(*m_listVisits, {QString(), QString(), tr("Pvm"), tr("Asiakas"), tr("Syy"),
+                                  tr("Maksu"), tr("Maksettu"), QString()});
+  m_listVisits->setColumnWidth(vcDate, 100);
+  m_listVisits->setColumnWidth(vcClient, 150);
+  m_listVisits->setColumnWidth(vcReason, 300);
+  m_listVisits->setColumnWidth(vcPayment, 100);
+  m_listVisits->setColumnWidth(vcPaid, 100);
+  m_listVisits->setMinimumHeight(120);
+  auto* visitsLayout = new QVBoxLayout(visits);
+  visitsLayout->addWidget(m_listVisits);
+
+  auto* grid = new QGridLayout(sheet);
+  SetPageMargins(*grid);
+  grid->addWidget(address, 0, 0);
+  grid->addWidget(client, 0, 1);
+  grid->addWidget(details, 1, 0, 1, 2);
+  grid->addWidget(visits, 2, 0, 1, 2);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(2, 1);
+
+  // The buttons stay below the scrolling part.
+  QHBoxLayout* buttons = nullptr;
+  QWidget* bar = ButtonBar(this, buttons);
+  m_buttonUndo = new QPushButton(tr("Peru muutokset"), bar);
+  SetupButton(*m_buttonUndo, "ButtonUndoInvoice");
+  m_buttonDelete = new QPushButton(tr("Poista lasku"), bar);
+  SetupButton(*m_buttonDelete, "ButtonDeleteInvoice");
+  m_buttonPrint = new QPushButton(tr("Tulosta..."), bar);
+  SetupButton(*m_buttonPrint, "ButtonPrintInvoice");
+  m_buttonEmail = new QPushButton(tr("Sähköposti..."), bar);
+  SetupButton(*m_buttonEmail, "ButtonEmailInvoice");
+  buttons->addWidget(m_buttonUndo);
+  buttons->addWidget(m_buttonDelete);
+  buttons->addStretch();
+  buttons->addWidget(m_buttonPrint);
+  buttons->addWidget(m_buttonEmail);
+
+  outer->addWidget(m_scrollBox, 1);
+  outer->addWidget(bar);
+}
+
+void TInvoiceDataPage::ConnectFields() {
+  connect(m_editName, &QLineEdit::textChanged, this,
+          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetName(text); }); });
+  connect(m_memoAddress, &QPlainTextEdit::textChanged, this, [this] {
+    Edit([this](TInvoice& i) { i.SetAddress(m_memoAddress->toPlainText()); });
+  });
+  connect(m_editPhone, &QLineEdit::textChanged, this,
+          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetPhone(text); }); });
+  connect(m_editEmail, &QLineEdit::textChanged, this,
+          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetEmail(text); }); });
+  connect(m_dateDueDate, &TKuvoDateEdit::DateChanged, this,
+          [this] { Edit([this](TInvoice& i) { i.SetDueDate(m_dateDueDate->Date()); }); });
+  connect(m_editOverdueFees, &QLineEdit::textChanged, this, [this](const QString& text) {
+    Edit([&](TInvoice& i) { i.SetOverdueFees(OverdueFeesFromText(text)); });
+  });
+  connect(m_comboStatus, &QComboBox::currentIndexChanged, this,
+          &TInvoiceDataPage::ComboBoxInvoiceStatusChange);
+  connect(m_buttonCalculate, &QPushButton::clicked, this,
+          &TInvoiceDataPage::ButtonCalculateOverdueFeesClick);
+  connect(m_buttonChangeNumber, &QPushButton::clicked, this,
+          &TInvoiceDataPage::ButtonChangeInvoiceNumberClick);
+  connect(m_buttonUndo, &QPushButton::clicked, this, &TInvoiceDataPage::UndoInvoiceChanges);
+  connect(m_buttonDelete, &QPushButton::clicked, this,
+          &TInvoiceDataPage::ButtonDeleteInvoiceClick);
+  connect(m_buttonPrint, &QPushButton::clicked, this, [this] { ButtonPrintInvoiceClick(); });
+  connect(m_buttonEmail, &QPushButton::clicked, this, [this] { ButtonEmailInvoiceClick(); });
+  connect(m_listVisits, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedVisit(); });
+  m_listVisits->installEventFilter(new TVisitListKeys(this, [this] { OpenSelectedVisit(); }));
+}
+
+void TInvoiceDataPage::Initialize() {
+  if (m_initialized) {
+    return;
+  }
+  m_initialized = true;
+  m_form.Requests().openInvoice = [this](int invoiceId, bool madeForShownClient) {
+    ShowInvoice(invoiceId);
+    m_form.ShowPage(madeForShownClient ? pnClientInvoice : pnInvoiceData, true);
+  };
+}
+
+void TInvoiceDataPage::Undo(TPageNumber page) {
+  Q_UNUSED(page);
+  UndoInvoiceChanges();
+}
+
+void TInvoiceDataPage::Enter(TPageNumber page) {
+  // Another page may have made another invoice the shown one (a list
+  // printout walks through its invoices): the page always shows the
+  // window's record.
+  DisplayInvoice();
+  m_form.Action(maShowInvoiceChanges)
+      ->setEnabled(page == pnInvoiceData && m_form.ShownInvoice() && m_historyViewer);
+}
+
+void TInvoiceDataPage::Refresh(TPageNumber page) {
+  Q_UNUSED(page);
+  FillVisitList();
+}
+
+void TInvoiceDataPage::ShowInvoice(std::unique_ptr<TInvoice> invoice) {
+  m_filling = true;
+  const auto done = qScopeGuard([this] { m_filling = false; });
+  m_form.TakeInvoice(std::move(invoice));
+  DisplayInvoice();
+}
+
+void TInvoiceDataPage::ShowInvoice(int invoiceId) {
+  if (TInvoice* shown = m_form.ShownInvoice(); shown && shown->ID() == invoiceId) {
+    DisplayInvoice();
+    return;
+  }
+  ShowInvoice(TInvoice::Load(*m_form.Database(), invoiceId));
+}
+
+void TInvoiceDataPage::SetFieldsEnabled(bool enabled) {
+  m_scrollBox->widget()->setEnabled(enabled);
+  for (QPushButton* button : {m_buttonUndo, m_buttonDelete, m_buttonPrint, m_buttonEmail}) {
+    button->setEnabled(enabled);
+  }
+}
+
+void TInvoiceDataPage::DisplayInvoice() {
+  m_filling = true;
+  {
+    const auto done = qScopeGuard([this] { m_filling = false; });
+    TInvoice* invoice = m_form.ShownInvoice();
+    SetFieldsEnabled(invoice != nullptr);
+    if (!invoice) {
+      for (QLineEdit* edit :
+           {static_cast<QLineEdit*>(m_editName), static_cast<QLineEdit*>(m_editPhone),
+            static_cast<QLineEdit*>(m_editEmail), static_cast<QLineEdit*>(m_editClientLastName),
+            static_cast<QLineEdit*>(m_editClientFirstNames),
+            static_cast<QLineEdit*>(m_editClientPhone), static_cast<QLineEdit*>(m_editClientEmail),
+            static_cast<QLineEdit*>(m_editReferenceNumber), static_cast<QLineEdit*>(m_editSum),
+            static_cast<QLineEdit*>(m_editOverdueFees), static_cast<QLineEdit*>(m_editNumber)}) {
+        edit->clear();
+      }
+      m_memoAddress->clear();
+      m_memoClientAddress->clear();
+      m_dateDueDate->Clear();
+      m_comboStatus->setCurrentIndex(-1);
+      m_listVisits->clear();
+      return;
+    }
+    // The addressed client as stored; the window's own copy when it shows
+    // that client, which may hold edits not saved yet.
+    std::unique_ptr<TClient> loaded;
+    const TClient* client = m_form.ShownClient();
+    if (!client || client->ID() != invoice->ClientID()) {
+      loaded = TClient::Load(*m_form.Database(), invoice->ClientID());
+      client = loaded.get();
+    }
+    m_editClientLastName->setText(client->LastName());
+    m_editClientFirstNames->setText(client->FirstNames());
+    m_memoClientAddress->setPlainText(client->Address());
+    m_editClientPhone->setText(client->Phone());
+    m_editClientEmail->setText(client->Email());
+
+    m_editName->setText(invoice->Name());
+    if (m_memoAddress->toPlainText() != invoice->Address()) {
+      m_memoAddress->setPlainText(invoice->Address());
+    }
+    m_editPhone->setText(invoice->Phone());
+    m_editEmail->setText(invoice->Email());
+    m_dateDueDate->SetDate(invoice->DueDate());
+    m_editNumber->setText(QString::number(invoice->InvoiceNumber()));
+    m_editReferenceNumber->setText(invoice->ReferenceNumber());
+    m_comboStatus->setCurrentIndex(invoice->Status() >= 0 && invoice->Status() < kInvoiceStatusCount
+                                       ? invoice->Status()
+                                       : -1);
+    m_editOverdueFees->setText(OverdueFeesText(invoice->OverdueFees()));
+  }
+  m_form.RefreshTitle();
+  FillVisitList();
+}
+
+void TInvoiceDataPage::FillVisitList() {
+  m_listVisits->clear();
+  TInvoice* invoice = m_form.ShownInvoice();
+  if (!invoice) {
+    m_editSum->clear();
+    return;
+  }
+  const QString ownName = JoinNonEmpty(m_editClientLastName->text(), m_editClientFirstNames->text());
+  std::map<int, QString> clientNames;
+  qint64 open = 0;
+  QList<QTreeWidgetItem*> items;
+  for (int index = 0; index < invoice->VisitCount(); ++index) {
+    const std::unique_ptr<TVisit> visit = invoice->Visit(index);
+    QString name = ownName;
+    if (visit->ClientID() != invoice->ClientID()) {
+      auto known = clientNames.find(visit->ClientID());
+      if (known == clientNames.end()) {
+        const std::unique_ptr<TClient> other = TClient::Load(*m_form.Database(), visit->ClientID());
+        known = clientNames.emplace(visit->ClientID(),
+                                    JoinNonEmpty(other->LastName(), other->FirstNames()))
+                    .first;
+      }
+      name = known->second;
+    }
+    auto* item = new QTreeWidgetItem;
+    item->setText(vcRow, QString::number(index));
+    item->setText(vcID, QString::number(visit->ID()));
+    item->setData(vcID, Qt::UserRole, visit->ID());
+    item->setText(vcDate, DateTimeToText(visit->Date()));
+    item->setText(vcClient, name);
+    item->setText(vcReason, visit->Reason());
+    item->setText(vcPayment, WholeUnits(visit->Payment()));
+    item->setText(vcPaid, WholeUnits(visit->Paid()));
+    item->setTextAlignment(vcPayment, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(vcPaid, Qt::AlignRight | Qt::AlignVCenter);
+    if (visit->Deleted()) {
+      item->setText(vcDeleted, Msg("rsdeleted"));
+    }
+    items.append(item);
+    open += visit->Payment() - visit->Paid();
+  }
+  m_listVisits->addTopLevelItems(items);
+  m_editSum->setText(MoneyText(open));
+}
+
+void TInvoiceDataPage::Edit(const std::function<void(TInvoice&)>& change) {
+  if (m_filling) {
+    return;
+  }
+  if (TInvoice* invoice = m_form.ShownInvoice()) {
+    change(*invoice);
+  }
+}
+
+void TInvoiceDataPage::ComboBoxInvoiceStatusChange(int index) {
+  TInvoice* invoice = m_form.ShownInvoice();
+  if (m_filling || !invoice || index < 0 || index == invoice->Status()) {
+    return;
+  }
+  invoice->SetStatus(index);
+  m_form.SaveInvoiceIfModified();
+  FillVisitList();
+}
+
+void TInvoiceDataPage::SetInvoiceStatus(int status) {
+  if (TInvoice* invoice = m_form.ShownInvoice()) {
+    invoice->SetStatus(status);
+    DisplayInvoice();
+  }
+}
+
+bool TInvoiceDataPage::ButtonPrintInvoiceClick() {
+  if (!m_form.ShownInvoice() || !m_form.Printouts()) {
+    return false;
+  }
+  const std::optional<int> position =
+      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), ReportKind::Invoice);
+  if (!position) {
+    return false;
+  }
+  const QString text =
+      m_form.Printouts()->TemplateText(*m_form.Reports(), ReportKind::Invoice, *position);
+  bool shown = false;
+  {
+    TInvoicePrintout printout(*m_form.Printouts(), text);
+    shown = Preview(printout.Report());
+  }
+  if (!shown) {
+    return false;
+  }
+  // Printed or not, the invoice has been put on paper: asked again, since
+  // the preview ran the event loop.
+  if (TInvoice* invoice = m_form.ShownInvoice(); invoice && invoice->Status() == isUnsent) {
+    invoice->SetStatus(isSent);
+    m_form.SaveInvoiceIfModified();
+    DisplayInvoice();
+  }
+  return true;
+}
+
+bool TInvoiceDataPage::Preview(TReport& report) {
+  if (m_previewer(report, window())) {
+    return true;
+  }
+  ShowMessage(Msg("rsreportpreparationfailed"));
+  return false;
+}
+
+bool TInvoiceDataPage::ButtonEmailInvoiceClick() {
+  if (!m_form.ShownInvoice()) {
+    return false;
+  }
+  const bool sent = EmailShownInvoice(m_form);
+  if (sent) {
+    DisplayInvoice();
+  }
+  return sent;
+}
+
+void TInvoiceDataPage::ButtonDeleteInvoiceClick() {
+  if (TInvoice* invoice = m_form.ShownInvoice()) {
+    invoice->Delete();
+    m_form.RefreshTitle();
+    m_form.GoBack();
+  }
+}
+
+void TInvoiceDataPage::UndoInvoiceChanges() {
+  if (TInvoice* invoice = m_form.ShownInvoice()) {
+    invoice->Revert();
+    DisplayInvoice();
+  }
+}
+
+void TInvoiceDataPage::ButtonCalculateOverdueFeesClick() {
+  if (TInvoice* invoice = m_form.ShownInvoice()) {
+    m_editOverdueFees->setText(
+        CalculateOverdueFeesText(*invoice, *m_form.Settings(), KuvoClock::Today()));
+  }
+}
+
+void TInvoiceDataPage::ButtonChangeInvoiceNumberClick() {
+  TInvoice* invoice = m_form.ShownInvoice();
+  if (!invoice) {
+    return;
+  }
+  const int id = invoice->ID();
+  QString text = QString::number(invoice->InvoiceNumber());
+  if (!AskText(Msg("rschangeinvoicenumber"), Msg("rschangeinvoicenumberprompt"), text)) {
+    return;
+  }
+  // The dialog ran the event loop: change the invoice that was asked about.
+  invoice = m_form.ShownInvoice();
+  if (invoice && invoice->ID() == id && ChangeInvoiceNumber(*invoice, text)) {
+    DisplayInvoice();
+  }
+}
+
+void TInvoiceDataPage::ShowInvoiceClient() {
+  if (TInvoice* invoice = m_form.ShownInvoice(); invoice && m_form.Requests().openClient) {
+    m_form.Requests().openClient(invoice->ClientID());
+  }
+}
+
+void TInvoiceDataPage::ShowInvoiceChanges() {
+  TInvoice* invoice = m_form.ShownInvoice();
+  if (invoice && m_form.CurrentPage() == pnInvoiceData && m_historyViewer) {
+    m_form.SaveInvoiceIfModified();
+    m_historyViewer(*invoice, window());
+  }
+}
+
+void TInvoiceDataPage::OpenSelectedVisit() {
+  QTreeWidgetItem* item = m_listVisits->currentItem();
+  if (!item) {
+    return;
+  }
+  const int visitId = item->data(vcID, Qt::UserRole).toInt();
+  QTimer::singleShot(kOpenVisitDelayMs, this, [this, visitId] {
+    const std::unique_ptr<TVisit> visit = TVisit::Load(*m_form.Database(), visitId);
+    const int clientId = visit->ClientID();
+    if (!m_form.ShownClient() || m_form.ShownClient()->ID() != clientId) {
+      m_form.TakeClient(TClient::Load(*m_form.Database(), clientId));
+      const TListOrders& orders = m_form.ListOrders();
+      m_form.Visits()->Query(orders.visitSort, orders.visitAscending, clientId, false, false,
+                             false);
+    }
+    if (m_form.Requests().openVisit) {
+      m_form.Requests().openVisit(visitId);
+    }
+  });
+}

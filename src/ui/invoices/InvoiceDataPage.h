@@ -1,0 +1,182 @@
+#pragma once
+
+#include "ui/main/PagePanel.h"
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormMain;
+class TInvoice;
+class TKuvoButton;
+class TKuvoComboBox;
+class TKuvoDateEdit;
+class TKuvoEdit;
+class TKuvoMemo;
+class TKuvoScrollBox;
+class TReport;
+
+// Pages 10 and 5 (PanelInvoiceData): the invoice the main window shows,
+// with its billing address, the addressed client, the invoice's numbers,
+// total, status, due date and overdue fees, and its visits. Page 10 is
+// reached from the invoice list, page 5 from the client side; they differ
+// only in the breadcrumbs and where "back" leads.
+//
+// Edits go straight into the window's TInvoice (its setters mark it
+// modified) and the window's periodic save writes them; while the page is
+// being filled from the record the change handlers do nothing. The status
+// selector and the printing and e-mailing of an unsent invoice save at
+// once.
+//
+// The page answers Requests().openInvoice and the "Muokkaa" menu's
+// "Peru muutokset" on its two pages.
+class TInvoiceDataPage : public TPagePanel {
+  Q_OBJECT
+
+public:
+  // Shows a prepared report (preview, print, export) and answers false
+  // when it could not be prepared. The program's own is the preview
+  // window; tests put their own in place.
+  using TPreviewer = std::function<bool(TReport& report, QWidget* parent)>;
+  // Shows the invoice's change history.
+  using THistoryViewer = std::function<void(TInvoice& invoice, QWidget* parent)>;
+
+  // Delay between a double click (or Enter) on a visit and opening it, so
+  // that the click completes first.
+  static constexpr int kOpenVisitDelayMs = 100;
+
+  explicit TInvoiceDataPage(TFormMain& form, QWidget* parent = nullptr);
+
+  void Initialize() override;
+  void Enter(TPageNumber page) override;
+  void Refresh(TPageNumber page) override;
+  // "Peru muutokset" of the "Muokkaa" menu.
+  void Undo(TPageNumber page) override;
+
+  // Makes the invoice the window's shown one and fills the page from it,
+  // without switching pages. The invoice shown before is saved when
+  // modified ("Tallentaa...") and released.
+  void ShowInvoice(std::unique_ptr<TInvoice> invoice);
+  // The same for an invoice by its ID; the record the window already
+  // shows under that ID is kept as it is (a new invoice not yet saved).
+  void ShowInvoice(int invoiceId);
+  // Fills every field from the shown invoice (empty and disabled when no
+  // invoice is shown), then the visit list and the total.
+  void DisplayInvoice();
+  // Rebuilds the visit list and "Loppusumma".
+  void FillVisitList();
+  // True while the page is being filled from the record.
+  bool Filling() const { return m_filling; }
+
+  // --- Commands ------------------------------------------------------------
+  // "Tulosta...": the template chooser, the printout of the shown invoice,
+  // and an unsent invoice becomes sent and is saved (also when the
+  // preview is closed without printing). True when the printout was shown.
+  bool ButtonPrintInvoiceClick();
+  // "Sähköposti...": the invoice e-mail; true when the message went.
+  bool ButtonEmailInvoiceClick();
+  // "Poista lasku": marks it deleted and goes back; no question is asked.
+  void ButtonDeleteInvoiceClick();
+  // "Peru muutokset" (the button and the "Muokkaa" menu): back to the
+  // values the invoice had when it was loaded; the next save writes them.
+  void UndoInvoiceChanges();
+  // The "Tila" menu items: the status is set and the page shown again;
+  // the periodic save writes it.
+  void SetInvoiceStatus(int status);
+  // "Laske": the overdue fees as of today into their field, which stores
+  // them.
+  void ButtonCalculateOverdueFeesClick();
+  // "Vaihda": asks for the new invoice number.
+  void ButtonChangeInvoiceNumberClick();
+  // "Näytä asiakastiedot": the addressed client on the client page.
+  void ShowInvoiceClient();
+  // "Näytä muutokset...": the change history, on page 10 only.
+  void ShowInvoiceChanges();
+  // Opens the selected visit on the visit page kOpenVisitDelayMs later.
+  void OpenSelectedVisit();
+
+  // Shows a printout with the page's previewer; when the report cannot be
+  // prepared, "Tulosteen muodostaminen epäonnistui" and false.
+  bool Preview(TReport& report);
+
+  void SetPreviewer(TPreviewer previewer) { m_previewer = std::move(previewer); }
+  void SetHistoryViewer(THistoryViewer viewer) { m_historyViewer = std::move(viewer); }
+
+  // --- Controls ------------------------------------------------------------
+  TKuvoEdit* EditInvoiceName() const { return m_editName; }
+  TKuvoMemo* MemoInvoiceAddress() const { return m_memoAddress; }
+  TKuvoEdit* EditInvoicePhone() const { return m_editPhone; }
+  TKuvoEdit* EditInvoiceEmail() const { return m_editEmail; }
+  TKuvoEdit* EditClientLastName() const { return m_editClientLastName; }
+  TKuvoEdit* EditClientFirstNames() const { return m_editClientFirstNames; }
+  TKuvoMemo* MemoClientAddress() const { return m_memoClientAddress; }
+  TKuvoEdit* EditClientPhone() const { return m_editClientPhone; }
+  TKuvoEdit* EditClientEmail() const { return m_editClientEmail; }
+  TKuvoEdit* EditInvoiceReferenceNumber() const { return m_editReferenceNumber; }
+  TKuvoEdit* EditInvoiceSum() const { return m_editSum; }
+  TKuvoComboBox* ComboBoxInvoiceStatus() const { return m_comboStatus; }
+  TKuvoDateEdit* KuvoDateEditInvoiceDueDate() const { return m_dateDueDate; }
+  TKuvoEdit* EditInvoiceOverdueFees() const { return m_editOverdueFees; }
+  TKuvoButton* ButtonCalculateOverdueFees() const { return m_buttonCalculate; }
+  TKuvoEdit* EditInvoiceNumber() const { return m_editNumber; }
+  TKuvoButton* ButtonChangeInvoiceNumber() const { return m_buttonChangeNumber; }
+  QTreeWidget* ListViewInvoiceVisits() const { return m_listVisits; }
+  QPushButton* ButtonUndoInvoice() const { return m_buttonUndo; }
+  QPushButton* ButtonDeleteInvoice() const { return m_buttonDelete; }
+  QPushButton* ButtonPrintInvoice() const { return m_buttonPrint; }
+  QPushButton* ButtonEmailInvoice() const { return m_buttonEmail; }
+
+  // Columns of the visit list.
+  enum TVisitColumn {
+    vcRow,
+    vcID,
+    vcDate,
+    vcClient,
+    vcReason,
+    vcPayment,
+    vcPaid,
+    vcDeleted,
+  };
+
+private:
+  void BuildPage();
+  void ConnectFields();
+  void ComboBoxInvoiceStatusChange(int index);
+  void SetFieldsEnabled(bool enabled);
+  // Runs the change handler unless the page is being filled or no invoice
+  // is shown.
+  void Edit(const std::function<void(TInvoice&)>& change);
+
+  TFormMain& m_form;
+  bool m_filling = false;
+  bool m_initialized = false;
+  TPreviewer m_previewer;
+  THistoryViewer m_historyViewer;
+
+  TKuvoScrollBox* m_scrollBox = nullptr;
+  TKuvoEdit* m_editName = nullptr;
+  TKuvoMemo* m_memoAddress = nullptr;
+  TKuvoEdit* m_editPhone = nullptr;
+  TKuvoEdit* m_editEmail = nullptr;
+  TKuvoEdit* m_editClientLastName = nullptr;
+  TKuvoEdit* m_editClientFirstNames = nullptr;
+  TKuvoMemo* m_memoClientAddress = nullptr;
+  TKuvoEdit* m_editClientPhone = nullptr;
+  TKuvoEdit* m_editClientEmail = nullptr;
+  TKuvoEdit* m_editReferenceNumber = nullptr;
+  TKuvoEdit* m_editSum = nullptr;
+  TKuvoComboBox* m_comboStatus = nullptr;
+  TKuvoDateEdit* m_dateDueDate = nullptr;
+  TKuvoEdit* m_editOverdueFees = nullptr;
+  TKuvoButton* m_buttonCalculate = nullptr;
+  TKuvoEdit* m_editNumber = nullptr;
+  TKuvoButton* m_buttonChangeNumber = nullptr;
+  QTreeWidget* m_listVisits = nullptr;
+  QPushButton* m_buttonUndo = nullptr;
+  QPushButton* m_buttonDelete = nullptr;
+  QPushButton* m_buttonPrint = nullptr;
+  QPushButton* m_buttonEmail = nullptr;
+};

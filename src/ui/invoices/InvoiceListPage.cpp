@@ -1,0 +1,433 @@
+#include "ui/invoices/InvoiceListPage.h"
+
+#include "foundation/DateTime.h"
+#include "foundation/Utils.h"
+#include "invoicing/Invoice.h"
+#include "invoicing/Invoices.h"
+#include "printouts/Printouts.h"
+#include "printouts/Reports.h"
+#include "reportdesigner/ReportPreview.h"
+#include "ui/MainForm.h"
+#include "ui/controls/KuvoControls.h"
+#include "ui/invoices/InvoiceDataPage.h"
+#include "ui/invoices/InvoiceExportDialog.h"
+#include "ui/invoices/InvoicePageLook.h"
+#include "ui/printouts/FormReportSelection.h"
+#include "ui/printouts/MainPrintPages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace InvoicePageLook;
+
+namespace {
+
+// The column that shows a sort: the date column serves both the creation
+// date it shows and the send date it sorts by; -1 for sorts no column has.
+int SortColumn(TInvoiceSortType sort) {
+  switch (sort) {
+    case istName:
+      return TInvoiceListPage::icName;
+    case istCreateDate:
+    case istSendDate:
+      return TInvoiceListPage::icDate;
+    case istStatus:
+      return TInvoiceListPage::icStatus;
+    case istReferenceNumber:
+      return TInvoiceListPage::icReferenceNumber;
+    default:
+      return -1;
+  }
+}
+
+TInvoiceSortType ColumnSort(int column) {
+  switch (column) {
+    case TInvoiceListPage::icStatus:
+      return istStatus;
+    case TInvoiceListPage::icReferenceNumber:
+      return istReferenceNumber;
+    case TInvoiceListPage::icDate:
+      return istSendDate;
+    default:
+      return istName;
+  }
+}
+
+// The pop-up menu's status items, in its own order.
+constexpr int kPopupStatuses[] = {isUnsent,         isSent,      isFirstReminder, isSecondReminder,
+                                  isInCollection, isAnnulled, isPaid};
+
+}  // namespace
+
+TInvoiceListPage::TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, QWidget* parent)
+    : TPagePanel(parent), m_form(form), m_dataPage(dataPage) {
+  setObjectName(QStringLiteral("PanelInvoiceList"));
+  BuildPage();
+  BuildPopupMenu();
+}
+
+void TInvoiceListPage::BuildPage() {
+  auto* sheet = new TKuvoPanel(this);
+  sheet->setObjectName(QStringLiteral("TabSheetInvoiceList"));
+  sheet->setFrameShape(QFrame::NoFrame);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  auto* countLabel = new QLabel(tr("Löytyneitä"), sheet);
+  m_editCount = ReadOnlyEdit("EditInvoicesFound", sheet);
+  m_editCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_editCount->setFixedWidth(80);
+  m_checkShowDeleted = new QCheckBox(tr("Näytä myös poistetut laskut"), sheet);
+  m_checkShowDeleted->setObjectName(QStringLiteral("CheckBoxShowDeletedInvoices"));
+  top->addWidget(countLabel);
+  top->addWidget(m_editCount);
+  top->addStretch();
+  top->addWidget(m_checkShowDeleted);
+
+  m_list = new QTreeWidget(sheet);
+  m_list->setObjectName(QStringLiteral("ListViewInvoices"));
+  SetupReportList(*m_list, {QString(), QString(), tr("Nimi"), tr("Päivämäärä"), tr("Tila"),
+                            tr("Viitenumero")});
+  m_list->setColumnWidth(icName, 250);
+  m_list->setColumnWidth(icDate, 140);
+  m_list->setColumnWidth(icStatus, 150);
+  m_list->header()->setSectionsClickable(true);
+  m_list->header()->setSortIndicatorShown(true);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_list->installEventFilter(this);
+  m_list->viewport()->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(sheet);
+  SetPageMargins(*layout);
+  layout->addLayout(top);
+  layout->addWidget(m_list, 1);
+
+  QHBoxLayout* buttons = nullptr;
+  QWidget* bar = ButtonBar(this, buttons);
+  m_buttonShow = new QPushButton(tr("Näytä"), bar);
+  SetupButton(*m_buttonShow, "ButtonShowInvoice");
+  m_buttonPrint = new QPushButton(tr("Tulosta..."), bar);
+  SetupButton(*m_buttonPrint, "ButtonInvoiceListPrint");
+  m_buttonExport = new QPushButton(tr("Vie tietoja..."), bar);
+  SetupButton(*m_buttonExport, "ButtonInvoiceListExport");
+  buttons->addWidget(m_buttonShow);
+  buttons->addStretch();
+  buttons->addWidget(m_buttonPrint);
+  buttons->addWidget(m_buttonExport);
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(sheet, 1);
+  outer->addWidget(bar);
+
+  connect(m_checkShowDeleted, &QCheckBox::clicked, this,
+          &TInvoiceListPage::CheckBoxShowDeletedInvoicesClick);
+  connect(m_list->header(), &QHeaderView::sectionClicked, this,
+          &TInvoiceListPage::ListViewInvoicesColumnClick);
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedInvoice(); });
+  connect(m_list, &QWidget::customContextMenuRequested, this, &TInvoiceListPage::ShowPopupMenu);
+  connect(m_buttonShow, &QPushButton::clicked, this, &TInvoiceListPage::OpenSelectedInvoice);
+  connect(m_buttonPrint, &QPushButton::clicked, this,
+          &TInvoiceListPage::ButtonInvoiceListPrintClick);
+  connect(m_buttonExport, &QPushButton::clicked, this,
+          &TInvoiceListPage::ButtonInvoiceListExportClick);
+}
+
+void TInvoiceListPage::BuildPopupMenu() {
+  m_popup = new QMenu(this);
+  m_popup->setObjectName(QStringLiteral("PopupMenuInvoice"));
+  m_popup->addAction(tr("Näytä lasku"), this, &TInvoiceListPage::OpenSelectedInvoice)
+      ->setObjectName(QStringLiteral("MenuItemPopupShowInvoice"));
+  m_popup->addAction(tr("Näytä asiakastiedot"), this, &TInvoiceListPage::ShowSelectedClient)
+      ->setObjectName(QStringLiteral("MenuItemPopupShowClient"));
+  m_popup->addAction(tr("Tulosta..."), this, &TInvoiceListPage::PrintSelectedInvoice)
+      ->setObjectName(QStringLiteral("MenuItemPopupPrint"));
+  m_popup->addAction(tr("Lähetä sähköpostilla..."), this, &TInvoiceListPage::EmailSelectedInvoice)
+      ->setObjectName(QStringLiteral("MenuItemPopupEmail"));
+  m_popup->addSeparator();
+  QMenu* status = m_popup->addMenu(tr("Tila"));
+  status->setObjectName(QStringLiteral("MenuItemPopupStatus"));
+  for (const int value : kPopupStatuses) {
+    QAction* action =
+        status->addAction(InvoiceStatusText(value), this, [this, value] { SetSelectedStatus(value); });
+    action->setObjectName(QStringLiteral("MenuItemPopupStatus%1").arg(value));
+  }
+}
+
+void TInvoiceListPage::Initialize() {
+  if (m_initialized) {
+    return;
+  }
+  m_initialized = true;
+  m_form.Requests().showInvoicesOfClient = [this](int clientId) { ShowInvoicesOfClient(clientId); };
+
+  // The "Lasku" menu: on this page for the selected row, on the data
+  // pages for the invoice shown there.
+  const auto onList = [this] { return m_form.CurrentPage() == pnInvoiceList; };
+  const auto onData = [this] {
+    return m_form.CurrentPage() == pnInvoiceData || m_form.CurrentPage() == pnClientInvoice;
+  };
+  m_form.ProvideAction(maShowInvoiceClient, [this, onList, onData] {
+    if (onList()) {
+      ShowSelectedClient();
+    } else if (onData()) {
+      m_dataPage.ShowInvoiceClient();
+    }
+  });
+  m_form.ProvideAction(maPrintInvoice, [this, onList, onData] {
+    if (onList()) {
+      PrintSelectedInvoice();
+    } else if (onData()) {
+      m_dataPage.ButtonPrintInvoiceClick();
+    }
+  });
+  m_form.ProvideAction(maSendInvoiceEmail, [this, onList, onData] {
+    if (onList()) {
+      EmailSelectedInvoice();
+    } else if (onData()) {
+      m_dataPage.ButtonEmailInvoiceClick();
+    }
+  });
+  for (int status = 0; status < kInvoiceStatusCount; ++status) {
+    m_form.ProvideAction(static_cast<TMainAction>(maInvoiceStatusUnsent + status),
+                         [this, status, onList, onData] {
+                           if (onList()) {
+                             SetSelectedStatus(status);
+                           } else if (onData()) {
+                             m_dataPage.SetInvoiceStatus(status);
+                           }
+                         });
+  }
+  m_form.ProvideAction(maShowInvoiceChanges, [this] { m_dataPage.ShowInvoiceChanges(); });
+
+  // A list printout opens each listed invoice as the shown one; the data
+  // page then shows it.
+  m_form.PrintPages()->SetOpeners({}, [this](int id) { m_dataPage.ShowInvoice(id); });
+  ShowSortIndicator();
+}
+
+void TInvoiceListPage::Enter(TPageNumber page) {
+  Q_UNUSED(page);
+  // The history is that of the invoice on the data page (page 10 only).
+  m_form.Action(maShowInvoiceChanges)->setEnabled(false);
+}
+
+void TInvoiceListPage::Refresh(TPageNumber page) {
+  Q_UNUSED(page);
+  Search(true);
+}
+
+QWidget* TInvoiceListPage::FocusControl(TPageNumber page) const {
+  Q_UNUSED(page);
+  return m_list;
+}
+
+void TInvoiceListPage::Search(bool keepSelection) {
+  TInvoices& invoices = *m_form.Invoices();
+  invoices.SetIncludeDeleted(m_checkShowDeleted->isChecked());
+  const TListOrders& orders = m_form.ListOrders();
+  invoices.Search(orders.invoiceSort, orders.invoiceAscending);
+  FillList(keepSelection);
+}
+
+void TInvoiceListPage::FillList(bool keepSelection) {
+  const int selected = SelectedInvoiceID();
+  const TInvoices& invoices = *m_form.Invoices();
+  m_list->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(invoices.Count());
+  QTreeWidgetItem* reselect = nullptr;
+  const QColor deletedColour = palette().color(QPalette::Disabled, QPalette::Text);
+  for (int row = 0; row < invoices.Count(); ++row) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(icRow, QString::number(row));
+    item->setText(icID, QString::number(invoices.ID(row)));
+    item->setData(icID, Qt::UserRole, invoices.ID(row));
+    item->setText(icName, JoinNonEmpty(invoices.LastName(row), invoices.FirstNames(row)));
+    item->setText(icDate, DateToText(invoices.CreateDate(row)));
+    item->setText(icStatus, invoices.StatusText(row));
+    item->setText(icReferenceNumber, invoices.ReferenceNumber(row));
+    if (invoices.Deleted(row)) {
+      for (int column = icName; column <= icReferenceNumber; ++column) {
+        item->setForeground(column, deletedColour);
+      }
+      item->setToolTip(icName, tr("Poistettu lasku"));
+    }
+    if (keepSelection && invoices.ID(row) == selected) {
+      reselect = item;
+    }
+    items.append(item);
+  }
+  m_list->addTopLevelItems(items);
+  if (!reselect && !items.isEmpty()) {
+    reselect = items.constFirst();
+  }
+  if (reselect) {
+    m_list->setCurrentItem(reselect);
+    m_list->scrollToItem(reselect);
+  }
+  m_editCount->setText(QString::number(invoices.Count()));
+  ShowSortIndicator();
+}
+
+void TInvoiceListPage::ShowInvoicesOfClient(int clientId) {
+  TInvoices& invoices = *m_form.Invoices();
+  invoices.Clear();
+  invoices.SetClientID(clientId);
+  invoices.SetIncludeDeleted(m_checkShowDeleted->isChecked());
+  const TListOrders& orders = m_form.ListOrders();
+  invoices.Search(orders.invoiceSort, orders.invoiceAscending);
+  m_form.ShowPage(pnInvoiceList, true);
+  FillList(false);
+}
+
+int TInvoiceListPage::SelectedInvoiceID() const {
+  const QTreeWidgetItem* item = m_list->currentItem();
+  return item && item->isSelected() ? item->data(icID, Qt::UserRole).toInt() : -1;
+}
+
+void TInvoiceListPage::OpenSelectedInvoice() {
+  const int id = SelectedInvoiceID();
+  if (id < 0) {
+    return;
+  }
+  m_dataPage.ShowInvoice(id);
+  m_form.ShowPage(pnInvoiceData, true);
+}
+
+void TInvoiceListPage::ListViewInvoicesColumnClick(int column) {
+  TListOrders& orders = m_form.ListOrders();
+  if (column == SortColumn(orders.invoiceSort)) {
+    orders.invoiceAscending = !orders.invoiceAscending;
+  }
+  orders.invoiceSort = ColumnSort(column);
+  Search(true);
+}
+
+void TInvoiceListPage::ShowSortIndicator() {
+  const TListOrders& orders = m_form.ListOrders();
+  const int column = SortColumn(orders.invoiceSort);
+  m_list->header()->setSortIndicatorShown(column >= 0);
+  if (column >= 0) {
+    m_list->header()->setSortIndicator(
+        column, orders.invoiceAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  }
+}
+
+void TInvoiceListPage::CheckBoxShowDeletedInvoicesClick() {
+  Search(true);
+  m_form.ShowPage(pnInvoiceList, true);
+}
+
+void TInvoiceListPage::SetSelectedStatus(int status) {
+  const int id = SelectedInvoiceID();
+  if (id < 0) {
+    return;
+  }
+  // The invoice the window shows is changed in place: a second copy would
+  // be overwritten by the shown one's next save.
+  if (TInvoice* shown = m_form.ShownInvoice(); shown && shown->ID() == id) {
+    shown->SetStatus(status);
+    m_form.SaveInvoiceIfModified();
+  } else {
+    std::unique_ptr<TInvoice> invoice = TInvoice::Load(*m_form.Database(), id);
+    invoice->SetStatus(status);
+    invoice->Save();
+    invoice->Release();
+  }
+  Search(true);
+}
+
+bool TInvoiceListPage::ShowSelectedInvoice() {
+  const int id = SelectedInvoiceID();
+  if (id < 0) {
+    return false;
+  }
+  m_dataPage.ShowInvoice(id);
+  return true;
+}
+
+void TInvoiceListPage::PrintSelectedInvoice() {
+  if (ShowSelectedInvoice()) {
+    m_dataPage.ButtonPrintInvoiceClick();
+    Search(true);
+  }
+}
+
+void TInvoiceListPage::EmailSelectedInvoice() {
+  if (ShowSelectedInvoice()) {
+    m_dataPage.ButtonEmailInvoiceClick();
+    Search(true);
+  }
+}
+
+void TInvoiceListPage::ShowSelectedClient() {
+  if (ShowSelectedInvoice()) {
+    m_dataPage.ShowInvoiceClient();
+  }
+}
+
+void TInvoiceListPage::ButtonInvoiceListPrintClick() {
+  if (!m_form.Printouts()) {
+    return;
+  }
+  const std::optional<int> position =
+      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), ReportKind::InvoiceList);
+  if (!position) {
+    return;
+  }
+  const QString text =
+      m_form.Printouts()->TemplateText(*m_form.Reports(), ReportKind::InvoiceList, *position);
+  TReport& report = m_form.Printouts()->StartInvoiceListPrintout(
+      text, InvoiceListSearchTerms(*m_form.Invoices()));
+  m_dataPage.Preview(report);
+}
+
+TInvoiceExportDialog& TInvoiceListPage::ExportDialog() {
+  if (!m_exportDialog) {
+    m_exportDialog = new TInvoiceExportDialog(window());
+  }
+  return *m_exportDialog;
+}
+
+void TInvoiceListPage::ButtonInvoiceListExportClick() {
+  ExportDialog().Execute(*m_form.Database(), *m_form.Invoices());
+}
+
+void TInvoiceListPage::ShowPopupMenu(const QPoint& position) {
+  m_popup->popup(m_list->viewport()->mapToGlobal(position));
+}
+
+bool TInvoiceListPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list && (event->type() == QEvent::KeyPress ||
+                            event->type() == QEvent::KeyRelease)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (event->type() == QEvent::KeyPress) {
+        OpenSelectedInvoice();
+      }
+      return true;
+    }
+  }
+  // A right-button press selects the row under the pointer first, so that
+  // the pop-up menu acts on it.
+  if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      if (QTreeWidgetItem* item = m_list->itemAt(mouse->position().toPoint())) {
+        m_list->setCurrentItem(item);
+      }
+    }
+  }
+  return TPagePanel::eventFilter(watched, event);
+}

@@ -1,0 +1,105 @@
+#include "ui/invoices/InvoicePageLook.h"
+
+#include "ui/controls/KuvoControls.h"
+#include "ui/main/KuvoStyle.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QPalette>
+#include <QTreeWidget>
+
+namespace InvoicePageLook {
+
+void SetPageMargins(QLayout& layout) {
+  layout.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+  layout.setSpacing(kSpacing);
+}
+
+TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent) {
+  auto* box = new TKuvoGroupBox(title, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setStyleSheet(
+      QStringLiteral("TKuvoGroupBox { background: white; border: 1px solid %1;"
+                     "  border-radius: 6px; margin-top: 14px; padding: 10px 8px 8px 8px; }"
+                     "TKuvoGroupBox::title { subcontrol-origin: margin; subcontrol-position: "
+                     "top left; left: 10px; padding: 0 4px; color: %2; font-weight: bold; }")
+          .arg(KuvoStyle::Border().name(), KuvoStyle::TitleText().name()));
+  return box;
+}
+
+TKuvoEdit* ReadOnlyEdit(const char* name, QWidget* parent) {
+  auto* edit = new TKuvoEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::ClickFocus);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
+  edit->setPalette(palette);
+  return edit;
+}
+
+QLabel* FieldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+void SetupReportList(QTreeWidget& list, const QStringList& titles) {
+  list.setColumnCount(static_cast<int>(titles.size()));
+  list.setHeaderLabels(titles);
+  list.setRootIsDecorated(false);
+  list.setItemsExpandable(false);
+  list.setUniformRowHeights(true);
+  list.setAllColumnsShowFocus(true);
+  list.setSelectionMode(QAbstractItemView::SingleSelection);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
+  list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list.setSortingEnabled(false);
+  list.setAlternatingRowColors(true);
+  list.header()->setStretchLastSection(true);
+  list.header()->setSectionsMovable(false);
+  list.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list.setColumnHidden(0, true);
+  list.setColumnHidden(1, true);
+  // The selection stays visible when the list loses the focus.
+  QPalette palette = list.palette();
+  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  list.setPalette(palette);
+}
+
+void SetupButton(QWidget& button, const char* name) {
+  button.setObjectName(QString::fromLatin1(name));
+  button.setMinimumHeight(kButtonHeight);
+  button.setMinimumWidth(96);
+}
+
+void SetPrimary(QWidget& button) {
+  const QColor accent = KuvoStyle::Accent();
+  const QString name = button.objectName();
+  button.setStyleSheet(
+      QStringLiteral("#%6 { background: %1; color: white; border: 1px solid %2;"
+                     "  border-radius: 4px; padding: 4px 18px; }"
+                     "#%6:hover { background: %3; }"
+                     "#%6:pressed { background: %2; }"
+                     "#%6:focus { border: 1px solid %4; }"
+                     "#%6:disabled { background: %5; border-color: %5; }")
+          .arg(accent.name(), accent.darker(125).name(), accent.lighter(112).name(),
+               accent.darker(170).name(), KuvoStyle::Border().name(), name));
+}
+
+QWidget* ButtonBar(QWidget* parent, QHBoxLayout*& layout) {
+  auto* bar = new QFrame(parent);
+  bar->setObjectName(QStringLiteral("PanelButtons"));
+  bar->setStyleSheet(QStringLiteral("#PanelButtons { border: none; border-top: 1px solid %1; }")
+                         .arg(KuvoStyle::Border().name()));
+  layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(kPageMargin, 10, kPageMargin, 10);
+  layout->setSpacing(8);
+  return bar;
+}
+
+}  // namespace InvoicePageLook

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QTreeWidget;
+class QWidget;
+class TKuvoEdit;
+class TKuvoGroupBox;
+
+// The look the invoice pages share: page margins, the white group boxes,
+// read-only fields and the report-style lists.
+namespace InvoicePageLook {
+
+inline constexpr int kPageMargin = 16;
+inline constexpr int kSpacing = 12;
+// The height of the button rows at the bottom of the pages.
+inline constexpr int kButtonHeight = 30;
+
+// Margins and spacing of a page's outer layout.
+void SetPageMargins(QLayout& layout);
+
+// A group box in the program's look; its children go straight into it, so
+// that the mouse wheel passes through to the page (TKuvoGroupBox).
+TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent);
+
+// A field that shows a value but cannot be edited; it still takes the
+// focus by click, so its text can be selected and copied.
+TKuvoEdit* ReadOnlyEdit(const char* name, QWidget* parent);
+
+// A field label, aligned to the field it names.
+QLabel* FieldLabel(const QString& text, QWidget* parent);
+
+// A report-style list: whole rows selected, one at a time, not editable,
+// no sorting of its own, the selection drawn as strongly when the list
+// has lost the focus. Column 0 and 1 (row index, ID) are hidden.
+void SetupReportList(QTreeWidget& list, const QStringList& titles);
+
+// A push button of the bottom button rows.
+void SetupButton(QWidget& button, const char* name);
+
+// The accent colour of the page's main button ("Hae").
+void SetPrimary(QWidget& button);
+
+// The bar of buttons at the bottom of a page: a hairline above, the page's
+// background.
+QWidget* ButtonBar(QWidget* parent, QHBoxLayout*& layout);
+
+}  // namespace InvoicePageLook

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/main/PagePanel.h"
+
+class QPushButton;
+class TFormMain;
+class TInvoiceBatchForm;
+class TInvoiceListPage;
+class TKuvoComboBox;
+class TKuvoDateEdit;
+class TKuvoEdit;
+
+// Page 8 (PanelInvoiceSearch): the terms of the invoice search. "Hae" (or
+// Enter in any field) fills the window's search with them and shows the
+// result on the invoice list page.
+//
+// The page also opens the payment batch dialog ("Merkitse maksetuiksi..."
+// here, "Laskujen merkintä saaduiksi..." in the main menu), and answers
+// Requests().showOpenInvoices and the front page's open-invoice link.
+class TInvoiceSearchPage : public TPagePanel {
+  Q_OBJECT
+
+public:
+  TInvoiceSearchPage(TFormMain& form, TInvoiceListPage& listPage, QWidget* parent = nullptr);
+
+  void Initialize() override;
+  QWidget* FocusControl(TPageNumber page) const override;
+
+  // "Tyhjennä hakuehdot": every field empty, the status "Avoimet".
+  void ButtonClearInvoiceSearchTermsClick();
+  // "Hae": the terms of the fields, the search, the list page.
+  void ButtonInvoiceSearchClick();
+  // The front page's "Avoimia laskuja": this page, the terms cleared, the
+  // search, the list page (both pages remembered).
+  void ShowOpenInvoices();
+  // ActionMarkInvoicesAsPaid: the payment batch dialog. Pending edits of
+  // the shown invoice are saved first; afterwards the invoice is read
+  // again, since the dialog may have marked it paid.
+  void ActionMarkInvoicesAsPaidExecute();
+  TInvoiceBatchForm& BatchForm();
+
+  TKuvoDateEdit* DateEditInvoiceSearchVisitBegin() const { return m_visitBegin; }
+  TKuvoDateEdit* DateEditInvoiceSearchVisitEnd() const { return m_visitEnd; }
+  TKuvoEdit* EditInvoiceSearchName() const { return m_editName; }
+  TKuvoEdit* EditInvoiceSearchVisitReason() const { return m_editReason; }
+  TKuvoDateEdit* DateEditInvoiceSearchSendDateBegin() const { return m_sendBegin; }
+  TKuvoDateEdit* DateEditInvoiceSearchSendDateEnd() const { return m_sendEnd; }
+  TKuvoEdit* EditInvoiceSearchReferenceNumber() const { return m_editReference; }
+  TKuvoComboBox* ComboBoxInvoiceSearchStatus() const { return m_comboStatus; }
+  QPushButton* ButtonClearInvoiceSearchTerms() const { return m_buttonClear; }
+  QPushButton* ButtonInvoiceSearch() const { return m_buttonSearch; }
+  QPushButton* ButtonMarkInvoicesAsPaid() const { return m_buttonMarkPaid; }
+
+protected:
+  // Enter in a search field presses "Hae" and is consumed; a date field
+  // reads its text first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildPage();
+
+  TFormMain& m_form;
+  TInvoiceListPage& m_listPage;
+  bool m_initialized = false;
+  TKuvoDateEdit* m_visitBegin = nullptr;
+  TKuvoDateEdit* m_visitEnd = nullptr;
+  TKuvoEdit* m_editName = nullptr;
+  TKuvoEdit* m_editReason = nullptr;
+  TKuvoDateEdit* m_sendBegin = nullptr;
+  TKuvoDateEdit* m_sendEnd = nullptr;
+  TKuvoEdit* m_editReference = nullptr;
+  TKuvoComboBox* m_comboStatus = nullptr;
+  QPushButton* m_buttonClear = nullptr;
+  QPushButton* m_buttonSearch = nullptr;
+  QPushButton* m_buttonMarkPaid = nullptr;
+  TInvoiceBatchForm* m_batchForm = nullptr;
+};

@@ -1,0 +1,278 @@
+// The invoice data page (pages 10 and 5): filling without marking the
+// invoice modified, the periodic save, the total and the visit list, the
+// status selector and menu, printing, the invoice number, overdue fees,
+// undo, delete and the change history.
+
+#include "tests/invoices_ui/InvoicePagesFixture.h"
+
+#include "invoicing/Invoices.h"
+#include "printouts/Printouts.h"
+#include "printouts/Reports.h"
+#include "storage/Settings.h"
+#include "ui/controls/KuvoControls.h"
+#include "ui/controls/KuvoDateEdit.h"
+#include "ui/controls/KuvoMemo.h"
+#include "ui/main/IdleTimer.h"
+#include "ui/printouts/FormReportSelection.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using Page = InvoicePagesTest;
+
+QStringList Row(const QTreeWidget& list, int row) {
+  QStringList texts;
+  for (int column = TInvoiceDataPage::vcDate; column <= TInvoiceDataPage::vcDeleted; ++column) {
+    texts.append(list.topLevelItem(row)->text(column));
+  }
+  return texts;
+}
+
+/// Showing an invoice fills the page without marking it modified; typing
+/// afterwards does, and the next tick of the 5000 ms save timer writes it.
+TEST_F(Page, FillingIsNoEditAndTheTimerSaves) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4550)});
+  OpenInvoice(id);
+  ASSERT_EQ(m_form->CurrentPage(), pnInvoiceData);
+  TInvoiceDataPage& page = DataPage();
+  EXPECT_EQ(S(page.EditInvoiceName()->text()), "Virtanen, Aino");
+  EXPECT_EQ(S(page.MemoInvoiceAddress()->toPlainText()), "Kuusitie 3\n00100 Helsinki");
+  EXPECT_EQ(S(page.KuvoDateEditInvoiceDueDate()->Text()), "29.3.2024");
+  EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), S(MakeReferenceNumber(id)));
+  EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isUnsent);
+  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
+  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(m_form->IdleTimerSaveInvoice()->interval(), 5000);
+
+  page.EditInvoiceName()->setText("Virtanen, Aino Maria");
+  page.EditInvoicePhone()->setText("050 999");
+  page.MemoInvoiceAddress()->setPlainText("PL 12\n00101 Helsinki");
+  EXPECT_TRUE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
+  EXPECT_TRUE(m_form->IdleTimerSaveInvoice()->Tick());
+  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  const auto stored = Stored(id);
+  EXPECT_EQ(S(stored->Name()), "Virtanen, Aino Maria");
+  EXPECT_EQ(S(stored->Phone()), "050 999");
+  EXPECT_EQ(S(stored->Address()), "PL 12\n00101 Helsinki");
+  EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Laskun tiedot - Virtanen, Aino Maria");
+}
+
+/// "Loppusumma" is what the visits still owe, with two decimals; the
+/// visit list shows whole currency units, the names of a dependent's
+/// visits on a guardian's invoice, and the deleted mark.
+TEST_F(Page, TotalAndVisitList) {
+  const int guardian = AddClient("Korhonen", "Pirjo");
+  const int child = AddClient("Korhonen", "Eetu", guardian);
+  const int own = AddVisit(guardian, 4550, "Niska", TDateTime::FromDateTime(2024, 3, 1, 9, 30, 0));
+  const int childVisit =
+      AddVisit(child, 6000, "Polvi", TDateTime::FromDateTime(2024, 3, 4, 0, 0, 0), 1999);
+  const int id = AddInvoice(guardian, {own, childVisit});
+  TVisit::Load(Db(), childVisit)->Delete();
+  OpenInvoice(id);
+
+  TInvoiceDataPage& page = DataPage();
+  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "85,51");  // 45,50 + 60,00 - 19,99
+  EXPECT_EQ(S(page.EditClientFirstNames()->text()), "Pirjo");
+  QTreeWidget& list = *page.ListViewInvoiceVisits();
+  ASSERT_EQ(list.topLevelItemCount(), 2);
+  EXPECT_EQ(Row(list, 0),
+            (QStringList{"1.3.2024 9.30.00", "Korhonen, Pirjo", "Niska", "45", "0", ""}));
+  EXPECT_EQ(Row(list, 1), (QStringList{"4.3.2024", "Korhonen, Eetu", "Polvi", "60", "19",
+                                       "poistettu"}));
+  EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcRow));
+  EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcID));
+  EXPECT_EQ(list.headerItem()->text(TInvoiceDataPage::vcDeleted), "");
+}
+
+/// Choosing "Maksettu" in the status selector saves at once and the visit
+/// list then shows the visits paid; re-choosing the current status or
+/// filling the page changes nothing. The "Tila" menu sets the status and
+/// leaves the save to the timer.
+TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4550)}, isSent);
+  OpenInvoice(id);
+  TInvoiceDataPage& page = DataPage();
+  page.ComboBoxInvoiceStatus()->setCurrentIndex(isPaid);
+  EXPECT_EQ(Stored(id)->Status(), isPaid);
+  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(S(page.ListViewInvoiceVisits()->topLevelItem(0)->text(TInvoiceDataPage::vcPaid)),
+            "45");
+  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "0,00");
+
+  m_form->Action(maInvoiceStatusFirstReminder)->trigger();
+  EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isFirstReminder);
+  EXPECT_TRUE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(Stored(id)->Status(), isPaid);
+  m_form->IdleTimerSaveInvoice()->Tick();
+  EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
+  EXPECT_EQ(S(DateToDb(Stored(id)->FirstReminderDate())), "2024-03-15 09:00:00");
+}
+
+/// Printing makes an unsent invoice sent (and saves it) even when the
+/// preview is closed without printing; other statuses stay. A printout
+/// that cannot be prepared says so and changes nothing. The chooser's
+/// first user template (position 3) is the one printed.
+TEST_F(Page, PrintingSendsUnsentInvoices) {
+  TPrintouts& printouts = *m_form->Printouts();
+  m_form->Reports()->AddReport(ReportKind::Invoice, "Oma kuitti");
+  m_form->Reports()->SetReportData(ReportKind::Invoice, 0, printouts.BuiltInText(brReceipt));
+  const int client = AddClient("Virtanen", "Aino");
+  const int unsent = AddInvoice(client, {AddVisit(client, 4550)});
+  const int reminded = AddInvoice(client, {AddVisit(client, 3000)}, isFirstReminder);
+
+  QString printed;
+  bool prepares = true;
+  DataPage().SetPreviewer([&](TReport& report, QWidget*) {
+    printed = SaveTemplate(report);
+    return prepares;
+  });
+  const auto choose = [this](int position) {
+    OnModal(*m_form, QStringLiteral("FormReportSelection"), [position](QWidget& dialog) {
+      auto& chooser = static_cast<TFormReportSelection&>(dialog);
+      chooser.ListBoxReports()->setCurrentRow(position);
+      chooser.Button1()->click();
+    });
+  };
+
+  OpenInvoice(unsent);
+  choose(3);
+  EXPECT_TRUE(DataPage().ButtonPrintInvoiceClick());
+  EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportReceipt)));
+  EXPECT_EQ(Stored(unsent)->Status(), isSent);
+  EXPECT_EQ(DataPage().ComboBoxInvoiceStatus()->currentIndex(), isSent);
+  EXPECT_EQ(S(DateToDb(Stored(unsent)->SendDate())), "2024-03-15 09:00:00");
+
+  OpenInvoice(reminded);
+  choose(0);
+  m_form->Action(maPrintInvoice)->trigger();
+  EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportInvoice)));
+  EXPECT_EQ(Stored(reminded)->Status(), isFirstReminder);
+
+  // Cancel in the chooser, then a report that cannot be prepared.
+  const int another = AddInvoice(client, {AddVisit(client, 2000)});
+  OpenInvoice(another);
+  OnModal(*m_form, QStringLiteral("FormReportSelection"),
+          [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button2()->click(); });
+  EXPECT_FALSE(DataPage().ButtonPrintInvoiceClick());
+  prepares = false;
+  choose(0);
+  EXPECT_FALSE(DataPage().ButtonPrintInvoiceClick());
+  EXPECT_EQ(m_ui.messages, QStringList{"Tulosteen muodostaminen epäonnistui"});
+  EXPECT_EQ(Stored(another)->Status(), isUnsent);
+}
+
+/// "Vaihda": a number that is not a whole number above 0 shows the
+/// message and keeps both numbers; a valid one sets the invoice number and
+/// its reference number, shown at once and written by the next save.
+TEST_F(Page, ChangeInvoiceNumber) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4550)});
+  OpenInvoice(id);
+  TInvoiceDataPage& page = DataPage();
+  for (const char* wrong : {"0", "-5", "abc"}) {
+    AnswerInput(QString::fromUtf8(wrong));
+    page.ButtonChangeInvoiceNumber()->click();
+  }
+  EXPECT_EQ(m_ui.messages, QStringList(3, "Virheellinen laskun numero."));
+  EXPECT_EQ(S(page.EditInvoiceNumber()->text()), S(QString::number(id)));
+  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+
+  AnswerInput("12345");
+  page.ButtonChangeInvoiceNumber()->click();
+  EXPECT_EQ(S(page.EditInvoiceNumber()->text()), "12345");
+  EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), "101 23456");
+  m_form->IdleTimerSaveInvoice()->Tick();
+  EXPECT_EQ(Stored(id)->InvoiceNumber(), 12345);
+  EXPECT_EQ(S(Stored(id)->ReferenceNumber()), "101 23456");
+}
+
+/// "Laske" with the due date 10 days ago, an open total of 100,00, 9.5 %
+/// interest and a 5,00 fee shows 5,26 and stores 526; a due date in the
+/// future gives 0,00. Typing into the field stores what was typed.
+TEST_F(Page, OverdueFees) {
+  m_form->Settings()->SetInt(SettingKey::InterestOnArrears, 950);
+  m_form->Settings()->SetInt(SettingKey::NotificationFee, 500);
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 10000)}, isSent);
+  OpenInvoice(id);
+  TInvoiceDataPage& page = DataPage();
+  m_form->ShownInvoice()->SetDueDate(TDateTime::FromDate(2024, 3, 5));
+  page.ButtonCalculateOverdueFees()->click();
+  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "5,26");
+  EXPECT_EQ(m_form->ShownInvoice()->OverdueFees(), 526);
+
+  page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 4, 1));
+  emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
+  page.ButtonCalculateOverdueFees()->click();
+  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
+  EXPECT_EQ(m_form->ShownInvoice()->OverdueFees(), 0);
+
+  page.EditInvoiceOverdueFees()->setText("0,53");
+  m_form->IdleTimerSaveInvoice()->Tick();
+  EXPECT_EQ(Stored(id)->OverdueFees(), 53);
+  EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-04-01 00:00:00");
+}
+
+/// "Peru muutokset" of the "Muokkaa" menu after changing the name and the
+/// due date restores both as loaded, on the page and, with the next save,
+/// in the database; the page's own button does the same.
+TEST_F(Page, UndoRestoresNameAndDueDate) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4550)});
+  TInvoiceDataPage& page = DataPage();
+  QAction* undo = m_form->Action(maUndo);
+  for (const auto& press : {std::function<void()>([undo] { undo->trigger(); }),
+                           std::function<void()>([&page] { page.ButtonUndoInvoice()->click(); })}) {
+    m_form->TakeInvoice(nullptr);
+    OpenInvoice(id);
+    ASSERT_TRUE(undo->isEnabled());
+    page.EditInvoiceName()->setText("Joku muu");
+    page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 5, 1));
+    emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
+    m_form->IdleTimerSaveInvoice()->Tick();
+    ASSERT_EQ(S(Stored(id)->Name()), "Joku muu");
+    press();
+    EXPECT_EQ(S(page.EditInvoiceName()->text()), "Virtanen, Aino");
+    EXPECT_EQ(S(page.KuvoDateEditInvoiceDueDate()->Text()), "29.3.2024");
+    m_form->IdleTimerSaveInvoice()->Tick();
+    EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
+    EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-03-29 00:00:00");
+  }
+}
+
+/// "Poista lasku" deletes without asking and goes back to the list, which
+/// no longer lists it; the change history opens on page 10 only.
+TEST_F(Page, DeleteAndHistory) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int kept = AddInvoice(client, {AddVisit(client, 4550)});
+  const int id = AddInvoice(client, {AddVisit(client, 3000)});
+  int historyOf = 0;
+  DataPage().SetHistoryViewer([&historyOf](TInvoice& invoice, QWidget*) { historyOf = invoice.ID(); });
+
+  m_form->Requests().openInvoice(id, true);
+  EXPECT_EQ(m_form->CurrentPage(), pnClientInvoice);
+  EXPECT_FALSE(m_form->Action(maShowInvoiceChanges)->isEnabled());
+  DataPage().ShowInvoiceChanges();
+  EXPECT_EQ(historyOf, 0);
+
+  SearchAll();
+  SelectRow(id);
+  ListPage().OpenSelectedInvoice();
+  ASSERT_TRUE(m_form->Action(maShowInvoiceChanges)->isEnabled());
+  m_form->Action(maShowInvoiceChanges)->trigger();
+  EXPECT_EQ(historyOf, id);
+
+  DataPage().ButtonDeleteInvoice()->click();
+  EXPECT_TRUE(Stored(id)->Deleted());
+  EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
+  EXPECT_EQ(ListedIDs(), QList<int>{kept});
+  EXPECT_TRUE(m_ui.questions.isEmpty());
+}
+
+}  // namespace
