@@ -2,6 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "ui/DialogPlacement.h"
+#include "ui/invoices/InvoicePageLook.h"
 #include "ui/main/KuvoStyle.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
 
   for (QPushButton* button :
        {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonCopy, m_buttonClose}) {
-    button->setMinimumHeight(30);
+    InvoicePageLook::SetupButton(*button);
     button->setAutoDefault(false);
   }
   m_buttonAddRows->setObjectName(QStringLiteral("ButtonAddRows"));

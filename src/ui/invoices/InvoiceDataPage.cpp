@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 using namespace InvoicePageLook;
@@ -45,6 +46,7 @@ namespace {
 
 // A multi-line field about three lines high.
 constexpr int kAddressLines = 3;
+constexpr int kDateColumnWidth = 100;
 
 TKuvoMemo* AddressMemo(const char* name, QWidget* parent, bool readOnly) {
   auto* memo = new TKuvoMemo(parent);
@@ -216,16 +218,19 @@ void TInvoiceDataPage::BuildPage() {
   m_listVisits->setObjectName(QStringLiteral("ListViewInvoiceVisits"));
   SetupReportList(*m_listVisits, {QString(), QString(), tr("Pvm"), tr("Asiakas"), tr("Syy"),
                                   tr("Maksu"), tr("Maksettu"), QString()});
-  m_listVisits->setColumnWidth(vcDate, 100);
+  m_listVisits->setColumnWidth(vcDate, kDateColumnWidth);
   m_listVisits->setColumnWidth(vcClient, 150);
   m_listVisits->setColumnWidth(vcReason, 300);
   m_listVisits->setColumnWidth(vcPayment, 100);
   m_listVisits->setColumnWidth(vcPaid, 100);
   m_listVisits->setMinimumHeight(120);
+  for (const int column : {vcPayment, vcPaid}) {
+    m_listVisits->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+  }
   auto* visitsLayout = new QVBoxLayout(visits);
   visitsLayout->addWidget(m_listVisits);
 
-  auto* grid = new QGridLayout(sheet);
+  auto* grid = new QGridLayout;
   SetPageMargins(*grid);
   grid->addWidget(address, 0, 0);
   grid->addWidget(client, 0, 1);
@@ -235,9 +240,10 @@ void TInvoiceDataPage::BuildPage() {
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(2, 1);
 
-  // The buttons stay below the scrolling part.
+  // The buttons at the bottom; in a window too small for the page they
+  // scroll with it and stay reachable.
   QHBoxLayout* buttons = nullptr;
-  QWidget* bar = ButtonBar(this, buttons);
+  QWidget* bar = ButtonBar(sheet, buttons);
   m_buttonUndo = new QPushButton(tr("Peru muutokset"), bar);
   SetupButton(*m_buttonUndo, "ButtonUndoInvoice");
   m_buttonDelete = new QPushButton(tr("Poista lasku"), bar);
@@ -252,8 +258,12 @@ void TInvoiceDataPage::BuildPage() {
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonEmail);
 
+  auto* sheetLayout = new QVBoxLayout(sheet);
+  sheetLayout->setContentsMargins(0, 0, 0, 0);
+  sheetLayout->setSpacing(0);
+  sheetLayout->addLayout(grid, 1);
+  sheetLayout->addWidget(bar);
   outer->addWidget(m_scrollBox, 1);
-  outer->addWidget(bar);
 }
 
 void TInvoiceDataPage::ConnectFields() {
@@ -435,6 +445,10 @@ void TInvoiceDataPage::FillVisitList() {
     open += visit->Payment() - visit->Paid();
   }
   m_listVisits->addTopLevelItems(items);
+  // The date column is as wide as its dates need, never narrower than its
+  // own width.
+  m_listVisits->resizeColumnToContents(vcDate);
+  m_listVisits->setColumnWidth(vcDate, std::max(kDateColumnWidth, m_listVisits->columnWidth(vcDate)));
   m_editSum->setText(MoneyText(open));
 }
 

@@ -6,6 +6,7 @@
 #include "invoicing/Invoices.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/invoices/InvoicePageLook.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -60,8 +61,8 @@ TInvoiceExportDialog::TInvoiceExportDialog(QWidget* parent)
     m_comboCharset->addItem(ExportCharsetText(charset));
   }
   m_okButton->setDefault(true);
-  m_okButton->setMinimumWidth(90);
-  m_cancelButton->setMinimumWidth(90);
+  InvoicePageLook::SetupButton(*m_okButton);
+  InvoicePageLook::SetupButton(*m_cancelButton);
   // The bar keeps its room while hidden, so the dialog keeps its size.
   QSizePolicy policy = m_progress->sizePolicy();
   policy.setRetainSizeWhenHidden(true);

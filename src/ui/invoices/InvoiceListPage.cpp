@@ -76,9 +76,16 @@ TInvoiceListPage::TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, 
 }
 
 void TInvoiceListPage::BuildPage() {
-  auto* sheet = new TKuvoPanel(this);
+  // In a window too small for the page, the page scrolls as a whole.
+  auto* scrollBox = new TKuvoScrollBox(this);
+  scrollBox->setObjectName(QStringLiteral("ScrollBoxInvoiceList"));
+  scrollBox->setWidgetResizable(true);
+  scrollBox->setFrameShape(QFrame::NoFrame);
+  auto* sheet = new QWidget;
   sheet->setObjectName(QStringLiteral("TabSheetInvoiceList"));
-  sheet->setFrameShape(QFrame::NoFrame);
+  scrollBox->setWidget(sheet);
+  scrollBox->viewport()->setAutoFillBackground(false);
+  sheet->setAutoFillBackground(false);
 
   auto* top = new QHBoxLayout;
   top->setSpacing(8);
@@ -106,13 +113,13 @@ void TInvoiceListPage::BuildPage() {
   m_list->installEventFilter(this);
   m_list->viewport()->installEventFilter(this);
 
-  auto* layout = new QVBoxLayout(sheet);
+  auto* layout = new QVBoxLayout;
   SetPageMargins(*layout);
   layout->addLayout(top);
   layout->addWidget(m_list, 1);
 
   QHBoxLayout* buttons = nullptr;
-  QWidget* bar = ButtonBar(this, buttons);
+  QWidget* bar = ButtonBar(sheet, buttons);
   m_buttonShow = new QPushButton(tr("Näytä"), bar);
   SetupButton(*m_buttonShow, "ButtonShowInvoice");
   m_buttonPrint = new QPushButton(tr("Tulosta..."), bar);
@@ -124,11 +131,15 @@ void TInvoiceListPage::BuildPage() {
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonExport);
 
+  auto* sheetLayout = new QVBoxLayout(sheet);
+  sheetLayout->setContentsMargins(0, 0, 0, 0);
+  sheetLayout->setSpacing(0);
+  sheetLayout->addLayout(layout, 1);
+  sheetLayout->addWidget(bar);
+  m_list->setMinimumHeight(120);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(sheet, 1);
-  outer->addWidget(bar);
+  outer->addWidget(scrollBox);
 
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
           &TInvoiceListPage::CheckBoxShowDeletedInvoicesClick);

@@ -10,7 +10,13 @@
 #include <QPalette>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace InvoicePageLook {
+
+namespace {
+constexpr int kRowHeight = 22;
+}  // namespace
 
 void SetPageMargins(QLayout& layout) {
   layout.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
@@ -58,6 +64,8 @@ void SetupReportList(QTreeWidget& list, const QStringList& titles) {
   list.setEditTriggers(QAbstractItemView::NoEditTriggers);
   list.setSortingEnabled(false);
   list.setAlternatingRowColors(true);
+  // Rows with some air, as the page's fields have.
+  list.setStyleSheet(QStringLiteral("QTreeView::item { min-height: %1px; }").arg(kRowHeight));
   list.header()->setStretchLastSection(true);
   list.header()->setSectionsMovable(false);
   list.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -72,9 +80,12 @@ void SetupReportList(QTreeWidget& list, const QStringList& titles) {
 }
 
 void SetupButton(QWidget& button, const char* name) {
-  button.setObjectName(QString::fromLatin1(name));
+  if (name) {
+    button.setObjectName(QString::fromLatin1(name));
+  }
   button.setMinimumHeight(kButtonHeight);
-  button.setMinimumWidth(96);
+  // Room around the caption, which the style's own hint leaves tight.
+  button.setMinimumWidth(std::max(kButtonMinimumWidth, button.sizeHint().width() + 18));
 }
 
 void SetPrimary(QWidget& button) {

@@ -20,6 +20,7 @@ inline constexpr int kPageMargin = 16;
 inline constexpr int kSpacing = 12;
 // The height of the button rows at the bottom of the pages.
 inline constexpr int kButtonHeight = 30;
+inline constexpr int kButtonMinimumWidth = 96;
 
 // Margins and spacing of a page's outer layout.
 void SetPageMargins(QLayout& layout);
@@ -40,8 +41,9 @@ QLabel* FieldLabel(const QString& text, QWidget* parent);
 // has lost the focus. Column 0 and 1 (row index, ID) are hidden.
 void SetupReportList(QTreeWidget& list, const QStringList& titles);
 
-// A push button of the bottom button rows.
-void SetupButton(QWidget& button, const char* name);
+// A push button of the pages and dialogs, with its caption set: its
+// height and room around the caption; the name when given.
+void SetupButton(QWidget& button, const char* name = nullptr);
 
 // The accent colour of the page's main button ("Hae").
 void SetPrimary(QWidget& button);
