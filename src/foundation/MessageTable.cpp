@@ -97,6 +97,15 @@ constexpr TMessageDef kMessages[] = {
     {"rscopyof", "Kopio: %s"},
     {"rssamevisittype", "(sama)"},
 
+    // Visit editor
+    {"rsvisittitle", "Käynnin tiedot"},
+    {"rsvisitdeleted", "Käynti poistettu"},
+    {"rsvisitcaption", "Käynti - %s"},
+    {"rsimageloadfailed", "Kuvan lataus epäonnistui"},
+    {"rsbodyimage1", "Kehotausta 1"},
+    {"rsbodyimage2", "Kehotausta 2"},
+    {"rsbodyimageblank", "Ei taustaa"},
+
     // Change histories
     {"rsselectrowfirst", "Valitse rivi ensin"},
     {"rsclienthistory", "Asiakkaan %d muutoshistoria"},

@@ -29,6 +29,7 @@
 #include "ui/main/PasswordFlow.h"
 #include "ui/main/WindowGeometry.h"
 #include "ui/printouts/MainPrintPages.h"
+#include "ui/visits/VisitPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -288,6 +289,7 @@ void TFormMain::BuildPages() {
   }
   m_pages[pnClientInvoice] = m_pages[pnInvoiceData];
   m_panelRight->setCurrentWidget(m_frontPage);
+  SetPagePanel(pnVisit, new TVisitPage(*this, m_panelRight));
   BuildInvoicePages(*this);
 }
 

@@ -98,7 +98,7 @@ TEST_F(MainWindow, TitlesAndBreadcrumbs) {
       {pnFrontPage, pnClientData, "Asiakastiedot - Virtanen, Maija", {"Haku", "Asiakkaat"}},
       {pnClientData, pnClientInvoice, "Laskun tiedot", {"Haku", "Asiakkaat", "Virtanen, Maija"}},
       {pnClientList, pnClientInvoice, "Laskun tiedot", {"Haku", "Asiakkaat"}},
-      {pnClientData, pnVisit, "", {"Haku", "Asiakkaat", "Virtanen, Maija"}},
+      {pnClientData, pnVisit, "Käynnin tiedot", {"Haku", "Asiakkaat", "Virtanen, Maija"}},
       {pnFrontPage, pnPrintouts, "Tulosteet", {}},
       {pnFrontPage, pnInvoiceSearch, "Laskun haku", {}},
       {pnFrontPage, pnInvoiceList, "Laskun valinta", {"Haku"}},

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "records/VisitFields.h"
+
+#include <QColor>
+#include <QSize>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TFormMain;
+class TFrameAttachments;
+class TIdleTimer;
+class TKuvoComboBox;
+class TKuvoDateEdit;
+class TKuvoEdit;
+class TKuvoMemo;
+class TKuvoPanel;
+class TKuvoScrollBox;
+class TVisit;
+class TVisitPictures;
+class TVisitTypes;
+
+// The visit editor (VisitFrame1 on the visit page, and the content of every
+// separate visit window): one visit with the fields its three field sets
+// choose, laid out on the tabs "Perustiedot", "Lisätiedot" and "Yhteenveto"
+// (plus "Liitetiedostot") or on one scrolling page, the visit type, the
+// fee and payment, three pictures to draw on, and the buttons to delete,
+// see the history, undo and copy.
+//
+// The editor owns the visit it shows: it saves it on its own 5000 ms
+// timer, before another visit is shown and before copying or choosing
+// pictures, and releases it (which writes its change-log entry) when
+// another visit replaces it or on Release. Its timer shares the busy mark
+// of the main window's savers, so two editors never save at once, and it
+// never saves while a stroke is being drawn.
+//
+// Edits reach the visit through its setters as they are typed, except while
+// the editor fills its controls from the visit.
+class TVisitFrame : public QWidget {
+  Q_OBJECT
+
+public:
+  static constexpr int kAutosaveIntervalMs = 5000;
+  // The smallest editor; a smaller page or window scrolls.
+  static constexpr QSize kMinimumSize{680, 400};
+
+  // Picks a colour starting from the given one; false when cancelled.
+  using TChooseColor = std::function<bool(QWidget* parent, QColor& colour)>;
+
+  // The editor of a separate visit window has the button "Sulje".
+  TVisitFrame(TFormMain& main, bool separateWindow, QWidget* parent = nullptr);
+  ~TVisitFrame() override;
+
+  TFormMain& Main() const { return m_main; }
+
+  // Opens a visit taken from a list, added or opened in a window: selects
+  // the first tab, refills "Tyyppi" with the enabled visit types and the
+  // check marks of "Kuvat" from the local settings, then shows the visit.
+  void OpenVisit(std::unique_ptr<TVisit> visit);
+  // Shows the visit (a new one, or the shown one again after undo or a
+  // rollback). Another visit shown before is saved and released first.
+  void ShowVisit(std::unique_ptr<TVisit> visit);
+  // Saves the drawings and then the visit when modified, with
+  // "Tallentaa..." in the status line. A failure raises and leaves the
+  // visit modified for the next try.
+  void Save();
+  // Saves and releases the shown visit; the editor then shows none.
+  void Release();
+
+  TVisit* Visit() const { return m_visit.get(); }
+  // "Käynnin tiedot", with " (Käynti poistettu)" for a deleted visit.
+  QString Title() const;
+  // The field that gets the focus when the visit page is shown: "Käynnin
+  // syy" when it is visible, else "Kuvaus (laskulla)".
+  QWidget* FocusControl() const;
+  // The tabs when they are shown, else nullptr (for Ctrl+Tab).
+  QTabWidget* VisibleTabs() const;
+
+  // The buttons and the main window's actions.
+  void ButtonDeleteVisitClick();
+  void ButtonShowChangesClick();
+  void ButtonUndoClick();
+  void ButtonCopyVisitClick();
+  void ButtonDrawColorClick();
+
+  // The pen colour of the pictures; the main editor's is VisitDrawColor.
+  QColor DrawColor() const;
+  void SetDrawColor(const QColor& colour);
+  void SetChooseColor(TChooseColor choose) { m_chooseColor = std::move(choose); }
+
+  // Whether the editor is filling its controls (change events then do not
+  // write to the visit).
+  bool Loading() const { return m_loading; }
+
+  // The controls, by the names of the visit's fields.
+  TKuvoComboBox* ComboBoxVisitType() const { return m_comboBoxVisitType; }
+  QCheckBox* CheckBoxVisitTabs() const { return m_checkBoxVisitTabs; }
+  TKuvoEdit* EditDescription() const { return m_editDescription; }
+  TKuvoDateEdit* DateEditDate() const { return m_dateEditDate; }
+  TKuvoEdit* EditPayment() const { return m_editPayment; }
+  TKuvoEdit* EditPaymentVAT() const { return m_editPaymentVAT; }
+  TKuvoEdit* EditPaid() const { return m_editPaid; }
+  TKuvoDateEdit* DateEditPaidDate() const { return m_dateEditPaidDate; }
+  TKuvoEdit* EditAge() const { return m_editAge; }
+  TKuvoEdit* EditWeight() const { return m_editWeight; }
+  TKuvoEdit* EditHeight() const { return m_editHeight; }
+  TVisitPictures* Pictures() const { return m_pictures; }
+  TFrameAttachments* Attachments() const { return m_attachments; }
+  QTabWidget* PageControlVisit() const { return m_pageControl; }
+  TKuvoScrollBox* ScrollBoxVisit() const { return m_scrollBoxPage; }
+  TKuvoPanel* FieldPanel(int set) const { return m_panels[set]; }
+  // The editor of a catalogue field (a panel for the date, pictures,
+  // age-weight-height and payment fields).
+  QWidget* FieldEditor(TVisitFieldType field) const { return m_editors[field].widget; }
+  QLabel* FieldLabel(TVisitFieldType field) const { return m_editors[field].label; }
+  QPushButton* ButtonDeleteVisit() const { return m_buttonDeleteVisit; }
+  QPushButton* ButtonShowChanges() const { return m_buttonShowChanges; }
+  QPushButton* ButtonUndo() const { return m_buttonUndo; }
+  QPushButton* ButtonCopyVisit() const { return m_buttonCopyVisit; }
+  QPushButton* ButtonClose() const { return m_buttonClose; }
+  TIdleTimer* IdleTimerSaveVisit() const { return m_idleTimerSaveVisit; }
+
+signals:
+  // The title may have changed (a save, a delete, another visit).
+  void TitleChanged();
+  // "Sulje" of a separate window.
+  void CloseRequested();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // What the editor of a catalogue field is made of.
+  struct TEditor {
+    QWidget* widget = nullptr;   // the edit, memo or panel
+    QLabel* label = nullptr;     // the label beside it; nullptr for panels
+    TKuvoMemo* memo = nullptr;   // for the multi-line fields
+    QList<QWidget*> focusChain;  // the controls the Tab key walks through
+  };
+
+  void BuildControls();
+  void BuildTextEditors();
+  void BuildDatePanel();
+  void BuildAgeWeightHeightPanel();
+  void BuildPaymentPanel();
+  void ConnectEditors();
+
+  void TakeVisit(std::unique_ptr<TVisit> visit);
+  void ShowShownVisit();
+  void GiveLegacyFieldSets();
+  void RecogniseVisitType();
+  void FillEditors();
+  void LoadPictures();
+  void SaveDrawings();
+  void AutosaveTick();
+
+  void ApplyTabsMode();
+  void Relayout();
+  int VisibleWidth() const;
+  int PlaceFieldSet(int set, const TVisitFieldSet& fields, int editorLeft, int editorWidth);
+  void FitFilledFields();
+  void UpdateTabOrder(const std::array<TVisitFieldSet, 3>& sets);
+  std::array<TVisitFieldSet, 3> ShownFieldSets() const;
+
+  void ComboBoxVisitTypeChange(int row);
+  void CheckBoxVisitTabsClick(bool checked);
+  void PicturesChoiceChange();
+  void EditPaidEditingDone();
+  void SetPicturesChosenFromSettings();
+
+  TFormMain& m_main;
+  bool m_separateWindow;
+  std::unique_ptr<TVisit> m_visit;
+  std::unique_ptr<TVisitTypes> m_types;
+  bool m_loading = false;
+  int m_saving = 0;
+  TChooseColor m_chooseColor;
+
+  TKuvoComboBox* m_comboBoxVisitType = nullptr;
+  QCheckBox* m_checkBoxVisitTabs = nullptr;
+  TKuvoEdit* m_editDescription = nullptr;
+  QTabWidget* m_pageControl = nullptr;
+  std::array<TKuvoScrollBox*, 3> m_scrollBoxes{};
+  QWidget* m_attachmentsTab = nullptr;
+  TKuvoScrollBox* m_scrollBoxPage = nullptr;
+  QWidget* m_pageContainer = nullptr;
+  QLabel* m_attachmentsTitle = nullptr;
+  std::array<TKuvoPanel*, 3> m_panels{};
+  QWidget* m_unusedEditors = nullptr;
+  TFrameAttachments* m_attachments = nullptr;
+
+  std::array<TEditor, kVisitFieldTypeCount> m_editors{};
+  TKuvoDateEdit* m_dateEditDate = nullptr;
+  TKuvoEdit* m_editAge = nullptr;
+  TKuvoEdit* m_editWeight = nullptr;
+  TKuvoEdit* m_editHeight = nullptr;
+  TKuvoEdit* m_editPayment = nullptr;
+  TKuvoEdit* m_editPaymentVAT = nullptr;
+  TKuvoEdit* m_editPaid = nullptr;
+  TKuvoDateEdit* m_dateEditPaidDate = nullptr;
+  TVisitPictures* m_pictures = nullptr;
+
+  QPushButton* m_buttonDeleteVisit = nullptr;
+  QPushButton* m_buttonShowChanges = nullptr;
+  QPushButton* m_buttonUndo = nullptr;
+  QPushButton* m_buttonCopyVisit = nullptr;
+  QPushButton* m_buttonClose = nullptr;
+  TIdleTimer* m_idleTimerSaveVisit = nullptr;
+  bool m_relayingOut = false;
+};
+
+// The editor in a scrolling area of the parent: the editor keeps a size
+// at which its rows fit, and a smaller window scrolls it instead of
+// squeezing its controls over each other.
+QWidget* ScrollingVisitFrame(TVisitFrame* frame, QWidget* parent);
+
+// The amounts of the visit editor ("Maksu", "ALV", "Maksettu"): hundredths
+// shown as a number in the user's locale without trailing zeros (4500 as
+// "45", 4550 as "45,5"), and typed text read back exactly; text that is no
+// number counts as 0.
+QString VisitAmountText(int hundredths);
+int VisitAmountFromText(const QString& text);
