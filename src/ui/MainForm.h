@@ -61,7 +61,9 @@ struct TPageRequests {
   // Shows the client on the client data page (4) as if opened from the list.
   std::function<void(int clientId)> openClient;
   // Shows the invoice on its data page: page 5 when it was made for the
-  // shown client, else page 10.
+  // shown client, else page 10. When the window already shows that invoice
+  // (TakeInvoice), that record is shown as it is, unsaved edits included
+  // (a new invoice).
   std::function<void(int invoiceId, bool madeForShownClient)> openInvoice;
   // Reloads the client page's visit list (after a separate visit window
   // saved a visit of the shown client).

@@ -16,6 +16,7 @@
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -82,11 +83,39 @@ TEST_F(Page, TotalAndVisitList) {
   ASSERT_EQ(list.topLevelItemCount(), 2);
   EXPECT_EQ(Row(list, 0),
             (QStringList{"1.3.2024 9.30.00", "Korhonen, Pirjo", "Niska", "45", "0", ""}));
-  EXPECT_EQ(Row(list, 1), (QStringList{"4.3.2024", "Korhonen, Eetu", "Polvi", "60", "19",
-                                       "poistettu"}));
+  EXPECT_EQ(Row(list, 1),
+            (QStringList{"4.3.2024", "Korhonen, Eetu", "Polvi", "60", "19", "poistettu"}));
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcRow));
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcID));
   EXPECT_EQ(list.headerItem()->text(TInvoiceDataPage::vcDeleted), "");
+}
+
+/// Double click or Enter on a visit opens it a moment later on the visit
+/// page, with the visit's client (here a child on the guardian's invoice)
+/// as the shown client.
+TEST_F(Page, OpeningAVisit) {
+  const int guardian = AddClient("Korhonen", "Pirjo");
+  const int child = AddClient("Korhonen", "Eetu", guardian);
+  const int childVisit = AddVisit(child, 6000);
+  const int id = AddInvoice(guardian, {AddVisit(guardian, 4550), childVisit});
+  QList<int> opened;
+  m_form->Requests().openVisit = [&opened](int visitId) { opened.append(visitId); };
+  OpenInvoice(id);
+  QTreeWidget& list = *DataPage().ListViewInvoiceVisits();
+  list.setCurrentItem(list.topLevelItem(1));
+  emit list.itemDoubleClicked(list.topLevelItem(1), 0);
+  EXPECT_TRUE(opened.isEmpty());
+  Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
+  EXPECT_EQ(opened, QList<int>{childVisit});
+  ASSERT_NE(m_form->ShownClient(), nullptr);
+  EXPECT_EQ(m_form->ShownClient()->ID(), child);
+
+  list.setCurrentItem(list.topLevelItem(0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&list, &enter);
+  Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
+  EXPECT_EQ(opened.size(), 2);
+  EXPECT_EQ(m_form->ShownClient()->ID(), guardian);
 }
 
 /// Choosing "Maksettu" in the status selector saves at once and the visit
@@ -101,8 +130,7 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
   page.ComboBoxInvoiceStatus()->setCurrentIndex(isPaid);
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_FALSE(m_form->ShownInvoice()->Modified());
-  EXPECT_EQ(S(page.ListViewInvoiceVisits()->topLevelItem(0)->text(TInvoiceDataPage::vcPaid)),
-            "45");
+  EXPECT_EQ(S(page.ListViewInvoiceVisits()->topLevelItem(0)->text(TInvoiceDataPage::vcPaid)), "45");
   EXPECT_EQ(S(page.EditInvoiceSum()->text()), "0,00");
 
   m_form->Action(maInvoiceStatusFirstReminder)->trigger();
@@ -132,16 +160,9 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
     printed = SaveTemplate(report);
     return prepares;
   });
-  const auto choose = [this](int position) {
-    OnModal(*m_form, QStringLiteral("FormReportSelection"), [position](QWidget& dialog) {
-      auto& chooser = static_cast<TFormReportSelection&>(dialog);
-      chooser.ListBoxReports()->setCurrentRow(position);
-      chooser.Button1()->click();
-    });
-  };
 
   OpenInvoice(unsent);
-  choose(3);
+  ChooseTemplate(3);
   EXPECT_TRUE(DataPage().ButtonPrintInvoiceClick());
   EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportReceipt)));
   EXPECT_EQ(Stored(unsent)->Status(), isSent);
@@ -149,7 +170,7 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
   EXPECT_EQ(S(DateToDb(Stored(unsent)->SendDate())), "2024-03-15 09:00:00");
 
   OpenInvoice(reminded);
-  choose(0);
+  ChooseTemplate(0);
   m_form->Action(maPrintInvoice)->trigger();
   EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportInvoice)));
   EXPECT_EQ(Stored(reminded)->Status(), isFirstReminder);
@@ -157,11 +178,10 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
   // Cancel in the chooser, then a report that cannot be prepared.
   const int another = AddInvoice(client, {AddVisit(client, 2000)});
   OpenInvoice(another);
-  OnModal(*m_form, QStringLiteral("FormReportSelection"),
-          [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button2()->click(); });
+  ChooseTemplate(0, false);
   EXPECT_FALSE(DataPage().ButtonPrintInvoiceClick());
   prepares = false;
-  choose(0);
+  ChooseTemplate(0);
   EXPECT_FALSE(DataPage().ButtonPrintInvoiceClick());
   EXPECT_EQ(m_ui.messages, QStringList{"Tulosteen muodostaminen epäonnistui"});
   EXPECT_EQ(Stored(another)->Status(), isUnsent);
@@ -227,8 +247,9 @@ TEST_F(Page, UndoRestoresNameAndDueDate) {
   const int id = AddInvoice(client, {AddVisit(client, 4550)});
   TInvoiceDataPage& page = DataPage();
   QAction* undo = m_form->Action(maUndo);
-  for (const auto& press : {std::function<void()>([undo] { undo->trigger(); }),
-                           std::function<void()>([&page] { page.ButtonUndoInvoice()->click(); })}) {
+  for (const auto& press :
+       {std::function<void()>([undo] { undo->trigger(); }),
+        std::function<void()>([&page] { page.ButtonUndoInvoice()->click(); })}) {
     m_form->TakeInvoice(nullptr);
     OpenInvoice(id);
     ASSERT_TRUE(undo->isEnabled());
@@ -253,7 +274,8 @@ TEST_F(Page, DeleteAndHistory) {
   const int kept = AddInvoice(client, {AddVisit(client, 4550)});
   const int id = AddInvoice(client, {AddVisit(client, 3000)});
   int historyOf = 0;
-  DataPage().SetHistoryViewer([&historyOf](TInvoice& invoice, QWidget*) { historyOf = invoice.ID(); });
+  DataPage().SetHistoryViewer(
+      [&historyOf](TInvoice& invoice, QWidget*) { historyOf = invoice.ID(); });
 
   m_form->Requests().openInvoice(id, true);
   EXPECT_EQ(m_form->CurrentPage(), pnClientInvoice);

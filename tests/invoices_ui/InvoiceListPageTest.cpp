@@ -6,6 +6,7 @@
 #include "tests/invoices_ui/InvoicePagesFixture.h"
 
 #include "invoicing/Invoices.h"
+#include "storage/LocalSettings.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/frontpage/FrontPage.h"
@@ -186,6 +187,38 @@ TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
   m_form->IdleTimerSaveInvoice()->Tick();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_EQ(S(Stored(id)->Phone()), "050 1");
+}
+
+/// "Tulosta..." and "Lähetä sähköpostilla..." on the list act on the
+/// selected row: it is shown on the data page without leaving the list,
+/// the data page's flow runs on it, and the list is refilled.
+TEST_F(Lists, PrintAndEmailFromTheList) {
+  const int aino = AddClient("Virtanen", "Aino");
+  const int eino = AddClient("Korhonen", "Eino");
+  const int first = AddInvoice(aino, {AddVisit(aino, 1000)});
+  const int second = AddInvoice(eino, {AddVisit(eino, 2000)});
+  int previews = 0;
+  DataPage().SetPreviewer([&previews](TReport&, QWidget*) { return ++previews > 0; });
+  SearchAll();
+  SelectRow(second);
+  ChooseTemplate(0);
+  m_form->Action(maPrintInvoice)->trigger();
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
+  EXPECT_EQ(m_form->ShownInvoice()->ID(), second);
+  EXPECT_EQ(Stored(second)->Status(), isSent);
+  EXPECT_EQ(ListPage().SelectedInvoiceID(), second);
+  EXPECT_EQ(S(ListPage().ListViewInvoices()->currentItem()->text(TInvoiceListPage::icStatus)),
+            "Lähetetty");
+
+  m_form->LocalSettings().SetValue(LocalKey::EmailSendMethod, QStringLiteral("external"));
+  SelectRow(first);
+  ChooseTemplate(0);
+  ListPage().PopupMenuInvoice()->findChild<QAction*>("MenuItemPopupEmail")->trigger();
+  EXPECT_EQ(m_form->ShownInvoice()->ID(), first);
+  EXPECT_EQ(m_ui.messages,
+            QStringList{"Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."});
+  EXPECT_EQ(Stored(first)->Status(), isUnsent);
 }
 
 /// Enter and double click open the selected invoice on page 10; a right

@@ -81,7 +81,8 @@ public:
   void Visit(int client, int daysAgo, const QString& reason, const QString& description,
              int payment, int vat = 0) {
     auto visit = TVisit::CreateNew(m_db, client);
-    visit->SetDate(TDateTime(KuvoClock::Today().AddDays(-daysAgo).Value() + (9.0 + daysAgo % 7) / 24));
+    visit->SetDate(
+        TDateTime(KuvoClock::Today().AddDays(-daysAgo).Value() + (9.0 + daysAgo % 7) / 24));
     visit->SetReason(reason);
     visit->SetDescription(description);
     visit->SetPayment(payment);
@@ -150,9 +151,10 @@ TSample FillPractice(TFormMain& form) {
   };
   for (const auto& other : others) {
     const QString last = QString::fromUtf8(other.last);
-    const int id = p.Client(last, QString::fromUtf8(other.first), QString::fromUtf8(other.address),
-                            QStringLiteral("044 555 0%1").arg(other.daysAgo, 3, 10, QLatin1Char('0')),
-                            last.toLower() + QStringLiteral("@example.com"));
+    const int id =
+        p.Client(last, QString::fromUtf8(other.first), QString::fromUtf8(other.address),
+                 QStringLiteral("044 555 0%1").arg(other.daysAgo, 3, 10, QLatin1Char('0')),
+                 last.toLower() + QStringLiteral("@example.com"));
     p.Visit(id, other.daysAgo + 6, QString::fromUtf8(other.reason),
             QStringLiteral("Hieronta 45 min"), 5200, 2550);
     p.Invoice(id, other.daysAgo, other.status);
@@ -168,7 +170,8 @@ QString WriteBankFile(TFormMain& form, const QString& folder, const TSample& sam
   const auto dueOf = [](const TInvoice& i) {
     return QLocale().toString((i.OpenTotal(pttTotalWithVAT) + i.OverdueFees()) / 100.0, 'f', 2);
   };
-  const QString today = QLocale().toString(KuvoClock::Today().ToQDate(), QStringLiteral("d.M.yyyy"));
+  const QString today =
+      QLocale().toString(KuvoClock::Today().ToQDate(), QStringLiteral("d.M.yyyy"));
   const auto aino = invoice(sample.overdueInvoice);
   const auto pirjo = invoice(sample.guardianInvoice);
   int unsent = 0;

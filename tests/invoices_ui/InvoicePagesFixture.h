@@ -10,13 +10,16 @@
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceListPage.h"
 #include "ui/invoices/InvoiceSearchPage.h"
+#include "ui/printouts/FormReportSelection.h"
 
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -122,6 +125,23 @@ protected:
       ids.append(list->topLevelItem(row)->data(TInvoiceListPage::icID, Qt::UserRole).toInt());
     }
     return ids;
+  }
+
+  // The template chooser's step: selects the position and presses OK, or
+  // Peruuta.
+  void ChooseTemplate(int position, bool ok = true) {
+    OnModal(*m_form, QStringLiteral("FormReportSelection"), [position, ok](QWidget& dialog) {
+      auto& chooser = static_cast<TFormReportSelection&>(dialog);
+      chooser.ListBoxReports()->setCurrentRow(position);
+      (ok ? chooser.Button1() : chooser.Button2())->click();
+    });
+  }
+
+  // Lets the event loop run for a while (one-shot timers).
+  static void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
   }
 
   // The input dialog's step: types the text and presses OK.

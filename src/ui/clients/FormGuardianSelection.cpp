@@ -125,7 +125,7 @@ void TFormGuardianSelection::Fill() {
     m_listViewClients->AddRow(
         row, m_clients->ID(row),
         {JoinNonEmpty(m_clients->LastName(row), m_clients->FirstNames(row)),
-         SingleLine(m_clients->Address(row)), DateToText(m_clients->DateOfBirth(row))});
+         SingleLine(m_clients->Address(row), QStringLiteral(", ")), DateToText(m_clients->DateOfBirth(row))});
   }
   if (selected < 0 || !m_listViewClients->SelectID(selected)) {
     m_listViewClients->SelectFirst();

@@ -33,13 +33,18 @@ void TReportListView::SetColumns(const QStringList& titles, int hiddenColumns) {
 }
 
 QTreeWidgetItem* TReportListView::AddRow(int index, int id, const QStringList& texts) {
+  QTreeWidgetItem* item = MakeRow(index, id, texts);
+  addTopLevelItem(item);
+  return item;
+}
+
+QTreeWidgetItem* TReportListView::MakeRow(int index, int id, const QStringList& texts) {
   auto* item = new QTreeWidgetItem;
   item->setData(kIndexColumn, Qt::DisplayRole, index);
   item->setData(kIDColumn, Qt::DisplayRole, id);
   for (int column = 0; column < texts.size(); ++column) {
     item->setText(column + 2, texts.at(column));
   }
-  addTopLevelItem(item);
   return item;
 }
 
@@ -82,7 +87,9 @@ void TReportListView::SelectFirst() {
 
 void TReportListView::ShowSortColumn(int column, bool ascending) {
   header()->setSortIndicatorShown(true);
-  header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  // Qt's styles draw a downward arrow for its ascending order; the lists
+  // point the arrow up for ascending, as the desktop's file lists do.
+  header()->setSortIndicator(column, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TReportListView::keyPressEvent(QKeyEvent* event) {
@@ -112,10 +119,9 @@ void TReportListView::contextMenuEvent(QContextMenuEvent* event) {
   m_popupMenu->popup(event->globalPos());
 }
 
-QString SingleLine(const QString& text) {
+QString SingleLine(const QString& text, const QString& separator) {
   QString line = text;
-  line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  return line;
+  line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return line.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(separator);
 }

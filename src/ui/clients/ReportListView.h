@@ -27,6 +27,8 @@ public:
   void SetColumns(const QStringList& titles, int hiddenColumns);
   // Adds one row whose hidden columns hold index and id.
   QTreeWidgetItem* AddRow(int index, int id, const QStringList& texts);
+  // The same row, not yet added (for addTopLevelItems on long lists).
+  static QTreeWidgetItem* MakeRow(int index, int id, const QStringList& texts);
 
   // The selected row's hidden values, -1 when no row is selected.
   int SelectedIndex() const;
@@ -62,5 +64,5 @@ private:
 };
 
 // The text a list cell shows for a value of several lines: the lines
-// joined by blanks.
-QString SingleLine(const QString& text);
+// joined by the separator.
+QString SingleLine(const QString& text, const QString& separator = QStringLiteral(" "));

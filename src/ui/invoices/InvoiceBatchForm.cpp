@@ -28,8 +28,7 @@ QString ChooseBankFile(QWidget* parent, const QString& folder) {
 
 // Results that marked an invoice are green, the others a warning colour.
 QColor ResultColour(const QString& result) {
-  return result == Msg("rsinvoicemarkedaspaid") ? QColor(0x1e, 0x7b, 0x3a)
-                                                 : KuvoStyle::Warning();
+  return result == Msg("rsinvoicemarkedaspaid") ? QColor(0x1e, 0x7b, 0x3a) : KuvoStyle::Warning();
 }
 
 }  // namespace

@@ -114,19 +114,8 @@ TInvoiceDataPage::TInvoiceDataPage(TFormMain& form, QWidget* parent)
 }
 
 void TInvoiceDataPage::BuildPage() {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  m_scrollBox = new TKuvoScrollBox(this);
-  m_scrollBox->setObjectName(QStringLiteral("ScrollBoxInvoiceData"));
-  m_scrollBox->setWidgetResizable(true);
-  m_scrollBox->setFrameShape(QFrame::NoFrame);
-  auto* sheet = new QWidget;
-  sheet->setObjectName(QStringLiteral("TabSheetInvoiceData"));
-  m_scrollBox->setWidget(sheet);
-  m_scrollBox->viewport()->setAutoFillBackground(false);
-  sheet->setAutoFillBackground(false);
+  QWidget* sheet =
+      ScrollingSheet(*this, "ScrollBoxInvoiceData", "TabSheetInvoiceData", &m_scrollBox);
 
   // "Laskutusosoite": the invoice's own copy of the recipient.
   TKuvoGroupBox* address = GroupBox(tr("Laskutusosoite"), "GroupBoxInvoiceAddress", sheet);
@@ -244,14 +233,10 @@ void TInvoiceDataPage::BuildPage() {
   // scroll with it and stay reachable.
   QHBoxLayout* buttons = nullptr;
   QWidget* bar = ButtonBar(sheet, buttons);
-  m_buttonUndo = new QPushButton(tr("Peru muutokset"), bar);
-  SetupButton(*m_buttonUndo, "ButtonUndoInvoice");
-  m_buttonDelete = new QPushButton(tr("Poista lasku"), bar);
-  SetupButton(*m_buttonDelete, "ButtonDeleteInvoice");
-  m_buttonPrint = new QPushButton(tr("Tulosta..."), bar);
-  SetupButton(*m_buttonPrint, "ButtonPrintInvoice");
-  m_buttonEmail = new QPushButton(tr("Sähköposti..."), bar);
-  SetupButton(*m_buttonEmail, "ButtonEmailInvoice");
+  m_buttonUndo = Button(tr("Peru muutokset"), "ButtonUndoInvoice", bar);
+  m_buttonDelete = Button(tr("Poista lasku"), "ButtonDeleteInvoice", bar);
+  m_buttonPrint = Button(tr("Tulosta..."), "ButtonPrintInvoice", bar);
+  m_buttonEmail = Button(tr("Sähköposti..."), "ButtonEmailInvoice", bar);
   buttons->addWidget(m_buttonUndo);
   buttons->addWidget(m_buttonDelete);
   buttons->addStretch();
@@ -263,15 +248,13 @@ void TInvoiceDataPage::BuildPage() {
   sheetLayout->setSpacing(0);
   sheetLayout->addLayout(grid, 1);
   sheetLayout->addWidget(bar);
-  outer->addWidget(m_scrollBox, 1);
 }
 
 void TInvoiceDataPage::ConnectFields() {
   connect(m_editName, &QLineEdit::textChanged, this,
           [this](const QString& text) { Edit([&](TInvoice& i) { i.SetName(text); }); });
-  connect(m_memoAddress, &QPlainTextEdit::textChanged, this, [this] {
-    Edit([this](TInvoice& i) { i.SetAddress(m_memoAddress->toPlainText()); });
-  });
+  connect(m_memoAddress, &QPlainTextEdit::textChanged, this,
+          [this] { Edit([this](TInvoice& i) { i.SetAddress(m_memoAddress->toPlainText()); }); });
   connect(m_editPhone, &QLineEdit::textChanged, this,
           [this](const QString& text) { Edit([&](TInvoice& i) { i.SetPhone(text); }); });
   connect(m_editEmail, &QLineEdit::textChanged, this,
@@ -288,8 +271,7 @@ void TInvoiceDataPage::ConnectFields() {
   connect(m_buttonChangeNumber, &QPushButton::clicked, this,
           &TInvoiceDataPage::ButtonChangeInvoiceNumberClick);
   connect(m_buttonUndo, &QPushButton::clicked, this, &TInvoiceDataPage::UndoInvoiceChanges);
-  connect(m_buttonDelete, &QPushButton::clicked, this,
-          &TInvoiceDataPage::ButtonDeleteInvoiceClick);
+  connect(m_buttonDelete, &QPushButton::clicked, this, &TInvoiceDataPage::ButtonDeleteInvoiceClick);
   connect(m_buttonPrint, &QPushButton::clicked, this, [this] { ButtonPrintInvoiceClick(); });
   connect(m_buttonEmail, &QPushButton::clicked, this, [this] { ButtonEmailInvoiceClick(); });
   connect(m_listVisits, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedVisit(); });
@@ -323,7 +305,9 @@ void TInvoiceDataPage::Enter(TPageNumber page) {
 
 void TInvoiceDataPage::Refresh(TPageNumber page) {
   Q_UNUSED(page);
-  FillVisitList();
+  // The visit lines, and the fields too: a flow that ran elsewhere (the
+  // e-mail of a new invoice) may have changed the record.
+  DisplayInvoice();
 }
 
 void TInvoiceDataPage::ShowInvoice(std::unique_ptr<TInvoice> invoice) {
@@ -394,9 +378,8 @@ void TInvoiceDataPage::DisplayInvoice() {
     m_dateDueDate->SetDate(invoice->DueDate());
     m_editNumber->setText(QString::number(invoice->InvoiceNumber()));
     m_editReferenceNumber->setText(invoice->ReferenceNumber());
-    m_comboStatus->setCurrentIndex(invoice->Status() >= 0 && invoice->Status() < kInvoiceStatusCount
-                                       ? invoice->Status()
-                                       : -1);
+    m_comboStatus->setCurrentIndex(
+        invoice->Status() >= 0 && invoice->Status() < kInvoiceStatusCount ? invoice->Status() : -1);
     m_editOverdueFees->setText(OverdueFeesText(invoice->OverdueFees()));
   }
   m_form.RefreshTitle();
@@ -410,7 +393,8 @@ void TInvoiceDataPage::FillVisitList() {
     m_editSum->clear();
     return;
   }
-  const QString ownName = JoinNonEmpty(m_editClientLastName->text(), m_editClientFirstNames->text());
+  const QString ownName =
+      JoinNonEmpty(m_editClientLastName->text(), m_editClientFirstNames->text());
   std::map<int, QString> clientNames;
   qint64 open = 0;
   QList<QTreeWidgetItem*> items;
@@ -421,9 +405,10 @@ void TInvoiceDataPage::FillVisitList() {
       auto known = clientNames.find(visit->ClientID());
       if (known == clientNames.end()) {
         const std::unique_ptr<TClient> other = TClient::Load(*m_form.Database(), visit->ClientID());
-        known = clientNames.emplace(visit->ClientID(),
-                                    JoinNonEmpty(other->LastName(), other->FirstNames()))
-                    .first;
+        known =
+            clientNames
+                .emplace(visit->ClientID(), JoinNonEmpty(other->LastName(), other->FirstNames()))
+                .first;
       }
       name = known->second;
     }
@@ -448,7 +433,8 @@ void TInvoiceDataPage::FillVisitList() {
   // The date column is as wide as its dates need, never narrower than its
   // own width.
   m_listVisits->resizeColumnToContents(vcDate);
-  m_listVisits->setColumnWidth(vcDate, std::max(kDateColumnWidth, m_listVisits->columnWidth(vcDate)));
+  m_listVisits->setColumnWidth(vcDate,
+                               std::max(kDateColumnWidth, m_listVisits->columnWidth(vcDate)));
   m_editSum->setText(MoneyText(open));
 }
 

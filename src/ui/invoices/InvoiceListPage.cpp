@@ -63,7 +63,7 @@ TInvoiceSortType ColumnSort(int column) {
 }
 
 // The pop-up menu's status items, in its own order.
-constexpr int kPopupStatuses[] = {isUnsent,         isSent,      isFirstReminder, isSecondReminder,
+constexpr int kPopupStatuses[] = {isUnsent,       isSent,     isFirstReminder, isSecondReminder,
                                   isInCollection, isAnnulled, isPaid};
 
 }  // namespace
@@ -77,15 +77,7 @@ TInvoiceListPage::TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, 
 
 void TInvoiceListPage::BuildPage() {
   // In a window too small for the page, the page scrolls as a whole.
-  auto* scrollBox = new TKuvoScrollBox(this);
-  scrollBox->setObjectName(QStringLiteral("ScrollBoxInvoiceList"));
-  scrollBox->setWidgetResizable(true);
-  scrollBox->setFrameShape(QFrame::NoFrame);
-  auto* sheet = new QWidget;
-  sheet->setObjectName(QStringLiteral("TabSheetInvoiceList"));
-  scrollBox->setWidget(sheet);
-  scrollBox->viewport()->setAutoFillBackground(false);
-  sheet->setAutoFillBackground(false);
+  QWidget* sheet = ScrollingSheet(*this, "ScrollBoxInvoiceList", "TabSheetInvoiceList");
 
   auto* top = new QHBoxLayout;
   top->setSpacing(8);
@@ -102,8 +94,8 @@ void TInvoiceListPage::BuildPage() {
 
   m_list = new QTreeWidget(sheet);
   m_list->setObjectName(QStringLiteral("ListViewInvoices"));
-  SetupReportList(*m_list, {QString(), QString(), tr("Nimi"), tr("Päivämäärä"), tr("Tila"),
-                            tr("Viitenumero")});
+  SetupReportList(
+      *m_list, {QString(), QString(), tr("Nimi"), tr("Päivämäärä"), tr("Tila"), tr("Viitenumero")});
   m_list->setColumnWidth(icName, 250);
   m_list->setColumnWidth(icDate, 140);
   m_list->setColumnWidth(icStatus, 150);
@@ -120,12 +112,9 @@ void TInvoiceListPage::BuildPage() {
 
   QHBoxLayout* buttons = nullptr;
   QWidget* bar = ButtonBar(sheet, buttons);
-  m_buttonShow = new QPushButton(tr("Näytä"), bar);
-  SetupButton(*m_buttonShow, "ButtonShowInvoice");
-  m_buttonPrint = new QPushButton(tr("Tulosta..."), bar);
-  SetupButton(*m_buttonPrint, "ButtonInvoiceListPrint");
-  m_buttonExport = new QPushButton(tr("Vie tietoja..."), bar);
-  SetupButton(*m_buttonExport, "ButtonInvoiceListExport");
+  m_buttonShow = Button(tr("Näytä"), "ButtonShowInvoice", bar);
+  m_buttonPrint = Button(tr("Tulosta..."), "ButtonInvoiceListPrint", bar);
+  m_buttonExport = Button(tr("Vie tietoja..."), "ButtonInvoiceListExport", bar);
   buttons->addWidget(m_buttonShow);
   buttons->addStretch();
   buttons->addWidget(m_buttonPrint);
@@ -137,9 +126,6 @@ void TInvoiceListPage::BuildPage() {
   sheetLayout->addLayout(layout, 1);
   sheetLayout->addWidget(bar);
   m_list->setMinimumHeight(120);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scrollBox);
 
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
           &TInvoiceListPage::CheckBoxShowDeletedInvoicesClick);
@@ -169,8 +155,8 @@ void TInvoiceListPage::BuildPopupMenu() {
   QMenu* status = m_popup->addMenu(tr("Tila"));
   status->setObjectName(QStringLiteral("MenuItemPopupStatus"));
   for (const int value : kPopupStatuses) {
-    QAction* action =
-        status->addAction(InvoiceStatusText(value), this, [this, value] { SetSelectedStatus(value); });
+    QAction* action = status->addAction(InvoiceStatusText(value), this,
+                                        [this, value] { SetSelectedStatus(value); });
     action->setObjectName(QStringLiteral("MenuItemPopupStatus%1").arg(value));
   }
 }
@@ -420,8 +406,8 @@ void TInvoiceListPage::ShowPopupMenu(const QPoint& position) {
 }
 
 bool TInvoiceListPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list && (event->type() == QEvent::KeyPress ||
-                            event->type() == QEvent::KeyRelease)) {
+  if (watched == m_list &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (event->type() == QEvent::KeyPress) {

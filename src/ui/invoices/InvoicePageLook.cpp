@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPalette>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -21,6 +23,26 @@ constexpr int kRowHeight = 22;
 void SetPageMargins(QLayout& layout) {
   layout.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
   layout.setSpacing(kSpacing);
+}
+
+QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetName,
+                        TKuvoScrollBox** box) {
+  auto* scrollBox = new TKuvoScrollBox(&page);
+  scrollBox->setObjectName(QString::fromLatin1(boxName));
+  scrollBox->setWidgetResizable(true);
+  scrollBox->setFrameShape(QFrame::NoFrame);
+  auto* sheet = new QWidget;
+  sheet->setObjectName(QString::fromLatin1(sheetName));
+  scrollBox->setWidget(sheet);
+  scrollBox->viewport()->setAutoFillBackground(false);
+  sheet->setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(&page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scrollBox);
+  if (box) {
+    *box = scrollBox;
+  }
+  return sheet;
 }
 
 TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent) {
@@ -79,6 +101,12 @@ void SetupReportList(QTreeWidget& list, const QStringList& titles) {
   list.setPalette(palette);
 }
 
+QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  SetupButton(*button, name);
+  return button;
+}
+
 void SetupButton(QWidget& button, const char* name) {
   if (name) {
     button.setObjectName(QString::fromLatin1(name));
@@ -91,15 +119,15 @@ void SetupButton(QWidget& button, const char* name) {
 void SetPrimary(QWidget& button) {
   const QColor accent = KuvoStyle::Accent();
   const QString name = button.objectName();
-  button.setStyleSheet(
-      QStringLiteral("#%6 { background: %1; color: white; border: 1px solid %2;"
-                     "  border-radius: 4px; padding: 4px 18px; }"
-                     "#%6:hover { background: %3; }"
-                     "#%6:pressed { background: %2; }"
-                     "#%6:focus { border: 1px solid %4; }"
-                     "#%6:disabled { background: %5; border-color: %5; }")
-          .arg(accent.name(), accent.darker(125).name(), accent.lighter(112).name(),
-               accent.darker(170).name(), KuvoStyle::Border().name(), name));
+  button.setStyleSheet(QStringLiteral("#%6 { background: %1; color: white; border: 1px solid %2;"
+                                      "  border-radius: 4px; padding: 4px 18px; }"
+                                      "#%6:hover { background: %3; }"
+                                      "#%6:pressed { background: %2; }"
+                                      "#%6:focus { border: 1px solid %4; }"
+                                      "#%6:disabled { background: %5; border-color: %5; }")
+                           .arg(accent.name(), accent.darker(125).name(),
+                                accent.lighter(112).name(), accent.darker(170).name(),
+                                KuvoStyle::Border().name(), name));
 }
 
 QWidget* ButtonBar(QWidget* parent, QHBoxLayout*& layout) {

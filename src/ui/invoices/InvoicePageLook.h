@@ -7,10 +7,12 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 class TKuvoEdit;
 class TKuvoGroupBox;
+class TKuvoScrollBox;
 
 // The look the invoice pages share: page margins, the white group boxes,
 // read-only fields and the report-style lists.
@@ -24,6 +26,12 @@ inline constexpr int kButtonMinimumWidth = 96;
 
 // Margins and spacing of a page's outer layout.
 void SetPageMargins(QLayout& layout);
+
+// Fills the page with a scroll box (scrolling when the window is too small
+// for the page) and answers the sheet inside it, which the page's content
+// goes into.
+QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetName,
+                        TKuvoScrollBox** box = nullptr);
 
 // A group box in the program's look; its children go straight into it, so
 // that the mouse wheel passes through to the page (TKuvoGroupBox).
@@ -40,6 +48,9 @@ QLabel* FieldLabel(const QString& text, QWidget* parent);
 // no sorting of its own, the selection drawn as strongly when the list
 // has lost the focus. Column 0 and 1 (row index, ID) are hidden.
 void SetupReportList(QTreeWidget& list, const QStringList& titles);
+
+// A push button with SetupButton's look.
+QPushButton* Button(const QString& text, const char* name, QWidget* parent);
 
 // A push button of the pages and dialogs, with its caption set: its
 // height and room around the caption; the name when given.

@@ -41,23 +41,14 @@ TKuvoEdit* TextField(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TInvoiceSearchPage::TInvoiceSearchPage(TFormMain& form, TInvoiceListPage& listPage,
-                                       QWidget* parent)
+TInvoiceSearchPage::TInvoiceSearchPage(TFormMain& form, TInvoiceListPage& listPage, QWidget* parent)
     : TPagePanel(parent), m_form(form), m_listPage(listPage) {
   setObjectName(QStringLiteral("PanelInvoiceSearch"));
   BuildPage();
 }
 
 void TInvoiceSearchPage::BuildPage() {
-  auto* scrollBox = new TKuvoScrollBox(this);
-  scrollBox->setObjectName(QStringLiteral("ScrollBoxInvoiceSearch"));
-  scrollBox->setWidgetResizable(true);
-  scrollBox->setFrameShape(QFrame::NoFrame);
-  auto* sheet = new QWidget;
-  sheet->setObjectName(QStringLiteral("TabSheetInvoiceSearch"));
-  scrollBox->setWidget(sheet);
-  scrollBox->viewport()->setAutoFillBackground(false);
-  sheet->setAutoFillBackground(false);
+  QWidget* sheet = ScrollingSheet(*this, "ScrollBoxInvoiceSearch", "TabSheetInvoiceSearch");
 
   TKuvoGroupBox* terms = GroupBox(tr("Hakuehdot"), "GroupBoxInvoiceSearchTerms", sheet);
   m_visitBegin = DateField("DateEditInvoiceSearchVisitBegin", terms);
@@ -106,10 +97,8 @@ void TInvoiceSearchPage::BuildPage() {
   grid->addWidget(FieldLabel(tr("Tila"), terms), line, 0);
   grid->addWidget(m_comboStatus, line++, 1);
 
-  m_buttonClear = new QPushButton(tr("Tyhjennä hakuehdot"), terms);
-  SetupButton(*m_buttonClear, "ButtonClearInvoiceSearchTerms");
-  m_buttonSearch = new QPushButton(tr("Hae"), terms);
-  SetupButton(*m_buttonSearch, "ButtonInvoiceSearch");
+  m_buttonClear = Button(tr("Tyhjennä hakuehdot"), "ButtonClearInvoiceSearchTerms", terms);
+  m_buttonSearch = Button(tr("Hae"), "ButtonInvoiceSearch", terms);
   SetPrimary(*m_buttonSearch);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
@@ -126,8 +115,7 @@ void TInvoiceSearchPage::BuildPage() {
          "perusteella."),
       payments);
   paymentsText->setWordWrap(true);
-  m_buttonMarkPaid = new QPushButton(tr("Merkitse maksetuiksi..."), payments);
-  SetupButton(*m_buttonMarkPaid, "ButtonMarkInvoicesAsPaid");
+  m_buttonMarkPaid = Button(tr("Merkitse maksetuiksi..."), "ButtonMarkInvoicesAsPaid", payments);
   auto* paymentsLayout = new QHBoxLayout(payments);
   paymentsLayout->setSpacing(12);
   paymentsLayout->addWidget(paymentsText, 1);
@@ -142,10 +130,6 @@ void TInvoiceSearchPage::BuildPage() {
   layout->addSpacing(6);
   layout->addWidget(payments);
   layout->addStretch();
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scrollBox);
 
   for (QWidget* field : std::initializer_list<QWidget*>{
            m_visitBegin->LineEdit(), m_visitEnd->LineEdit(), m_editName, m_editReason,

@@ -1,0 +1,1063 @@
+#include "ui/clients/ClientDataPage.h"
+
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "records/Client.h"
+#include "records/Visit.h"
+#include "records/VisitType.h"
+#include "storage/LocalSettings.h"
+#include "ui/MainForm.h"
+#include "ui/attachments/FrameAttachments.h"
+#include "ui/clients/ClientPageStyle.h"
+#include "ui/clients/ClientPages.h"
+#include "ui/clients/FormGuardianSelection.h"
+#include "ui/clients/GuardedCall.h"
+#include "ui/clients/ReportListView.h"
+#include "ui/controls/KuvoControls.h"
+#include "ui/controls/KuvoMemo.h"
+#include "ui/history/FormClientChanges.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Visit list columns.
+constexpr int kVisitDateColumn = 2;
+constexpr int kVisitReasonColumn = 3;
+constexpr int kVisitPaymentColumn = 4;
+constexpr int kVisitPaidColumn = 5;
+constexpr int kVisitAddedByColumn = 6;
+constexpr int kVisitDeletedColumn = 7;
+
+// The margin of a section panel's content.
+constexpr int kSectionMargin = 8;
+constexpr int kFieldMinimumWidth = 170;
+
+QGridLayout* SectionGrid(QWidget* panel) {
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(kSectionMargin, kSectionMargin, kSectionMargin, 3);
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(6);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  grid->setColumnMinimumWidth(2, 0);
+  return grid;
+}
+
+// Places a field with its label in a two-column grid: column 0 or 1.
+void Place(QGridLayout* grid, QWidget* panel, int column, int row, const QString& text,
+           QWidget* field, int rowSpan = 1, QLayout* fieldLayout = nullptr) {
+  auto* label = new QLabel(text, panel);
+  label->setBuddy(field);
+  const int labelColumn = column * 2;
+  grid->addWidget(label, row, labelColumn, rowSpan > 1 ? Qt::AlignTop : Qt::Alignment());
+  if (fieldLayout) {
+    grid->addLayout(fieldLayout, row, labelColumn + 1, rowSpan, 1);
+  } else {
+    grid->addWidget(field, row, labelColumn + 1, rowSpan, 1);
+  }
+  if (column == 1) {
+    // A gap between the two columns.
+    label->setContentsMargins(14, 0, 0, 0);
+    if (rowSpan > 1) {
+      label->setContentsMargins(14, 4, 0, 0);
+    }
+  } else if (rowSpan > 1) {
+    label->setContentsMargins(0, 4, 0, 0);
+  }
+}
+
+int VisitSortColumn(TVisitSortType sort) {
+  switch (sort) {
+    case vstReason:
+      return kVisitReasonColumn;
+    case vstPayment:
+      return kVisitPaymentColumn;
+    case vstPaid:
+      return kVisitPaidColumn;
+    case vstDeleted:
+      return kVisitDeletedColumn;
+    default:
+      return kVisitDateColumn;
+  }
+}
+
+void SetLink(QLabel* label, bool link) {
+  QFont font = label->font();
+  font.setUnderline(link);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText,
+                   QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText));
+  label->setPalette(palette);
+  label->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+}  // namespace
+
+TVisitSortType VisitSortOfColumn(int column) {
+  switch (column) {
+    case kVisitReasonColumn:
+      return vstReason;
+    case kVisitPaymentColumn:
+      return vstPayment;
+    case kVisitPaidColumn:
+      return vstPaid;
+    // The deleted mark sorts from its own column too (the empty "Lisääjä"
+    // column has always sorted by it).
+    case kVisitAddedByColumn:
+    case kVisitDeletedColumn:
+      return vstDeleted;
+    default:
+      return vstDate;
+  }
+}
+
+struct TClientDataPage::TTextBinding {
+  QWidget* editor;
+  const QString& (TClient::*get)() const;
+  void (TClient::*set)(const QString&);
+};
+
+struct TClientDataPage::TChoiceBinding {
+  TKuvoComboBox* editor;
+  int (TClient::*get)() const;
+  void (TClient::*set)(int);
+};
+
+TClientDataPage::TClientDataPage(TClientPages& pages, QWidget* parent)
+    : TPagePanel(parent),
+      m_pages(pages),
+      m_checkShowDeletedVisits(new QCheckBox(tr("Näytä myös poistetut käynnit"), this)),
+      m_checkClientTabs(new QCheckBox(tr("Erilliset välilehdet"), this)),
+      m_splitter(new QSplitter(Qt::Vertical, this)),
+      m_fieldsArea(new QWidget(m_splitter)),
+      m_pageControl(new QTabWidget(m_fieldsArea)),
+      m_scrollColumn(new TKuvoScrollBox(m_fieldsArea)),
+      m_column(new QWidget),
+      m_timerSelectVisit(new QTimer(this)) {
+  setObjectName(QStringLiteral("PanelClientData"));
+  m_checkShowDeletedVisits->setObjectName(QStringLiteral("CheckBoxShowDeletedVisits"));
+  m_checkClientTabs->setObjectName(QStringLiteral("CheckBoxClientTabs"));
+  m_checkClientTabs->setChecked(LocalDefault::ClientTabs);
+  m_timerSelectVisit->setObjectName(QStringLiteral("TimerSelectVisit"));
+  m_timerSelectVisit->setSingleShot(true);
+  m_timerSelectVisit->setInterval(kSelectVisitDelayMs);
+  connect(m_timerSelectVisit, &QTimer::timeout, this, Guarded([this] { SelectVisitTimerFire(); }));
+
+  BuildSections();
+
+  // The fields: five tabs, or one scrolling column.
+  m_pageControl->setObjectName(QStringLiteral("PageControlClient"));
+  m_pageControl->setDocumentMode(false);
+  const QString tabTitles[csCount] = {tr("Perustiedot"), tr("Terveydentila"),
+                                      tr("Lääketieteellinen tausta"), tr("Huollettavat"),
+                                      tr("Liitetiedostot")};
+  const char* tabNames[csCount] = {"TabSheetClientBasic", "TabSheetClientHealth",
+                                   "TabSheetClientMedical", "TabSheetClientDependents",
+                                   "TabSheetClientAttachments"};
+  for (int section = 0; section < csCount; ++section) {
+    auto* box = new TKuvoScrollBox;
+    box->setObjectName(QString::fromLatin1(tabNames[section]));
+    box->setFrameShape(QFrame::NoFrame);
+    box->setWidgetResizable(true);
+    m_tabScrollBoxes[section] = box;
+    m_pageControl->addTab(box, tabTitles[section]);
+  }
+  m_scrollColumn->setObjectName(QStringLiteral("ScrollBoxClient"));
+  m_scrollColumn->setWidgetResizable(true);
+  m_column->setObjectName(QStringLiteral("PanelClientColumn"));
+  m_scrollColumn->setWidget(m_column);
+  auto* columnLayout = new QVBoxLayout(m_column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(3);
+  const QString titles[csCount] = {QString(), tr("Terveydentila"), tr("Lääketieteellinen tausta"),
+                                   tr("Huollettavat"), tr("Liitetiedostot")};
+  const char* titleNames[csCount] = {"", "LabelTitleHealth", "LabelTitleMedical",
+                                     "LabelTitleDependents", "LabelTitleAttachments"};
+  for (int section = csHealth; section < csCount; ++section) {
+    m_titleBars[section] = ClientPageStyle::TitleBar(titles[section], m_column, titleNames[section]);
+  }
+  auto* fieldsLayout = new QVBoxLayout(m_fieldsArea);
+  fieldsLayout->setContentsMargins(0, 0, 0, 0);
+  fieldsLayout->addWidget(m_pageControl);
+  fieldsLayout->addWidget(m_scrollColumn);
+  m_fieldsArea->setMinimumHeight(120);
+
+  QWidget* visitArea = BuildVisitArea();
+  m_splitter->setObjectName(QStringLiteral("SplitterClient"));
+  m_splitter->setChildrenCollapsible(false);
+  m_splitter->addWidget(m_fieldsArea);
+  m_splitter->addWidget(visitArea);
+  m_splitter->setStretchFactor(0, 0);
+  m_splitter->setStretchFactor(1, 1);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(18);
+  top->addWidget(m_checkShowDeletedVisits);
+  top->addWidget(m_checkClientTabs);
+  top->addStretch(1);
+
+  auto* layout = new QVBoxLayout(ClientPageStyle::ScrollingContent(this, "ScrollBoxClientData"));
+  layout->setContentsMargins(ClientPageStyle::kPageMargin, 8, ClientPageStyle::kPageMargin,
+                             ClientPageStyle::kPageMargin);
+  layout->setSpacing(6);
+  layout->addLayout(top);
+  layout->addWidget(m_splitter, 1);
+
+  connect(m_checkShowDeletedVisits, &QCheckBox::clicked, this,
+          Guarded([this] { CheckBoxShowDeletedVisitsClick(); }));
+  connect(m_checkClientTabs, &QCheckBox::clicked, this,
+          Guarded([this] { CheckBoxClientTabsClick(); }));
+  LayOut();
+  UpdateEnabled();
+}
+
+TClientDataPage::~TClientDataPage() = default;
+
+// --- Building -------------------------------------------------------------------
+
+TKuvoEdit* TClientDataPage::AddLineEditor(QWidget* panel, const char* name, const QString& logName,
+                                          const QString& (TClient::*get)() const,
+                                          void (TClient::*set)(const QString&)) {
+  auto* edit = new TKuvoEdit(panel);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setMinimumWidth(kFieldMinimumWidth);
+  m_textBindings.push_back({edit, get, set});
+  m_editorNames.emplace_back(edit, logName);
+  connect(edit, &QLineEdit::textChanged, this, [this, edit, set](const QString& text) {
+    if (m_loading || !Client()) {
+      return;
+    }
+    (Client()->*set)(text);
+    if (edit == m_editLastName || edit == m_editFirstNames) {
+      m_pages.Form().RefreshTitle();
+    }
+  });
+  return edit;
+}
+
+TKuvoMemo* TClientDataPage::AddMemoEditor(QWidget* panel, const char* name, const QString& logName,
+                                          const QString& (TClient::*get)() const,
+                                          void (TClient::*set)(const QString&), int lines) {
+  auto* memo = new TKuvoMemo(panel);
+  memo->setObjectName(QString::fromLatin1(name));
+  memo->setTabChangesFocus(true);
+  memo->setMinimumWidth(kFieldMinimumWidth);
+  memo->setFixedHeight(memo->LineHeight() * lines + 10);
+  m_textBindings.push_back({memo, get, set});
+  m_editorNames.emplace_back(memo, logName);
+  connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, set] {
+    if (!m_loading && Client()) {
+      (Client()->*set)(memo->toPlainText());
+    }
+  });
+  return memo;
+}
+
+TKuvoComboBox* TClientDataPage::AddChoiceEditor(QWidget* panel, const char* name,
+                                                const QStringList& items,
+                                                int (TClient::*get)() const,
+                                                void (TClient::*set)(int)) {
+  auto* combo = new TKuvoComboBox(panel);
+  combo->setObjectName(QString::fromLatin1(name));
+  combo->addItems(items);
+  combo->setMinimumWidth(90);
+  m_choiceBindings.push_back({combo, get, set});
+  connect(combo, &QComboBox::currentIndexChanged, this, [this, set](int index) {
+    if (!m_loading && Client() && index >= 0) {
+      (Client()->*set)(index);
+    }
+  });
+  return combo;
+}
+
+void TClientDataPage::BuildSections() {
+  m_sections[csBasic] = BuildBasicSection();
+  m_sections[csHealth] = BuildHealthSection();
+  m_sections[csMedical] = BuildMedicalSection();
+  m_sections[csDependents] = BuildDependentsSection();
+  m_sections[csAttachments] = BuildAttachmentsSection();
+}
+
+QWidget* TClientDataPage::BuildBasicSection() {
+  auto* panel = new TKuvoPanel;
+  panel->setObjectName(QStringLiteral("PanelClientBasic"));
+  QGridLayout* grid = SectionGrid(panel);
+  m_editLastName = AddLineEditor(panel, "EditLastName", "lastname", &TClient::LastName,
+                                 &TClient::SetLastName);
+  Place(grid, panel, 0, 0, tr("Sukunimi"), m_editLastName);
+  m_editFirstNames = AddLineEditor(panel, "EditFirstNames", "firstnames", &TClient::FirstNames,
+                                   &TClient::SetFirstNames);
+  Place(grid, panel, 0, 1, tr("Etunimet"), m_editFirstNames);
+  m_memoAddress =
+      AddMemoEditor(panel, "MemoAddress", "address", &TClient::Address, &TClient::SetAddress, 3);
+  Place(grid, panel, 0, 2, tr("Osoite"), m_memoAddress, 2);
+  Place(grid, panel, 0, 4, tr("Puhelinnumero"),
+        AddLineEditor(panel, "EditPhone", "phone", &TClient::Phone, &TClient::SetPhone));
+  Place(grid, panel, 0, 5, tr("Sähköposti"),
+        AddLineEditor(panel, "EditEmail", "email", &TClient::Email, &TClient::SetEmail));
+  Place(grid, panel, 0, 6, tr("Henkilötunnus"),
+        AddLineEditor(panel, "EditIdentityNumber", "identitynumber", &TClient::IdentityNumber,
+                      &TClient::SetIdentityNumber));
+  Place(grid, panel, 0, 7, tr("Syntymäpaikka"),
+        AddLineEditor(panel, "EditPlaceOfBirth", "placeofbirth", &TClient::PlaceOfBirth,
+                      &TClient::SetPlaceOfBirth));
+
+  Place(grid, panel, 1, 0, tr("Ammatti"),
+        AddLineEditor(panel, "EditOccupation", "occupation", &TClient::Occupation,
+                      &TClient::SetOccupation));
+  Place(grid, panel, 1, 1, tr("Lapset"),
+        AddLineEditor(panel, "EditChildren", "children", &TClient::Children,
+                      &TClient::SetChildren));
+  // The guardian: a read-only name with "..." for the dialog; the label
+  // is a link to the guardian's page while there is one.
+  m_editGuardian = new TKuvoEdit(panel);
+  m_editGuardian->setObjectName(QStringLiteral("EditGuardian"));
+  m_editGuardian->setReadOnly(true);
+  m_editGuardian->setMinimumWidth(kFieldMinimumWidth - 30);
+  m_editGuardian->setToolTip(tr("Valitse huoltaja painamalla ... tai kirjoittamalla kenttään"));
+  ClientPageStyle::MarkReadOnly(m_editGuardian);
+  m_editGuardian->installEventFilter(this);
+  m_buttonGuardian = new QToolButton(panel);
+  m_buttonGuardian->setObjectName(QStringLiteral("ButtonGuardian"));
+  m_buttonGuardian->setText(QStringLiteral("..."));
+  m_buttonGuardian->setToolTip(tr("Valitse huoltaja"));
+  auto* guardianRow = new QHBoxLayout;
+  guardianRow->setSpacing(4);
+  guardianRow->addWidget(m_editGuardian, 1);
+  guardianRow->addWidget(m_buttonGuardian);
+  Place(grid, panel, 1, 2, tr("Huoltaja"), m_editGuardian, 1, guardianRow);
+  m_labelGuardian = qobject_cast<QLabel*>(grid->itemAtPosition(2, 2)->widget());
+  m_labelGuardian->setObjectName(QStringLiteral("LabelGuardian"));
+  m_labelGuardian->installEventFilter(this);
+  connect(m_buttonGuardian, &QToolButton::clicked, this, Guarded([this] { ChooseGuardian(); }));
+
+  Place(grid, panel, 1, 3, tr("Tulosyy"),
+        AddLineEditor(panel, "EditInitialVisitReason", "initialvisitreason",
+                      &TClient::InitialVisitReason, &TClient::SetInitialVisitReason));
+  m_comboGender = AddChoiceEditor(panel, "ComboBoxGender", GenderTexts(), &TClient::Gender,
+                                  &TClient::SetGender);
+  m_comboBloodType = AddChoiceEditor(panel, "ComboBoxBloodType", BloodTypeTexts(),
+                                     &TClient::BloodType, &TClient::SetBloodType);
+  auto* choices = new QHBoxLayout;
+  choices->setSpacing(8);
+  choices->addWidget(m_comboGender, 1);
+  auto* labelBlood = new QLabel(tr("Veriryhmä"), panel);
+  labelBlood->setBuddy(m_comboBloodType);
+  choices->addWidget(labelBlood);
+  choices->addWidget(m_comboBloodType, 1);
+  Place(grid, panel, 1, 4, tr("Sukupuoli"), m_comboGender, 1, choices);
+  m_comboMaritalStatus = AddChoiceEditor(panel, "ComboBoxMaritalStatus", MaritalStatusTexts(),
+                                         &TClient::MaritalStatus, &TClient::SetMaritalStatus);
+  Place(grid, panel, 1, 5, tr("Siviilisääty"), m_comboMaritalStatus);
+  Place(grid, panel, 1, 6, tr("Lisätiedot"),
+        AddMemoEditor(panel, "MemoAdditionalInfo", "additionalinfo", &TClient::AdditionalInfo,
+                      &TClient::SetAdditionalInfo, 3),
+        2);
+  grid->setRowStretch(8, 1);
+  return panel;
+}
+
+QWidget* TClientDataPage::BuildHealthSection() {
+  auto* panel = new TKuvoPanel;
+  panel->setObjectName(QStringLiteral("PanelClientHealth"));
+  QGridLayout* grid = SectionGrid(panel);
+  Place(grid, panel, 0, 0, tr("Pituus (cm)"),
+        AddLineEditor(panel, "EditHeight", "height", &TClient::Height, &TClient::SetHeight));
+  Place(grid, panel, 0, 1, tr("Paino (kg)"),
+        AddLineEditor(panel, "EditWeight", "weight", &TClient::Weight, &TClient::SetWeight));
+  Place(grid, panel, 0, 2, tr("Liikunta- ym. harrastukset"),
+        AddLineEditor(panel, "EditActivities", "activities", &TClient::Activities,
+                      &TClient::SetActivities));
+  Place(grid, panel, 0, 3, tr("Terveydentila ja mieliala"),
+        AddLineEditor(panel, "EditHealthState", "healthstate", &TClient::HealthState,
+                      &TClient::SetHealthState));
+  Place(grid, panel, 0, 4, tr("Uni, stressi, ruokahalu"),
+        AddLineEditor(panel, "EditStressState", "stressstate", &TClient::StressState,
+                      &TClient::SetStressState));
+  Place(grid, panel, 1, 0, tr("Tupakka ja päihteet"),
+        AddLineEditor(panel, "EditSmokingAndIntoxicants", "smokingandintoxicants",
+                      &TClient::SmokingAndIntoxicants, &TClient::SetSmokingAndIntoxicants));
+  Place(grid, panel, 1, 1, tr("Allergiat"),
+        AddLineEditor(panel, "EditAllergies", "allergies", &TClient::Allergies,
+                      &TClient::SetAllergies));
+  Place(grid, panel, 1, 2, tr("Suvussa esiintyvät sairaudet"),
+        AddLineEditor(panel, "EditFamilyDiseases", "familydiseases", &TClient::FamilyDiseases,
+                      &TClient::SetFamilyDiseases));
+  Place(grid, panel, 1, 3, tr("Traumat"),
+        AddMemoEditor(panel, "MemoTraumas", "traumas", &TClient::Traumas, &TClient::SetTraumas, 3),
+        2);
+  grid->setRowStretch(5, 1);
+  return panel;
+}
+
+QWidget* TClientDataPage::BuildMedicalSection() {
+  auto* panel = new TKuvoPanel;
+  panel->setObjectName(QStringLiteral("PanelClientMedical"));
+  QGridLayout* grid = SectionGrid(panel);
+  const struct {
+    const char* name;
+    const char* logName;
+    QString label;
+    const QString& (TClient::*get)() const;
+    void (TClient::*set)(const QString&);
+  } fields[] = {
+      {"EditMedication", "medication", tr("Lääkitys"), &TClient::Medication,
+       &TClient::SetMedication},
+      {"EditEyesAndEars", "eyesandears", tr("Silmät ja korvat"), &TClient::EyesAndEars,
+       &TClient::SetEyesAndEars},
+      {"EditHeartAndCirculatory", "heartandcirculatory", tr("Sydän ja verenkiertoelimistö"),
+       &TClient::HeartAndCirculatory, &TClient::SetHeartAndCirculatory},
+      {"EditRespiratoryAndSkin", "respiratoryandskin", tr("Hengityselimistö ja iho"),
+       &TClient::RespiratoryAndSkin, &TClient::SetRespiratoryAndSkin},
+      {"EditDigestiveSystem", "digestivesystem", tr("Ruoansulatuselimistö"),
+       &TClient::DigestiveSystem, &TClient::SetDigestiveSystem},
+      {"EditUrinarySystem", "urinarysystem", tr("Virtsatiet"), &TClient::UrinarySystem,
+       &TClient::SetUrinarySystem},
+      {"EditGynecologyUrology", "gynecologyurology", tr("Gynekologia / urologia"),
+       &TClient::GynecologyUrology, &TClient::SetGynecologyUrology},
+      {"EditNeurology", "neurology", tr("Neurologia"), &TClient::Neurology,
+       &TClient::SetNeurology},
+      {"EditEndochrinology", "endochrinology", tr("Endokrinologia"), &TClient::Endochrinology,
+       &TClient::SetEndochrinology},
+      {"EditAdditionalMedicalInfo", "additionalmedicalinfo", tr("Lisätiedot"),
+       &TClient::AdditionalMedicalInfo, &TClient::SetAdditionalMedicalInfo},
+  };
+  int index = 0;
+  for (const auto& field : fields) {
+    Place(grid, panel, index / 5, index % 5, field.label,
+          AddLineEditor(panel, field.name, QString::fromLatin1(field.logName), field.get,
+                        field.set));
+    ++index;
+  }
+  grid->setRowStretch(5, 1);
+  return panel;
+}
+
+QWidget* TClientDataPage::BuildDependentsSection() {
+  auto* panel = new TKuvoPanel;
+  panel->setObjectName(QStringLiteral("PanelClientDependents"));
+  m_listViewDependents = new TReportListView(panel);
+  m_listViewDependents->setObjectName(QStringLiteral("ListViewDependents"));
+  m_listViewDependents->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi")}, 2);
+  m_listViewDependents->header()->setStretchLastSection(true);
+  m_buttonShowDependent = ClientPageStyle::Button(tr("Näytä tiedot"), "ButtonShowDependent", panel);
+  m_buttonAddDependent = ClientPageStyle::Button(tr("Lisää uusi"), "ButtonAddDependent", panel);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(ClientPageStyle::kSpacing);
+  buttons->addWidget(m_buttonShowDependent);
+  buttons->addWidget(m_buttonAddDependent);
+  buttons->addStretch(1);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(kSectionMargin, kSectionMargin, kSectionMargin, kSectionMargin);
+  layout->setSpacing(6);
+  layout->addWidget(m_listViewDependents, 1);
+  layout->addLayout(buttons);
+  connect(m_buttonShowDependent, &QPushButton::clicked, this,
+          Guarded([this] { ButtonShowDependentClick(); }));
+  connect(m_listViewDependents, &TReportListView::RowActivated, this,
+          Guarded([this] { ButtonShowDependentClick(); }));
+  connect(m_buttonAddDependent, &QPushButton::clicked, this,
+          Guarded([this] { ButtonAddDependentClick(); }));
+  connect(m_listViewDependents, &TReportListView::ColumnClicked, this, [this](int column) {
+    GuardedCall([this, column] { ListViewDependentsColumnClick(column); });
+  });
+  return panel;
+}
+
+QWidget* TClientDataPage::BuildAttachmentsSection() {
+  auto* panel = new TKuvoPanel;
+  panel->setObjectName(QStringLiteral("PanelClientAttachments"));
+  m_frameAttachments = new TFrameAttachments(panel);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(kSectionMargin, kSectionMargin, kSectionMargin, kSectionMargin);
+  layout->addWidget(m_frameAttachments);
+  return panel;
+}
+
+QWidget* TClientDataPage::BuildVisitArea() {
+  auto* area = new QWidget(m_splitter);
+  area->setObjectName(QStringLiteral("PanelClientVisits"));
+  m_listViewVisits = new TReportListView(area);
+  m_listViewVisits->setObjectName(QStringLiteral("ListViewVisits"));
+  m_listViewVisits->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Pvm"), tr("Syy"),
+                                tr("Maksu"), tr("Maksettu"), tr("Lisääjä"), QString()},
+                               2);
+  m_listViewVisits->setColumnWidth(kVisitDateColumn, 150);
+  m_listViewVisits->setColumnWidth(kVisitReasonColumn, 380);
+  m_listViewVisits->setColumnWidth(kVisitPaymentColumn, 90);
+  m_listViewVisits->setColumnWidth(kVisitPaidColumn, 90);
+  m_listViewVisits->setColumnWidth(kVisitAddedByColumn, 90);
+  m_listViewVisits->header()->setStretchLastSection(true);
+  for (int column : {kVisitPaymentColumn, kVisitPaidColumn}) {
+    m_listViewVisits->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  m_listViewVisits->setMinimumHeight(90);
+
+  TFormMain& form = m_pages.Form();
+  m_popupVisits = new QMenu(this);
+  m_popupVisits->setObjectName(QStringLiteral("PopupMenuVisits"));
+  m_popupVisits->addAction(tr("Näytä käynti"), this, Guarded([this] { ShowSelectedVisit(); }));
+  m_popupVisits->addAction(tr("Avaa käynti uuteen ikkunaan"), this,
+                           Guarded([this] { OpenVisitInNewWindow(); }));
+  m_popupVisits->addAction(tr("Kopioi käynti"), this, Guarded([this] { CopyVisit(); }));
+  m_popupVisits->addAction(tr("Lisää uusi käynti"), this,
+                           Guarded([this] { ButtonAddVisitClick(); }));
+  m_popupVisits->addSeparator();
+  m_menuShowDeletedVisits = m_popupVisits->addAction(tr("Näytä poistetut käynnit"));
+  m_menuShowDeletedVisits->setCheckable(true);
+  connect(m_menuShowDeletedVisits, &QAction::triggered, this, [this](bool checked) {
+    m_checkShowDeletedVisits->setChecked(checked);
+    GuardedCall([this] { CheckBoxShowDeletedVisitsClick(); });
+  });
+  m_listViewVisits->SetPopupMenu(m_popupVisits);
+  connect(m_listViewVisits, &TReportListView::RowActivated, this,
+          Guarded([this] { ShowSelectedVisit(); }));
+  connect(m_listViewVisits, &TReportListView::ColumnClicked, this, [this](int column) {
+    GuardedCall([this, column] { ListViewVisitsColumnClick(column); });
+  });
+
+  m_buttonShowVisit = ClientPageStyle::Button(tr("Näytä käynti"), "ButtonShowVisit", area);
+  m_buttonAddVisit = ClientPageStyle::Button(tr("Lisää käynti"), "ButtonAddVisit", area, true);
+  m_buttonUndo = ClientPageStyle::Button(tr("Peru muutokset"), "ButtonUndoClient", area);
+  m_buttonDeleteClient = ClientPageStyle::Button(tr("Poista asiakas"), "ButtonDeleteClient", area);
+  m_buttonPrint = ClientPageStyle::Button(tr("Tulosta..."), "ButtonPrintClient", area);
+  m_buttonInvoice = ClientPageStyle::Button(tr("Laskutus"), "ButtonClientInvoice", area);
+  m_buttonInvoice->setMinimumWidth(m_buttonInvoice->minimumWidth() + 16);
+  auto* invoiceMenu = new QMenu(m_buttonInvoice);
+  invoiceMenu->setObjectName(QStringLiteral("PopupMenuClientInvoice"));
+  invoiceMenu->addAction(form.Action(maInvoiceVisits));
+  invoiceMenu->addAction(form.Action(maEmailInvoice));
+  invoiceMenu->addAction(form.Action(maShowClientInvoices));
+  m_buttonInvoice->setMenu(invoiceMenu);
+
+  connect(m_buttonShowVisit, &QPushButton::clicked, this, Guarded([this] { ShowSelectedVisit(); }));
+  connect(m_buttonAddVisit, &QPushButton::clicked, this,
+          Guarded([this] { ButtonAddVisitClick(); }));
+  connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { Undo(pnClientData); }));
+  connect(m_buttonDeleteClient, &QPushButton::clicked, this,
+          Guarded([this] { ButtonDeleteClientClick(); }));
+  connect(m_buttonPrint, &QPushButton::clicked, form.Action(maPrintClient), &QAction::trigger);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(ClientPageStyle::kSpacing);
+  buttons->addWidget(m_buttonShowVisit);
+  buttons->addWidget(m_buttonAddVisit);
+  buttons->addSpacing(12);
+  buttons->addWidget(m_buttonUndo);
+  buttons->addWidget(m_buttonDeleteClient);
+  buttons->addStretch(1);
+  buttons->addWidget(m_buttonPrint);
+  buttons->addWidget(m_buttonInvoice);
+
+  auto* layout = new QVBoxLayout(area);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(ClientPageStyle::Caption(tr("Käynnit"), area));
+  layout->addWidget(m_listViewVisits, 1);
+  layout->addLayout(buttons);
+  return area;
+}
+
+// --- Layout -------------------------------------------------------------------------
+
+bool TClientDataPage::TabsShown() const {
+  return m_checkClientTabs->isChecked();
+}
+
+QList<QLabel*> TClientDataPage::SectionTitleBars() const {
+  QList<QLabel*> bars;
+  for (QLabel* bar : m_titleBars) {
+    if (bar) {
+      bars.append(bar);
+    }
+  }
+  return bars;
+}
+
+void TClientDataPage::LayOut() {
+  const bool tabs = TabsShown();
+  auto* columnLayout = static_cast<QVBoxLayout*>(m_column->layout());
+  // Empty the column (its widgets stay alive).
+  while (QLayoutItem* item = columnLayout->takeAt(0)) {
+    delete item;
+  }
+  for (int section = 0; section < csCount; ++section) {
+    QWidget* panel = m_sections[section];
+    const bool fixedHeight = section == csDependents || section == csAttachments;
+    if (tabs) {
+      if (m_tabScrollBoxes[section]->widget() != panel) {
+        m_tabScrollBoxes[section]->setWidget(panel);
+      }
+      if (fixedHeight) {
+        panel->setMinimumHeight(0);
+        panel->setMaximumHeight(QWIDGETSIZE_MAX);
+      }
+    } else {
+      if (m_tabScrollBoxes[section]->widget() == panel) {
+        m_tabScrollBoxes[section]->takeWidget();
+      }
+      if (QLabel* bar = m_titleBars[section]) {
+        auto* barRow = new QHBoxLayout;
+        barRow->setContentsMargins(8, 0, 8, 0);
+        barRow->addWidget(bar);
+        columnLayout->addLayout(barRow);
+        bar->show();
+      }
+      panel->setParent(m_column);
+      if (fixedHeight) {
+        panel->setFixedHeight(kColumnListHeight);
+      }
+      columnLayout->addWidget(panel);
+    }
+    panel->show();
+  }
+  if (!tabs) {
+    columnLayout->addStretch(1);
+  }
+  for (QLabel* bar : m_titleBars) {
+    if (bar) {
+      bar->setVisible(!tabs);
+    }
+  }
+  m_pageControl->setVisible(tabs);
+  m_scrollColumn->setVisible(!tabs);
+
+  // The fields take the room of the basic section (or of the whole column's
+  // first part); the visit list the rest.
+  const int total = m_splitter->height() > 0 ? m_splitter->height() : 640;
+  const int basicHeight = m_sections[csBasic]->sizeHint().height();
+  const int fieldsHeight = tabs ? basicHeight + m_pageControl->tabBar()->sizeHint().height() + 6
+                                : std::max(basicHeight + 40, total * 3 / 5);
+  m_splitter->setSizes({fieldsHeight, std::max(total - fieldsHeight, 150)});
+}
+
+void TClientDataPage::CheckBoxClientTabsClick() {
+  m_pages.Form().LocalSettings().SetValue(LocalKey::ClientTabs, m_checkClientTabs->isChecked());
+  LayOut();
+}
+
+void TClientDataPage::ScrollToTop() {
+  for (TKuvoScrollBox* box : m_tabScrollBoxes) {
+    box->verticalScrollBar()->setValue(0);
+  }
+  m_scrollColumn->verticalScrollBar()->setValue(0);
+}
+
+void TClientDataPage::ShowSection(TSection section) {
+  if (TabsShown()) {
+    m_pageControl->setCurrentIndex(section);
+    m_tabScrollBoxes[section]->verticalScrollBar()->setValue(0);
+  } else {
+    m_scrollColumn->verticalScrollBar()->setValue(
+        section == csBasic ? 0 : m_titleBars[section]->mapTo(m_column, QPoint(0, 0)).y());
+  }
+}
+
+TClientDataPage::TSection TClientDataPage::CurrentSection() const {
+  return TabsShown() ? static_cast<TSection>(m_pageControl->currentIndex()) : csBasic;
+}
+
+void TClientDataPage::UpdateEnabled() {
+  const bool shown = Client() != nullptr;
+  m_fieldsArea->setEnabled(shown);
+  for (QWidget* widget : {static_cast<QWidget*>(m_listViewVisits),
+                          static_cast<QWidget*>(m_buttonShowVisit),
+                          static_cast<QWidget*>(m_buttonAddVisit),
+                          static_cast<QWidget*>(m_buttonUndo),
+                          static_cast<QWidget*>(m_buttonDeleteClient),
+                          static_cast<QWidget*>(m_buttonPrint),
+                          static_cast<QWidget*>(m_buttonInvoice)}) {
+    widget->setEnabled(shown);
+  }
+}
+
+// --- Page hooks --------------------------------------------------------------------
+
+void TClientDataPage::Initialize() {
+  TFormMain& form = m_pages.Form();
+  m_dependents = std::make_unique<TClients>(*form.Database());
+  m_checkClientTabs->setChecked(
+      form.LocalSettings().GetValue(LocalKey::ClientTabs, LocalDefault::ClientTabs));
+  m_pageControl->setCurrentIndex(csBasic);
+  LayOut();
+
+  form.ProvideAction(maShowClientChanges, [this] { GuardedCall([this] { ShowChanges(); }); });
+  form.ProvideAction(maOpenVisitInNewWindow,
+                     [this] { GuardedCall([this] { OpenVisitInNewWindow(); }); });
+  form.Requests().refreshClientVisits = [this] { LoadVisits(true); };
+}
+
+void TClientDataPage::Enter(TPageNumber) {
+  if (m_displayed != Client() || (Client() && Client()->ID() != m_displayedId)) {
+    ShowShownClient();
+  }
+  UpdateEnabled();
+}
+
+void TClientDataPage::Refresh(TPageNumber) {
+  if (!Client()) {
+    return;
+  }
+  LoadVisits(true);
+  if (m_frameAttachments->IsLoaded()) {
+    m_frameAttachments->Refresh();
+  } else {
+    LoadAttachments();
+  }
+}
+
+QWidget* TClientDataPage::FocusControl(TPageNumber) const {
+  return m_editLastName;
+}
+
+QTabWidget* TClientDataPage::CtrlTabTabs() const {
+  return TabsShown() ? m_pageControl : nullptr;
+}
+
+void TClientDataPage::Undo(TPageNumber page) {
+  if (page != pnClientData || !Client()) {
+    return;
+  }
+  Client()->UndoChanges();
+  ShowShownClient();
+}
+
+void TClientDataPage::Release() {
+  m_timerSelectVisit->stop();
+  m_frameAttachments->Clear();
+  m_displayed = nullptr;
+  m_displayedId = 0;
+}
+
+// --- Showing a client --------------------------------------------------------------
+
+TClient* TClientDataPage::Client() const {
+  return m_pages.Form().ShownClient();
+}
+
+void TClientDataPage::ShowClient(std::unique_ptr<TClient> client) {
+  TFormMain& form = m_pages.Form();
+  if (client.get() != form.ShownClient()) {
+    m_loading = true;
+    const auto done = qScopeGuard([this] { m_loading = false; });
+    m_frameAttachments->Clear();
+    // Saves a modified client shown before ("Tallentaa...") and releases
+    // it, which writes its change-log entry.
+    form.TakeClient(std::move(client));
+  } else {
+    (void)client.release();  // already the window's
+  }
+  ShowShownClient();
+}
+
+void TClientDataPage::ShowShownClient() {
+  TFormMain& form = m_pages.Form();
+  {
+    m_loading = true;
+    const auto done = qScopeGuard([this] { m_loading = false; });
+    m_displayed = Client();
+    m_displayedId = m_displayed ? m_displayed->ID() : 0;
+    FillEditors();
+    // A guardian that cannot be read is reported; the rest of the page
+    // still shows this client.
+    GuardedCall([this] { ShowGuardian(); });
+    ScrollToTop();
+  }
+  form.RefreshTitle();
+  UpdateEnabled();
+  LoadVisits(false);
+  FillDependents();
+  LoadAttachments();
+}
+
+void TClientDataPage::FillEditors() {
+  const TClient* client = Client();
+  for (const TTextBinding& binding : m_textBindings) {
+    const QString text = client ? (client->*binding.get)() : QString();
+    if (auto* edit = qobject_cast<TKuvoEdit*>(binding.editor)) {
+      edit->setText(text);
+      edit->setCursorPosition(0);
+    } else if (auto* memo = qobject_cast<TKuvoMemo*>(binding.editor)) {
+      memo->setPlainText(text);
+    }
+  }
+  for (const TChoiceBinding& binding : m_choiceBindings) {
+    binding.editor->setCurrentIndex(client ? (client->*binding.get)() : 0);
+  }
+}
+
+void TClientDataPage::ShowGuardian() {
+  const TClient* client = Client();
+  const int guardianId = client ? client->GuardianID() : 0;
+  m_editGuardian->clear();
+  SetLink(m_labelGuardian, false);
+  if (guardianId != 0) {
+    const std::unique_ptr<TClient> guardian =
+        TClient::Load(*m_pages.Form().Database(), guardianId);
+    m_editGuardian->setText(guardian->FullName());
+    m_editGuardian->setCursorPosition(0);
+    SetLink(m_labelGuardian, true);
+  }
+}
+
+void TClientDataPage::ChooseGuardian() {
+  if (!Client()) {
+    return;
+  }
+  TFormGuardianSelection dialog(*m_pages.Form().Database(), window());
+  const int guardianId = dialog.SelectGuardian();
+  if (guardianId > 0 && Client()) {
+    Client()->SetGuardianID(guardianId);
+    ShowGuardian();
+  }
+}
+
+void TClientDataPage::RemoveGuardian() {
+  if (!Client()) {
+    return;
+  }
+  Client()->SetGuardianID(0);
+  ShowGuardian();
+}
+
+void TClientDataPage::LabelGuardianClick() {
+  if (!Client() || Client()->GuardianID() == 0) {
+    return;
+  }
+  ShowClient(TClient::Load(*m_pages.Form().Database(), Client()->GuardianID()));
+}
+
+bool TClientDataPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_editGuardian) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                              Qt::MetaModifier)) == Qt::NoModifier;
+      if (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
+        GuardedCall([this] { RemoveGuardian(); });
+        return true;
+      }
+      if (plain && key->key() >= 48 && key->key() <= 90) {
+        GuardedCall([this] { ChooseGuardian(); });
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      GuardedCall([this] { ChooseGuardian(); });
+      return true;
+    }
+  } else if (watched == m_labelGuardian && event->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    GuardedCall([this] { LabelGuardianClick(); });
+    return true;
+  }
+  return TPagePanel::eventFilter(watched, event);
+}
+
+// --- Visits ----------------------------------------------------------------------------
+
+void TClientDataPage::LoadVisits(bool keepSelection) {
+  const int selected = keepSelection ? m_listViewVisits->SelectedID() : -1;
+  m_listViewVisits->clear();
+  const TClient* client = Client();
+  if (!client) {
+    return;
+  }
+  TFormMain& form = m_pages.Form();
+  const TListOrders& orders = form.ListOrders();
+  TVisits& visits = *form.Visits();
+  visits.Query(orders.visitSort, orders.visitAscending, client->ID(),
+               m_checkShowDeletedVisits->isChecked(), false, false);
+  const QLocale locale;
+  const QString deleted = Msg("rsdeleted");
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(visits.Count());
+  for (int row = 0; row < visits.Count(); ++row) {
+    QTreeWidgetItem* item = TReportListView::MakeRow(
+        row, visits.ID(row),
+        {DateTimeToText(visits.Date(row)), SingleLine(visits.Reason(row)),
+         locale.toString(visits.Payment(row) / 100), locale.toString(visits.Paid(row) / 100),
+         QString(), visits.Deleted(row) ? deleted : QString()});
+    item->setTextAlignment(kVisitPaymentColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(kVisitPaidColumn, Qt::AlignRight | Qt::AlignVCenter);
+    if (visits.Deleted(row)) {
+      ClientPageStyle::MarkDeletedRow(item);
+    }
+    rows.append(item);
+  }
+  m_listViewVisits->addTopLevelItems(rows);
+  if (selected < 0 || !m_listViewVisits->SelectID(selected)) {
+    m_listViewVisits->SelectFirst();
+  }
+  m_listViewVisits->ShowSortColumn(VisitSortColumn(orders.visitSort), orders.visitAscending);
+}
+
+void TClientDataPage::ListViewVisitsColumnClick(int column) {
+  TListOrders& orders = m_pages.Form().ListOrders();
+  const TVisitSortType sort = VisitSortOfColumn(column);
+  if (sort == orders.visitSort) {
+    orders.visitAscending = !orders.visitAscending;
+  }
+  orders.visitSort = sort;
+  LoadVisits(true);
+}
+
+void TClientDataPage::CheckBoxShowDeletedVisitsClick() {
+  m_menuShowDeletedVisits->setChecked(m_checkShowDeletedVisits->isChecked());
+  LoadVisits(true);
+}
+
+void TClientDataPage::ShowSelectedVisit() {
+  m_pendingVisitId = 0;
+  m_timerSelectVisit->start();
+}
+
+void TClientDataPage::SelectVisitTimerFire() {
+  m_timerSelectVisit->stop();
+  int visitId = m_pendingVisitId;
+  m_pendingVisitId = 0;
+  if (visitId <= 0) {
+    visitId = m_listViewVisits->SelectedID();
+  }
+  if (visitId > 0) {
+    OpenVisit(visitId);
+  }
+}
+
+void TClientDataPage::OpenVisit(int visitId) {
+  TFormMain& form = m_pages.Form();
+  if (!form.Requests().openVisit) {
+    return;
+  }
+  form.Requests().openVisit(visitId);
+  form.ShowPage(pnVisit, true);
+}
+
+void TClientDataPage::ButtonAddVisitClick() {
+  TClient* client = Client();
+  if (!client) {
+    return;
+  }
+  TFormMain& form = m_pages.Form();
+  int visitId = 0;
+  {
+    std::unique_ptr<TVisit> visit = form.Visits()->NewVisit(client->ID());
+    ChooseVisitTypeForNewVisit(*form.Database(), *visit);
+    visit->Save();
+    visitId = visit->ID();
+    // Released here: its first entry records every value it was made with.
+  }
+  LoadVisits(false);
+  m_listViewVisits->SelectID(visitId);
+  OpenVisit(visitId);
+}
+
+void TClientDataPage::OpenVisitInNewWindow() {
+  const int visitId = m_listViewVisits->SelectedID();
+  TFormMain& form = m_pages.Form();
+  if (visitId > 0 && form.Requests().openVisitInWindow) {
+    form.Requests().openVisitInWindow(visitId);
+  }
+}
+
+void TClientDataPage::CopyVisit() {
+  const int visitId = m_listViewVisits->SelectedID();
+  TFormMain& form = m_pages.Form();
+  if (visitId <= 0 || !form.Requests().copyVisit) {
+    return;
+  }
+  const int copyId = form.Requests().copyVisit(visitId);
+  if (copyId <= 0) {
+    return;
+  }
+  LoadVisits(true);
+  m_pendingVisitId = copyId;
+  m_timerSelectVisit->start();
+}
+
+// --- Dependents, attachments, commands ------------------------------------------
+
+void TClientDataPage::FillDependents() {
+  m_listViewDependents->clear();
+  const TClient* client = Client();
+  if (!client || !m_dependents) {
+    return;
+  }
+  m_dependents->Reset();
+  m_dependents->SetGuardianID(client->ID());
+  m_dependents->Search(cstName, m_dependentsAscending);
+  for (int row = 0; row < m_dependents->Count(); ++row) {
+    m_listViewDependents->AddRow(
+        row, m_dependents->ID(row),
+        {JoinNonEmpty(m_dependents->LastName(row), m_dependents->FirstNames(row))});
+  }
+  m_listViewDependents->ShowSortColumn(2, m_dependentsAscending);
+  m_listViewDependents->SelectFirst();
+}
+
+void TClientDataPage::ListViewDependentsColumnClick(int) {
+  m_dependentsAscending = !m_dependentsAscending;
+  FillDependents();
+}
+
+void TClientDataPage::LoadAttachments() {
+  if (const TClient* client = Client()) {
+    m_frameAttachments->LoadClient(*client, *m_pages.Form().Database());
+  } else {
+    m_frameAttachments->Clear();
+  }
+}
+
+void TClientDataPage::ButtonShowDependentClick() {
+  const int row = m_listViewDependents->SelectedIndex();
+  if (row < 0 || !m_dependents) {
+    return;
+  }
+  ShowClient(m_dependents->ClientAtRow(row));
+  ShowSection(csBasic);
+}
+
+void TClientDataPage::ButtonAddDependentClick() {
+  TClient* guardian = Client();
+  if (!guardian) {
+    return;
+  }
+  const int guardianId = guardian->ID();
+  ShowClient(m_pages.Form().Clients()->NewClient());
+  Client()->SetGuardianID(guardianId);
+  ShowGuardian();
+  ShowSection(csBasic);
+  ScrollToTop();
+}
+
+void TClientDataPage::ButtonDeleteClientClick() {
+  if (TClient* client = Client()) {
+    client->Delete();
+    m_pages.Form().RefreshTitle();
+  }
+}
+
+void TClientDataPage::ShowChanges() {
+  if (TClient* client = Client()) {
+    TFormClientChanges form(window());
+    form.ShowChanges(*client);
+  }
+}

@@ -1,0 +1,266 @@
+#include "ui/clients/ClientListPage.h"
+
+#include "foundation/Messages.h"
+#include "foundation/Utils.h"
+#include "records/Client.h"
+#include "ui/MainForm.h"
+#include "ui/clients/ClientExportDialog.h"
+#include "ui/clients/ClientPageStyle.h"
+#include "ui/clients/ClientPages.h"
+#include "ui/clients/GuardedCall.h"
+#include "ui/clients/ReportListView.h"
+#include "ui/printouts/MainPrintPages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNameColumn = 2;
+constexpr int kFirstVisitColumn = 3;
+constexpr int kLastVisitColumn = 4;
+constexpr int kUserNameColumn = 5;
+constexpr int kDeletedColumn = 6;
+
+int ClientSortColumn(TClientSortType sort) {
+  switch (sort) {
+    case cstFirstVisit:
+      return kFirstVisitColumn;
+    case cstLastVisit:
+      return kLastVisitColumn;
+    case cstDeleted:
+      return kDeletedColumn;
+    default:
+      return kNameColumn;
+  }
+}
+
+}  // namespace
+
+TClientSortType ClientSortOfColumn(int column) {
+  switch (column) {
+    case kFirstVisitColumn:
+      return cstFirstVisit;
+    case kLastVisitColumn:
+      return cstLastVisit;
+    case kUserNameColumn:
+      return cstLastVisitUserName;
+    case kDeletedColumn:
+      return cstDeleted;
+    default:
+      return cstName;
+  }
+}
+
+TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
+    : TPagePanel(parent),
+      m_pages(pages),
+      m_listViewClients(new TReportListView(this)),
+      m_editFoundCount(new QLineEdit(this)),
+      m_checkShowDeleted(new QCheckBox(tr("Näytä myös poistetut asiakkaat"), this)),
+      m_buttonShow(ClientPageStyle::Button(tr("Näytä"), "ButtonShowClient", this, true)),
+      m_buttonAdd(ClientPageStyle::Button(tr("Lisää asiakas"), "ButtonAddClientFromList", this)),
+      m_buttonPrint(ClientPageStyle::Button(tr("Tulosta..."), "ButtonPrintClientList", this)),
+      m_buttonInvoice(
+          ClientPageStyle::Button(tr("Tee lasku käynneistä"), "ButtonInvoiceClientVisits", this)),
+      m_buttonEmailInvoice(
+          ClientPageStyle::Button(tr("Lasku sähköpostilla..."), "ButtonEmailClientInvoice", this)),
+      m_buttonShowInvoices(
+          ClientPageStyle::Button(tr("Näytä laskut"), "ButtonShowClientInvoices", this)),
+      m_buttonExport(ClientPageStyle::Button(tr("Vie tietoja..."), "ButtonExportClients", this)),
+      m_popupMenu(new QMenu(this)) {
+  setObjectName(QStringLiteral("PanelClientList"));
+  TFormMain& form = m_pages.Form();
+
+  m_editFoundCount->setObjectName(QStringLiteral("EditFoundCount"));
+  m_editFoundCount->setReadOnly(true);
+  m_editFoundCount->setFocusPolicy(Qt::ClickFocus);
+  m_editFoundCount->setFixedWidth(80);
+  m_editFoundCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ClientPageStyle::MarkReadOnly(m_editFoundCount);
+  m_checkShowDeleted->setObjectName(QStringLiteral("CheckBoxShowDeletedClients"));
+
+  m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
+  m_listViewClients->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"),
+                                 tr("Ensimmäinen käynti"), tr("Viimeisin käynti"), QString(),
+                                 QString()},
+                                2);
+  m_listViewClients->setColumnWidth(kNameColumn, 340);
+  m_listViewClients->setColumnWidth(kFirstVisitColumn, 150);
+  m_listViewClients->setColumnWidth(kLastVisitColumn, 150);
+  m_listViewClients->setColumnWidth(kUserNameColumn, 40);
+  m_listViewClients->header()->setStretchLastSection(true);
+  m_listViewClients->ShowSortColumn(kNameColumn, true);
+
+  m_popupMenu->setObjectName(QStringLiteral("PopupMenuClients"));
+  m_popupMenu->addAction(tr("Näytä asiakas"), this, Guarded([this] { ButtonShowClientClick(); }));
+  m_popupMenu->addAction(tr("Lisää uusi asiakas"), this,
+                         Guarded([this] { m_pages.AddClient(); }));
+  m_popupMenu->addSeparator();
+  m_menuShowDeleted = m_popupMenu->addAction(tr("Näytä poistetut asiakkaat"));
+  m_menuShowDeleted->setCheckable(true);
+  connect(m_menuShowDeleted, &QAction::triggered, this, [this](bool checked) {
+    m_checkShowDeleted->setChecked(checked);
+    GuardedCall([this] { CheckBoxShowDeletedClientsClick(); });
+  });
+  m_listViewClients->SetPopupMenu(m_popupMenu);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(ClientPageStyle::kSpacing);
+  auto* labelFound = new QLabel(tr("Löytyneitä"), this);
+  labelFound->setBuddy(m_editFoundCount);
+  top->addWidget(labelFound);
+  top->addWidget(m_editFoundCount);
+  top->addSpacing(24);
+  top->addWidget(m_checkShowDeleted);
+  top->addStretch(1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(ClientPageStyle::kSpacing);
+  buttons->addWidget(m_buttonShow);
+  buttons->addWidget(m_buttonAdd);
+  buttons->addSpacing(12);
+  buttons->addWidget(m_buttonInvoice);
+  buttons->addWidget(m_buttonEmailInvoice);
+  buttons->addWidget(m_buttonShowInvoices);
+  buttons->addStretch(1);
+  buttons->addWidget(m_buttonPrint);
+  buttons->addWidget(m_buttonExport);
+
+  auto* layout = new QVBoxLayout(ClientPageStyle::ScrollingContent(this, "ScrollBoxClientList"));
+  layout->setContentsMargins(ClientPageStyle::kPageMargin, 10, ClientPageStyle::kPageMargin,
+                             ClientPageStyle::kPageMargin);
+  layout->setSpacing(8);
+  layout->addLayout(top);
+  layout->addWidget(m_listViewClients, 1);
+  layout->addLayout(buttons);
+
+  connect(m_listViewClients, &TReportListView::RowActivated, this,
+          Guarded([this] { ButtonShowClientClick(); }));
+  connect(m_listViewClients, &TReportListView::ColumnClicked, this, [this](int column) {
+    GuardedCall([this, column] { ListViewClientsColumnClick(column); });
+  });
+  connect(m_checkShowDeleted, &QCheckBox::clicked, this,
+          Guarded([this] { CheckBoxShowDeletedClientsClick(); }));
+  connect(m_buttonShow, &QPushButton::clicked, this, Guarded([this] { ButtonShowClientClick(); }));
+  connect(m_buttonAdd, &QPushButton::clicked, this, Guarded([this] { m_pages.AddClient(); }));
+  connect(m_buttonExport, &QPushButton::clicked, this,
+          Guarded([this] { ButtonExportClientsClick(); }));
+  // The buttons run the menu's actions, so they follow them.
+  const struct {
+    QPushButton* button;
+    TMainAction action;
+  } commands[] = {{m_buttonPrint, maPrintClientList},
+                  {m_buttonInvoice, maInvoiceVisits},
+                  {m_buttonEmailInvoice, maEmailInvoice},
+                  {m_buttonShowInvoices, maShowClientInvoices}};
+  for (const auto& command : commands) {
+    QAction* action = form.Action(command.action);
+    connect(command.button, &QPushButton::clicked, action, &QAction::trigger);
+  }
+}
+
+TClientListPage::~TClientListPage() = default;
+
+void TClientListPage::Refresh(TPageNumber) {
+  Requery();
+}
+
+QWidget* TClientListPage::FocusControl(TPageNumber) const {
+  return m_listViewClients;
+}
+
+bool TClientListPage::ShowDeleted() const {
+  return m_checkShowDeleted->isChecked();
+}
+
+int TClientListPage::SelectedClientID() const {
+  return m_listViewClients->SelectedID();
+}
+
+void TClientListPage::Fill(bool keepSelection) {
+  const bool hadFocus = m_listViewClients->hasFocus();
+  const int selected = keepSelection ? m_listViewClients->SelectedID() : -1;
+  m_listViewClients->clear();
+  const TClients& clients = *m_pages.Form().Clients();
+  const QString deleted = Msg("rsdeleted");
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(clients.Count());
+  for (int row = 0; row < clients.Count(); ++row) {
+    QTreeWidgetItem* item = TReportListView::MakeRow(
+        row, clients.ID(row),
+        {JoinNonEmpty(clients.LastName(row), clients.FirstNames(row)),
+         DateToText(clients.FirstVisitDate(row)), DateToText(clients.LastVisitDate(row)), QString(),
+         clients.Deleted(row) ? deleted : QString()});
+    if (clients.Deleted(row)) {
+      ClientPageStyle::MarkDeletedRow(item);
+    }
+    rows.append(item);
+  }
+  m_listViewClients->addTopLevelItems(rows);
+  if (selected < 0 || !m_listViewClients->SelectID(selected)) {
+    m_listViewClients->SelectFirst();
+  }
+  const TListOrders& orders = m_pages.Form().ListOrders();
+  m_listViewClients->ShowSortColumn(ClientSortColumn(orders.clientSort), orders.clientAscending);
+  m_editFoundCount->setText(QLocale().toString(clients.Count()));
+  if (hadFocus) {
+    m_listViewClients->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TClientListPage::Requery() {
+  const TListOrders& orders = m_pages.Form().ListOrders();
+  m_pages.Form().Clients()->Search(orders.clientSort, orders.clientAscending);
+  Fill(true);
+}
+
+void TClientListPage::ListViewClientsColumnClick(int column) {
+  TListOrders& orders = m_pages.Form().ListOrders();
+  const TClientSortType sort = ClientSortOfColumn(column);
+  if (sort == orders.clientSort) {
+    orders.clientAscending = !orders.clientAscending;
+  }
+  orders.clientSort = sort;
+  Requery();
+}
+
+void TClientListPage::ButtonShowClientClick() {
+  const int row = m_listViewClients->SelectedIndex();
+  if (row < 0) {
+    return;
+  }
+  m_pages.OpenClient(m_pages.Form().Clients()->ClientAtRow(row));
+}
+
+void TClientListPage::CheckBoxShowDeletedClientsClick() {
+  m_menuShowDeleted->setChecked(m_checkShowDeleted->isChecked());
+  TFormMain& form = m_pages.Form();
+  form.Clients()->SetShowDeleted(m_checkShowDeleted->isChecked());
+  TClientSearchTerms terms = form.PrintPages()->ClientSearchTerms();
+  terms.showDeleted = m_checkShowDeleted->isChecked();
+  form.PrintPages()->SetClientSearchTerms(terms);
+  const TListOrders& orders = form.ListOrders();
+  form.Clients()->Search(orders.clientSort, orders.clientAscending);
+  Fill(false);
+  form.ShowPage(pnClientList, true);
+}
+
+TClientExportDialog& TClientListPage::ExportDialog() {
+  if (!m_exportDialog) {
+    m_exportDialog =
+        new TClientExportDialog(*m_pages.Form().Database(), *m_pages.Form().Clients(), window());
+  }
+  return *m_exportDialog;
+}
+
+void TClientListPage::ButtonExportClientsClick() {
+  ExportDialog().Execute();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "printouts/PrintPages.h"
+#include "ui/main/PagePanel.h"
+
+class QCheckBox;
+class QPushButton;
+class TClientPages;
+class TKuvoDateEdit;
+class TKuvoEdit;
+
+// Page 2 (PanelClientSearch): the client search terms "Nimi", "Osoite",
+// "Puhelinnumero", "Sähköposti", "Henkilötunnus", "Ammatti", "Käynnin syy",
+// the visit dates "Käynyt ajalla" and "Laskuttamattomia käyntejä", with
+// "Hae" (also Enter in any of the seven text fields), "Tyhjennä hakuehdot"
+// and "Lisää asiakas".
+class TClientSearchPage : public TPagePanel {
+  Q_OBJECT
+
+public:
+  explicit TClientSearchPage(TClientPages& pages, QWidget* parent = nullptr);
+
+  void Initialize() override;
+  QWidget* FocusControl(TPageNumber page) const override;
+
+  // The terms as the fields hold them (ShowDeleted left false) and the
+  // uninvoiced check box.
+  TClientSearchTerms Terms() const;
+  bool UninvoicedOnly() const;
+
+  void ButtonSearchClick();
+  // Empties the seven fields and both dates and clears the check box; does
+  // not search.
+  void ButtonClearSearchTermsClick();
+
+  TKuvoEdit* EditSearchName() const { return m_editName; }
+  TKuvoEdit* EditSearchAddress() const { return m_editAddress; }
+  TKuvoEdit* EditSearchPhone() const { return m_editPhone; }
+  TKuvoEdit* EditSearchEmail() const { return m_editEmail; }
+  TKuvoEdit* EditSearchIdentityNumber() const { return m_editIdentityNumber; }
+  TKuvoEdit* EditSearchOccupation() const { return m_editOccupation; }
+  TKuvoEdit* EditSearchVisitReason() const { return m_editVisitReason; }
+  TKuvoDateEdit* DateEditSearchVisitBegin() const { return m_dateVisitBegin; }
+  TKuvoDateEdit* DateEditSearchVisitEnd() const { return m_dateVisitEnd; }
+  QCheckBox* CheckBoxSearchUninvoiced() const { return m_checkUninvoiced; }
+  QPushButton* ButtonSearch() const { return m_buttonSearch; }
+  QPushButton* ButtonClearSearchTerms() const { return m_buttonClear; }
+  QPushButton* ButtonAddClient() const { return m_buttonAddClient; }
+
+private:
+  TClientPages& m_pages;
+  TKuvoEdit* m_editName;
+  TKuvoEdit* m_editAddress;
+  TKuvoEdit* m_editPhone;
+  TKuvoEdit* m_editEmail;
+  TKuvoEdit* m_editIdentityNumber;
+  TKuvoEdit* m_editOccupation;
+  TKuvoEdit* m_editVisitReason;
+  TKuvoDateEdit* m_dateVisitBegin;
+  TKuvoDateEdit* m_dateVisitEnd;
+  QCheckBox* m_checkUninvoiced;
+  QPushButton* m_buttonSearch;
+  QPushButton* m_buttonClear;
+  QPushButton* m_buttonAddClient;
+};
