@@ -17,6 +17,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Settings.h"
 #include "ui/FormAbout.h"
+#include "ui/clients/ClientPages.h"
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/invoices/InvoicePages.h"
@@ -291,6 +292,7 @@ void TFormMain::BuildPages() {
   m_panelRight->setCurrentWidget(m_frontPage);
   SetPagePanel(pnVisit, new TVisitPage(*this, m_panelRight));
   BuildInvoicePages(*this);
+  InstallClientPages(*this);
 }
 
 void TFormMain::ProvideOwnActions() {
