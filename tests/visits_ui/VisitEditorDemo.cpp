@@ -20,35 +20,18 @@
 #include "ui/visits/VisitPage.h"
 #include "ui/visits/VisitPictures.h"
 
+#include "tests/support/Screenshots.h"
 #include "tests/visits_ui/Strokes.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QLocale>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-void Pause(int ms) {
-  QEventLoop pause;
-  QTimer::singleShot(ms, &pause, &QEventLoop::quit);
-  pause.exec();
-}
-
-// Lets the windows paint, then saves the whole screen.
-void Screenshot(const QString& file) {
-  Pause(700);
-  if (QProcess::execute(QStringLiteral("import"),
-                        {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0) {
-    std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
-  }
-}
 
 struct TPractice {
   int clientId = 0;
@@ -154,32 +137,32 @@ int main(int argc, char** argv) {
   form.ShowPage(pnClientData);
   form.Requests().openVisit(practice.firstVisit);
   auto* page = static_cast<TVisitPage*>(form.PagePanel(pnVisit));
-  Pause(300);
+  DemoPause(300);
   DrawChart(*page->Frame());
   page->Frame()->Save();
-  Screenshot(folder + QStringLiteral("/visit-page.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page.png"));
 
   page->Frame()->PageControlVisit()->setCurrentIndex(1);
-  Screenshot(folder + QStringLiteral("/visit-page-tab2.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page-tab2.png"));
   page->Frame()->PageControlVisit()->setCurrentIndex(2);
-  Screenshot(folder + QStringLiteral("/visit-page-tab3.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page-tab3.png"));
   page->Frame()->PageControlVisit()->setCurrentIndex(0);
 
   page->Frame()->CheckBoxVisitTabs()->click();
   page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
-  Pause(200);
+  DemoPause(200);
   page->Frame()->ScrollBoxVisit()->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
-  Screenshot(folder + QStringLiteral("/visit-page-onepage.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page-onepage.png"));
   page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
-  Pause(200);
+  DemoPause(200);
   page->Frame()->ScrollBoxVisit()->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
-  Screenshot(folder + QStringLiteral("/visit-page-three-pictures.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page-three-pictures.png"));
   page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
   page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
   page->Frame()->CheckBoxVisitTabs()->click();
 
   form.setGeometry(0, 0, 400, 300);
-  Screenshot(folder + QStringLiteral("/visit-page-400x300.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-page-400x300.png"));
   form.setGeometry(0, 0, 1280, 800);
 
   form.LocalSettings().SetValue(LocalKey::VisitWindowState, 0);
@@ -188,11 +171,11 @@ int main(int argc, char** argv) {
   form.LocalSettings().SetValue(LocalKey::VisitWindowWidth, 900);
   form.LocalSettings().SetValue(LocalKey::VisitWindowHeight, 740);
   TVisitForm* window = page->OpenVisitInWindow(practice.followUp);
-  Pause(300);
+  DemoPause(300);
   TBodyChartArea& area = *window->Frame()->Pictures()->Area(bcBody1);
   window->Frame()->SetDrawColor(QColor(0x2e, 0x7d, 0x32));
   Stroke(area, Ring(QPoint(318, 66), 16));
-  Screenshot(folder + QStringLiteral("/visit-window.png"));
+  DemoScreenshot(folder + QStringLiteral("/visit-window.png"));
   window->close();
   return 0;
 }
