@@ -6,6 +6,7 @@
 #include "tests/invoices_ui/InvoicePagesFixture.h"
 
 #include "invoicing/Invoices.h"
+#include "printouts/Printouts.h"
 #include "storage/LocalSettings.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
@@ -219,6 +220,33 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   EXPECT_EQ(m_ui.messages,
             QStringList{"Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."});
   EXPECT_EQ(Stored(first)->Status(), isUnsent);
+}
+
+/// The list's "Tulosta..." prints the invoice list with the search's terms;
+/// walking through the listed invoices shows each on the data page, so the
+/// last one listed is shown afterwards.
+TEST_F(Lists, ListPrintout) {
+  const int aino = AddClient("Virtanen", "Aino");
+  const int eino = AddClient("Korhonen", "Eino");
+  AddInvoice(aino, {AddVisit(aino, 1000)});
+  const int last = AddInvoice(eino, {AddVisit(eino, 2000)});
+  TPrintouts& printouts = *m_form->Printouts();
+  TReport* printed = nullptr;
+  DataPage().SetPreviewer([&printed](TReport& report, QWidget*) {
+    printed = &report;
+    return report.Prepare();
+  });
+  SearchAll();
+  ASSERT_EQ(ListedIDs().last(), last);
+  ChooseTemplate(0);
+  ListPage().ButtonInvoiceListPrint()->click();
+  EXPECT_EQ(printed, &printouts.frReportInvoiceList);
+  ASSERT_FALSE(printouts.State().searchTerms.empty());
+  EXPECT_EQ(printouts.State().searchTerms.front(),
+            (TSearchTermPair{QStringLiteral("Tila"), QStringLiteral("Kaikki")}));
+  EXPECT_EQ(m_form->ShownInvoice()->ID(), last);
+  EXPECT_EQ(S(DataPage().EditInvoiceName()->text()), "Korhonen, Eino");
+  EXPECT_TRUE(m_ui.messages.isEmpty()) << S(m_ui.messages.join(';'));
 }
 
 /// Enter and double click open the selected invoice on page 10; a right

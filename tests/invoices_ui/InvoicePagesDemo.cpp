@@ -26,13 +26,12 @@
 #include "ui/main/KuvoStyle.h"
 
 #include "tests/invoice_email_ui/ModalSteps.h"
+#include "tests/support/Screenshots.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -40,21 +39,6 @@
 #include <cstdio>
 
 namespace {
-
-void Pause(int ms) {
-  QEventLoop pause;
-  QTimer::singleShot(ms, &pause, &QEventLoop::quit);
-  pause.exec();
-}
-
-// Lets the window paint, then saves the whole screen.
-void Screenshot(const QString& file) {
-  Pause(700);
-  if (QProcess::execute(QStringLiteral("import"),
-                        {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0) {
-    std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
-  }
-}
 
 struct TSample {
   int overdueInvoice = 0;
@@ -237,7 +221,7 @@ int main(int argc, char** argv) {
   form.show();
 
   const auto shot = [&](const QString& name) {
-    Screenshot(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
+    DemoScreenshot(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
   };
   QTimer::singleShot(300, &form, [&] {
     auto& search = *qobject_cast<TInvoiceSearchPage*>(form.PagePanel(pnInvoiceSearch));
