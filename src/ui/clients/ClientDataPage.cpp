@@ -130,6 +130,19 @@ TVisitSortType VisitSortOfColumn(int column) {
   }
 }
 
+// A single-line editor of a section: its place in the two-column grid,
+// its name, the log name and caption of its field, and the field's
+// accessors.
+struct TClientDataPage::TLineField {
+  int column;
+  int row;
+  const char* name;
+  const char* logName;
+  QString label;
+  const QString& (TClient::*get)() const;
+  void (TClient::*set)(const QString&);
+};
+
 struct TClientDataPage::TTextBinding {
   QWidget* editor;
   const QString& (TClient::*get)() const;
@@ -289,6 +302,15 @@ TKuvoComboBox* TClientDataPage::AddChoiceEditor(QWidget* panel, const char* name
   return combo;
 }
 
+void TClientDataPage::PlaceLineEditors(QGridLayout* grid, QWidget* panel,
+                                       std::initializer_list<TLineField> fields) {
+  for (const TLineField& field : fields) {
+    Place(grid, panel, field.column, field.row, field.label,
+          AddLineEditor(panel, field.name, QString::fromLatin1(field.logName), field.get,
+                        field.set));
+  }
+}
+
 void TClientDataPage::BuildSections() {
   m_sections[csBasic] = BuildBasicSection();
   m_sections[csHealth] = BuildHealthSection();
@@ -310,23 +332,18 @@ QWidget* TClientDataPage::BuildBasicSection() {
   m_memoAddress =
       AddMemoEditor(panel, "MemoAddress", "address", &TClient::Address, &TClient::SetAddress, 3);
   Place(grid, panel, 0, 2, tr("Osoite"), m_memoAddress, 2);
-  Place(grid, panel, 0, 4, tr("Puhelinnumero"),
-        AddLineEditor(panel, "EditPhone", "phone", &TClient::Phone, &TClient::SetPhone));
-  Place(grid, panel, 0, 5, tr("Sähköposti"),
-        AddLineEditor(panel, "EditEmail", "email", &TClient::Email, &TClient::SetEmail));
-  Place(grid, panel, 0, 6, tr("Henkilötunnus"),
-        AddLineEditor(panel, "EditIdentityNumber", "identitynumber", &TClient::IdentityNumber,
-                      &TClient::SetIdentityNumber));
-  Place(grid, panel, 0, 7, tr("Syntymäpaikka"),
-        AddLineEditor(panel, "EditPlaceOfBirth", "placeofbirth", &TClient::PlaceOfBirth,
-                      &TClient::SetPlaceOfBirth));
-
-  Place(grid, panel, 1, 0, tr("Ammatti"),
-        AddLineEditor(panel, "EditOccupation", "occupation", &TClient::Occupation,
-                      &TClient::SetOccupation));
-  Place(grid, panel, 1, 1, tr("Lapset"),
-        AddLineEditor(panel, "EditChildren", "children", &TClient::Children,
-                      &TClient::SetChildren));
+  PlaceLineEditors(
+      grid, panel,
+      {{0, 4, "EditPhone", "phone", tr("Puhelinnumero"), &TClient::Phone, &TClient::SetPhone},
+       {0, 5, "EditEmail", "email", tr("Sähköposti"), &TClient::Email, &TClient::SetEmail},
+       {0, 6, "EditIdentityNumber", "identitynumber", tr("Henkilötunnus"),
+        &TClient::IdentityNumber, &TClient::SetIdentityNumber},
+       {0, 7, "EditPlaceOfBirth", "placeofbirth", tr("Syntymäpaikka"), &TClient::PlaceOfBirth,
+        &TClient::SetPlaceOfBirth},
+       {1, 0, "EditOccupation", "occupation", tr("Ammatti"), &TClient::Occupation,
+        &TClient::SetOccupation},
+       {1, 1, "EditChildren", "children", tr("Lapset"), &TClient::Children,
+        &TClient::SetChildren}});
   // The guardian: a read-only name with "..." for the dialog; the label
   // is a link to the guardian's page while there is one.
   m_editGuardian = new TKuvoEdit(panel);
@@ -350,9 +367,9 @@ QWidget* TClientDataPage::BuildBasicSection() {
   m_labelGuardian->installEventFilter(this);
   connect(m_buttonGuardian, &QToolButton::clicked, this, Guarded([this] { ChooseGuardian(); }));
 
-  Place(grid, panel, 1, 3, tr("Tulosyy"),
-        AddLineEditor(panel, "EditInitialVisitReason", "initialvisitreason",
-                      &TClient::InitialVisitReason, &TClient::SetInitialVisitReason));
+  PlaceLineEditors(grid, panel,
+                   {{1, 3, "EditInitialVisitReason", "initialvisitreason", tr("Tulosyy"),
+                     &TClient::InitialVisitReason, &TClient::SetInitialVisitReason}});
   m_comboGender = AddChoiceEditor(panel, "ComboBoxGender", GenderTexts(), &TClient::Gender,
                                   &TClient::SetGender);
   m_comboBloodType = AddChoiceEditor(panel, "ComboBoxBloodType", BloodTypeTexts(),
@@ -380,28 +397,22 @@ QWidget* TClientDataPage::BuildHealthSection() {
   auto* panel = new TKuvoPanel;
   panel->setObjectName(QStringLiteral("PanelClientHealth"));
   QGridLayout* grid = SectionGrid(panel);
-  Place(grid, panel, 0, 0, tr("Pituus (cm)"),
-        AddLineEditor(panel, "EditHeight", "height", &TClient::Height, &TClient::SetHeight));
-  Place(grid, panel, 0, 1, tr("Paino (kg)"),
-        AddLineEditor(panel, "EditWeight", "weight", &TClient::Weight, &TClient::SetWeight));
-  Place(grid, panel, 0, 2, tr("Liikunta- ym. harrastukset"),
-        AddLineEditor(panel, "EditActivities", "activities", &TClient::Activities,
-                      &TClient::SetActivities));
-  Place(grid, panel, 0, 3, tr("Terveydentila ja mieliala"),
-        AddLineEditor(panel, "EditHealthState", "healthstate", &TClient::HealthState,
-                      &TClient::SetHealthState));
-  Place(grid, panel, 0, 4, tr("Uni, stressi, ruokahalu"),
-        AddLineEditor(panel, "EditStressState", "stressstate", &TClient::StressState,
-                      &TClient::SetStressState));
-  Place(grid, panel, 1, 0, tr("Tupakka ja päihteet"),
-        AddLineEditor(panel, "EditSmokingAndIntoxicants", "smokingandintoxicants",
-                      &TClient::SmokingAndIntoxicants, &TClient::SetSmokingAndIntoxicants));
-  Place(grid, panel, 1, 1, tr("Allergiat"),
-        AddLineEditor(panel, "EditAllergies", "allergies", &TClient::Allergies,
-                      &TClient::SetAllergies));
-  Place(grid, panel, 1, 2, tr("Suvussa esiintyvät sairaudet"),
-        AddLineEditor(panel, "EditFamilyDiseases", "familydiseases", &TClient::FamilyDiseases,
-                      &TClient::SetFamilyDiseases));
+  PlaceLineEditors(
+      grid, panel,
+      {{0, 0, "EditHeight", "height", tr("Pituus (cm)"), &TClient::Height, &TClient::SetHeight},
+       {0, 1, "EditWeight", "weight", tr("Paino (kg)"), &TClient::Weight, &TClient::SetWeight},
+       {0, 2, "EditActivities", "activities", tr("Liikunta- ym. harrastukset"),
+        &TClient::Activities, &TClient::SetActivities},
+       {0, 3, "EditHealthState", "healthstate", tr("Terveydentila ja mieliala"),
+        &TClient::HealthState, &TClient::SetHealthState},
+       {0, 4, "EditStressState", "stressstate", tr("Uni, stressi, ruokahalu"),
+        &TClient::StressState, &TClient::SetStressState},
+       {1, 0, "EditSmokingAndIntoxicants", "smokingandintoxicants", tr("Tupakka ja päihteet"),
+        &TClient::SmokingAndIntoxicants, &TClient::SetSmokingAndIntoxicants},
+       {1, 1, "EditAllergies", "allergies", tr("Allergiat"), &TClient::Allergies,
+        &TClient::SetAllergies},
+       {1, 2, "EditFamilyDiseases", "familydiseases", tr("Suvussa esiintyvät sairaudet"),
+        &TClient::FamilyDiseases, &TClient::SetFamilyDiseases}});
   Place(grid, panel, 1, 3, tr("Traumat"),
         AddMemoEditor(panel, "MemoTraumas", "traumas", &TClient::Traumas, &TClient::SetTraumas, 3),
         2);
@@ -413,41 +424,28 @@ QWidget* TClientDataPage::BuildMedicalSection() {
   auto* panel = new TKuvoPanel;
   panel->setObjectName(QStringLiteral("PanelClientMedical"));
   QGridLayout* grid = SectionGrid(panel);
-  const struct {
-    const char* name;
-    const char* logName;
-    QString label;
-    const QString& (TClient::*get)() const;
-    void (TClient::*set)(const QString&);
-  } fields[] = {
-      {"EditMedication", "medication", tr("Lääkitys"), &TClient::Medication,
-       &TClient::SetMedication},
-      {"EditEyesAndEars", "eyesandears", tr("Silmät ja korvat"), &TClient::EyesAndEars,
-       &TClient::SetEyesAndEars},
-      {"EditHeartAndCirculatory", "heartandcirculatory", tr("Sydän ja verenkiertoelimistö"),
-       &TClient::HeartAndCirculatory, &TClient::SetHeartAndCirculatory},
-      {"EditRespiratoryAndSkin", "respiratoryandskin", tr("Hengityselimistö ja iho"),
-       &TClient::RespiratoryAndSkin, &TClient::SetRespiratoryAndSkin},
-      {"EditDigestiveSystem", "digestivesystem", tr("Ruoansulatuselimistö"),
-       &TClient::DigestiveSystem, &TClient::SetDigestiveSystem},
-      {"EditUrinarySystem", "urinarysystem", tr("Virtsatiet"), &TClient::UrinarySystem,
-       &TClient::SetUrinarySystem},
-      {"EditGynecologyUrology", "gynecologyurology", tr("Gynekologia / urologia"),
-       &TClient::GynecologyUrology, &TClient::SetGynecologyUrology},
-      {"EditNeurology", "neurology", tr("Neurologia"), &TClient::Neurology,
-       &TClient::SetNeurology},
-      {"EditEndochrinology", "endochrinology", tr("Endokrinologia"), &TClient::Endochrinology,
-       &TClient::SetEndochrinology},
-      {"EditAdditionalMedicalInfo", "additionalmedicalinfo", tr("Lisätiedot"),
-       &TClient::AdditionalMedicalInfo, &TClient::SetAdditionalMedicalInfo},
-  };
-  int index = 0;
-  for (const auto& field : fields) {
-    Place(grid, panel, index / 5, index % 5, field.label,
-          AddLineEditor(panel, field.name, QString::fromLatin1(field.logName), field.get,
-                        field.set));
-    ++index;
-  }
+  PlaceLineEditors(
+      grid, panel,
+      {{0, 0, "EditMedication", "medication", tr("Lääkitys"), &TClient::Medication,
+        &TClient::SetMedication},
+       {0, 1, "EditEyesAndEars", "eyesandears", tr("Silmät ja korvat"), &TClient::EyesAndEars,
+        &TClient::SetEyesAndEars},
+       {0, 2, "EditHeartAndCirculatory", "heartandcirculatory", tr("Sydän ja verenkiertoelimistö"),
+        &TClient::HeartAndCirculatory, &TClient::SetHeartAndCirculatory},
+       {0, 3, "EditRespiratoryAndSkin", "respiratoryandskin", tr("Hengityselimistö ja iho"),
+        &TClient::RespiratoryAndSkin, &TClient::SetRespiratoryAndSkin},
+       {0, 4, "EditDigestiveSystem", "digestivesystem", tr("Ruoansulatuselimistö"),
+        &TClient::DigestiveSystem, &TClient::SetDigestiveSystem},
+       {1, 0, "EditUrinarySystem", "urinarysystem", tr("Virtsatiet"), &TClient::UrinarySystem,
+        &TClient::SetUrinarySystem},
+       {1, 1, "EditGynecologyUrology", "gynecologyurology", tr("Gynekologia / urologia"),
+        &TClient::GynecologyUrology, &TClient::SetGynecologyUrology},
+       {1, 2, "EditNeurology", "neurology", tr("Neurologia"), &TClient::Neurology,
+        &TClient::SetNeurology},
+       {1, 3, "EditEndochrinology", "endochrinology", tr("Endokrinologia"),
+        &TClient::Endochrinology, &TClient::SetEndochrinology},
+       {1, 4, "EditAdditionalMedicalInfo", "additionalmedicalinfo", tr("Lisätiedot"),
+        &TClient::AdditionalMedicalInfo, &TClient::SetAdditionalMedicalInfo}});
   grid->setRowStretch(5, 1);
   return panel;
 }

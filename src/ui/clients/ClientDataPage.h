@@ -5,12 +5,14 @@
 #include "ui/main/PagePanel.h"
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -158,6 +160,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  struct TLineField;
   struct TTextBinding;
   struct TChoiceBinding;
 
@@ -174,6 +177,8 @@ private:
   TKuvoMemo* AddMemoEditor(QWidget* panel, const char* name, const QString& logName,
                            const QString& (TClient::*get)() const,
                            void (TClient::*set)(const QString&), int lines);
+  void PlaceLineEditors(QGridLayout* grid, QWidget* panel,
+                        std::initializer_list<TLineField> fields);
   TKuvoComboBox* AddChoiceEditor(QWidget* panel, const char* name, const QStringList& items,
                                  int (TClient::*get)() const, void (TClient::*set)(int));
   void LayOut();
