@@ -517,8 +517,9 @@ TEST_F(ClientPages, RequestsAndFrontPageLink) {
 }
 
 /// The client export with only "Sähköpostiosoite" chosen leaves out
-/// clients without an e-mail address, writes the file and says so; the
-/// choices stay for the next export.
+/// clients without an e-mail address; a cancelled file choice returns to
+/// the dialog; the choices stay for the next export, where a name with a
+/// comma is quoted.
 TEST_F(ClientPages, ClientExport) {
   AddClient("Virtanen", "Maija", 0, "maija@example.fi");
   AddClient("Korhonen", "Kalle");
@@ -526,24 +527,56 @@ TEST_F(ClientPages, ClientExport) {
   TClientExportDialog& dialog = List().ExportDialog();
   const QString path = m_folder.Path("asiakkaat.csv");
   int asked = 0;
-  dialog.SetChooseFile([&](QWidget*) {
-    return ++asked == 1 ? QString() : path;
-  });
+  dialog.SetChooseFile([&](QWidget*) { return ++asked == 1 ? QString() : path; });
   TDialogDriver driver;
   driver.Then([&](QWidget&) {
     EXPECT_EQ(dialog.CheckListBoxExportFields()->item(1)->checkState(), Qt::Checked);
     EXPECT_EQ(dialog.CheckListBoxExportFields()->item(0)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(dialog.CheckBoxTitleLine()->isChecked());
-    dialog.ButtonOK()->click();  // cancelled file choice: the dialog stays
+    dialog.ButtonOK()->click();  // the file choice is cancelled: the dialog stays
     EXPECT_TRUE(dialog.isVisible());
+    dialog.ButtonOK()->click();
+  });
+  List().ButtonExportClients()->click();
+  EXPECT_EQ(ui.messages, QStringList{"Vienti valmis"});
+  EXPECT_EQ(ReadFile(path), "maija@example.fi\n");
+
+  driver.Then([&](QWidget&) {
+    EXPECT_EQ(dialog.CheckListBoxExportFields()->item(1)->checkState(), Qt::Checked);
     dialog.CheckListBoxExportFields()->item(0)->setCheckState(Qt::Checked);
     dialog.ButtonOK()->click();
   });
   List().ButtonExportClients()->click();
   EXPECT_TRUE(driver.Done());
-  EXPECT_EQ(ui.messages, QStringList{"Vienti valmis"});
   EXPECT_EQ(ReadFile(path), "\"Korhonen, Kalle\",\n\"Virtanen, Maija\",maija@example.fi\n");
-  EXPECT_EQ(dialog.CheckListBoxExportFields()->item(0)->checkState(), Qt::Checked);
+}
+
+/// The visit list's popup commands go to the visit editor through the
+/// requests: a separate window for the selected visit, and a copy that is
+/// opened through the select-visit timer once made.
+TEST_F(ClientPages, VisitPopupCommands) {
+  const int id = AddClient("Virtanen", "Maija");
+  const int visit = AddVisit(id, "2026-03-01 00:00:00", "Niska");
+  QList<int> windows;
+  QList<int> opened;
+  int copied = 0;
+  m_form->Requests().openVisitInWindow = [&](int visitId) { windows.append(visitId); };
+  m_form->Requests().openVisit = [&](int visitId) { opened.append(visitId); };
+  m_form->Requests().copyVisit = [&](int visitId) {
+    copied = visitId;
+    return AddVisit(id, "2026-03-10 00:00:00", "Niska, kopio");
+  };
+  m_pages->OpenClientID(id);
+  m_form->Action(maOpenVisitInNewWindow)->trigger();
+  EXPECT_EQ(windows, QList<int>{visit});
+  Data().CopyVisit();
+  EXPECT_EQ(copied, visit);
+  EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 2);
+  Wait(60);
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_NE(opened.first(), visit);
+  EXPECT_EQ(Raw(QStringLiteral("select Reason from Visit where ID=%1").arg(opened.first())),
+            "Niska, kopio");
 }
 
 /// The printouts of the "Asiakas" menu: the chooser of the kind first
