@@ -569,6 +569,10 @@ QString TFormMain::PageTitle(int page) const {
       return ClientTitle();
     case pnClientInvoice:
     case pnInvoiceData:
+      // The invoice page names the client the invoice is addressed to.
+      if (QString own = m_pages[page]->Title(static_cast<TPageNumber>(page)); !own.isEmpty()) {
+        return own;
+      }
       return InvoiceTitle();
     case pnVisit:
       return m_pages[pnVisit]->Title(pnVisit);

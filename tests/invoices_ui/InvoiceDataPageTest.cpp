@@ -60,12 +60,15 @@ TEST_F(Page, FillingIsNoEditAndTheTimerSaves) {
   EXPECT_EQ(S(stored->Name()), "Virtanen, Aino Maria");
   EXPECT_EQ(S(stored->Phone()), "050 999");
   EXPECT_EQ(S(stored->Address()), "PL 12\n00101 Helsinki");
-  EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Laskun tiedot - Virtanen, Aino Maria");
+  // The title names the client the invoice is addressed to, not the
+  // recipient name typed on the invoice.
+  EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Laskun tiedot - Virtanen, Aino");
 }
 
 /// "Loppusumma" is what the visits still owe, with two decimals; the
 /// visit list shows whole currency units, the names of a dependent's
-/// visits on a guardian's invoice, and the deleted mark.
+/// visits on a guardian's invoice, and the deleted mark. The title names
+/// the guardian, with the deleted mark of the invoice.
 TEST_F(Page, TotalAndVisitList) {
   const int guardian = AddClient("Korhonen", "Pirjo");
   const int child = AddClient("Korhonen", "Eetu", guardian);
@@ -88,6 +91,10 @@ TEST_F(Page, TotalAndVisitList) {
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcRow));
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcID));
   EXPECT_EQ(list.headerItem()->text(TInvoiceDataPage::vcDeleted), "");
+
+  m_form->ShownInvoice()->Delete();
+  m_form->RefreshTitle();
+  EXPECT_EQ(S(m_form->TitleBar()->Title()), "Laskun tiedot - Korhonen, Pirjo (poistettu)");
 }
 
 /// Double click or Enter on a visit opens it a moment later on the visit

@@ -294,6 +294,26 @@ void TInvoiceDataPage::Undo(TPageNumber page) {
   UndoInvoiceChanges();
 }
 
+QString TInvoiceDataPage::Title(TPageNumber page) const {
+  Q_UNUSED(page);
+  const TInvoice* invoice = m_form.ShownInvoice();
+  if (!invoice) {
+    return QString();
+  }
+  if (const TClient* shown = m_form.ShownClient(); shown && shown->ID() == invoice->ClientID()) {
+    m_titleClientId = shown->ID();
+    m_titleClientName = shown->FullName();
+  } else if (m_titleClientId != invoice->ClientID()) {
+    m_titleClientName = TClient::Load(*m_form.Database(), invoice->ClientID())->FullName();
+    m_titleClientId = invoice->ClientID();
+  }
+  QString title = Msg("rsinvoicetitle") + QStringLiteral(" - ") + m_titleClientName;
+  if (invoice->Deleted()) {
+    title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
+  }
+  return title;
+}
+
 void TInvoiceDataPage::Enter(TPageNumber page) {
   // Another page may have made another invoice the shown one (a list
   // printout walks through its invoices): the page always shows the
@@ -363,6 +383,8 @@ void TInvoiceDataPage::DisplayInvoice() {
       loaded = TClient::Load(*m_form.Database(), invoice->ClientID());
       client = loaded.get();
     }
+    m_titleClientId = client->ID();
+    m_titleClientName = client->FullName();
     m_editClientLastName->setText(client->LastName());
     m_editClientFirstNames->setText(client->FirstNames());
     m_memoClientAddress->setPlainText(client->Address());

@@ -55,6 +55,10 @@ public:
   void Refresh(TPageNumber page) override;
   // "Peru muutokset" of the "Muokkaa" menu.
   void Undo(TPageNumber page) override;
+  // "Laskun tiedot - " and the name of the client the invoice is
+  // addressed to, with "(poistettu)" for a deleted invoice; empty when no
+  // invoice is shown.
+  QString Title(TPageNumber page) const override;
 
   // Makes the invoice the window's shown one and fills the page from it,
   // without switching pages. The invoice shown before is saved when
@@ -151,6 +155,9 @@ private:
   void Edit(const std::function<void(TInvoice&)>& change);
 
   TFormMain& m_form;
+  // The addressed client's name for the title, read once per client.
+  mutable int m_titleClientId = 0;
+  mutable QString m_titleClientName;
   bool m_filling = false;
   bool m_initialized = false;
   TPreviewer m_previewer;
