@@ -215,8 +215,8 @@ TEST_F(MainWindow, MenusFollowThePage) {
     EXPECT_EQ(actions.Action(maPrintClient)->isEnabled(), c.printClient);
     EXPECT_EQ(actions.Menu(mmVisit)->menuAction()->isEnabled(), c.visitMenu);
     EXPECT_EQ(actions.Menu(mmInvoice)->menuAction()->isEnabled(), c.invoiceMenu);
-    // Not provided by any page yet.
-    EXPECT_FALSE(actions.Action(maOpenVisitInNewWindow)->isEnabled());
+    // The client data page provides it; it is available there only.
+    EXPECT_EQ(actions.Action(maOpenVisitInNewWindow)->isEnabled(), c.page == pnClientData);
     EXPECT_TRUE(actions.Action(maCreateBackup)->isEnabled());
   }
   EXPECT_EQ(S(actions.Action(maInvoiceStatusFirstReminder)->text()), "1. huomautus");
@@ -394,11 +394,12 @@ TEST_F(MainWindow, GeometryRestoredAndStored) {
   EXPECT_EQ(settings.GetValue(LocalKey::MainWindowHeight, 0), 500);
 }
 
-/// The front-page labels act as links only once a search stands behind
+/// The front-page labels act as links only while a search stands behind
 /// them.
 TEST_F(MainWindow, FrontPageLinks) {
   auto form = NewForm();
   QLabel* clients = form->findChild<QLabel*>(QStringLiteral("LabelFrontPageClientCount"));
+  form->FrontPage()->SetClientCountLink({});
   EXPECT_FALSE(clients->font().underline());
   int clicks = 0;
   form->FrontPage()->SetClientCountLink([&] { ++clicks; });
