@@ -30,6 +30,8 @@
 #include "ui/main/PasswordFlow.h"
 #include "ui/main/WindowGeometry.h"
 #include "ui/printouts/MainPrintPages.h"
+#include "ui/printouts/PrintoutsPage.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/visits/VisitPage.h"
 
 #include <QApplication>
@@ -290,7 +292,10 @@ void TFormMain::BuildPages() {
   }
   m_pages[pnClientInvoice] = m_pages[pnInvoiceData];
   m_panelRight->setCurrentWidget(m_frontPage);
+  SetPagePanel(pnPrintouts, new TPrintoutsPage(*this, m_panelRight));
+  SetPagePanel(pnSettings, new TSettingsPage(*this, m_panelRight));
   SetPagePanel(pnVisit, new TVisitPage(*this, m_panelRight));
+
   BuildInvoicePages(*this);
   InstallClientPages(*this);
 }

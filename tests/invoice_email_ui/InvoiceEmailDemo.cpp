@@ -21,6 +21,8 @@
 #include "ui/main/KuvoStyle.h"
 #include "ui/printouts/FormReportSelection.h"
 
+#include "tests/support/Screenshots.h"
+
 #include "tests/invoice_email_ui/ModalSteps.h"
 
 #include <QAction>
@@ -34,17 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-// Lets the dialog paint, then saves the whole screen.
-void Screenshot(const QString& file) {
-  QEventLoop pause;
-  QTimer::singleShot(800, &pause, &QEventLoop::quit);
-  pause.exec();
-  if (QProcess::execute(QStringLiteral("import"),
-                        {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0) {
-    std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
-  }
-}
 
 void FillPractice(TFormMain& form) {
   TKuvoSettings& settings = *form.Settings();
@@ -90,14 +81,12 @@ void FillPractice(TFormMain& form) {
 
 int main(int argc, char** argv) {
   TKuvoApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kuvo"));
-  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-  KuvoStyle::Apply(app);
+  DemoSetUp(app);
   if (argc < 2) {
     std::fprintf(stderr, "usage: invoice_email_demo FOLDER\n");
     return 2;
   }
-  const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
   TMainFormOptions options;
   options.dataFolder = data.path();
@@ -112,13 +101,13 @@ int main(int argc, char** argv) {
 
   OnModal(form, QStringLiteral("FormReportSelection"), [&folder](QWidget& dialog) {
     auto& chooser = static_cast<TFormReportSelection&>(dialog);
-    Screenshot(folder + QStringLiteral("/template-chooser.png"));
+    DemoScreenshot(folder + QStringLiteral("/template-chooser.png"));
     chooser.ListBoxReports()->setCurrentRow(0);
     chooser.Button1()->click();
   });
   OnModal(form, QStringLiteral("FormSendEmail"), [&folder](QWidget& dialog) {
     auto& sendForm = static_cast<TFormSendEmail&>(dialog);
-    Screenshot(folder + QStringLiteral("/send-dialog.png"));
+    DemoScreenshot(folder + QStringLiteral("/send-dialog.png"));
     sendForm.ButtonCancel()->click();
   });
   QTimer::singleShot(300, &form, [&form] {

@@ -197,14 +197,12 @@ QString WriteBankFile(TFormMain& form, const QString& folder, const TSample& sam
 
 int main(int argc, char** argv) {
   TKuvoApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kuvo"));
-  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-  KuvoStyle::Apply(app);
+  DemoSetUp(app);
   if (argc < 2) {
     std::fprintf(stderr, "usage: invoices_ui_demo FOLDER [WIDTH HEIGHT]\n");
     return 2;
   }
-  const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  const QString folder = DemoFolder(argv[1]);
   const int width = argc > 3 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
   const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
   const QString suffix = argc > 3 ? QStringLiteral("-%1x%2").arg(width).arg(height) : QString();

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "ui/main/KuvoStyle.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QLocale>
 #include <QProcess>
 #include <QString>
 #include <QTimer>
@@ -8,6 +13,21 @@
 #include <cstdio>
 
 // For the demo programs that take screenshots under Xvfb.
+
+// The program's name, the Finnish locale and the program's own style, as the
+// desktop program has them.
+inline void DemoSetUp(QApplication& app) {
+  QApplication::setApplicationName(QStringLiteral("Kuvo"));
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+  KuvoStyle::Apply(app);
+}
+
+// A folder named on the command line, made absolute and created if missing.
+inline QString DemoFolder(const char* argument) {
+  const QString folder = QDir(QString::fromLocal8Bit(argument)).absolutePath();
+  QDir().mkpath(folder);
+  return folder;
+}
 
 // Runs the event loop for a while (windows paint, deferred layouts run).
 inline void DemoPause(int ms) {

@@ -116,14 +116,12 @@ void DrawChart(TVisitFrame& frame) {
 
 int main(int argc, char** argv) {
   TKuvoApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kuvo"));
-  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
-  KuvoStyle::Apply(app);
+  DemoSetUp(app);
   if (argc < 2) {
     std::fprintf(stderr, "usage: visits_ui_demo FOLDER\n");
     return 2;
   }
-  const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
   TMainFormOptions options;
   options.dataFolder = data.path();

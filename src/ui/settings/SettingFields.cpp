@@ -1,0 +1,240 @@
+#include "ui/settings/SettingFields.h"
+
+#include "foundation/KuvoError.h"
+#include "storage/LocalSettings.h"
+#include "storage/Settings.h"
+#include "ui/MainForm.h"
+#include "ui/main/KuvoApplication.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+bool RunShowingErrors(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (...) {
+    ShowUnhandledException(std::current_exception());
+    return false;
+  }
+}
+
+namespace SettingText {
+
+int WholeNumber(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok) {
+    throw EKuvoError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+  }
+  return value;
+}
+
+int WholeNumberOr(const QString& text, int fallback) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  return ok ? value : fallback;
+}
+
+int DecimalToHundredthsRounded(const QString& text) {
+  bool ok = false;
+  const double value = QLocale().toDouble(text.trimmed(), &ok);
+  if (!ok || !std::isfinite(value)) {
+    return 0;
+  }
+  const double hundredths = std::round(value * 100.0);
+  return static_cast<int>(std::clamp(hundredths, static_cast<double>(INT_MIN),
+                                     static_cast<double>(INT_MAX)));
+}
+
+}  // namespace SettingText
+
+namespace {
+
+// Stores the line's text; the store may hand back a text to show instead.
+std::function<void()> StoreLineEdit(QLineEdit* edit, const TSettingFields::TWriteText& write) {
+  return [edit, write] {
+    const QString shown = write(edit->text());
+    if (!shown.isNull()) {
+      edit->setText(shown);
+    }
+    edit->setModified(false);
+  };
+}
+
+}  // namespace
+
+TSettingFields::TSettingFields(QObject* parent) : QObject(parent) {}
+
+void TSettingFields::AddEdit(QLineEdit* edit, TReadText read, TWriteText write) {
+  m_fields.push_back({edit, [edit, read] { edit->setText(read()); },
+                      [edit] { return edit->isModified(); },
+                      StoreLineEdit(edit, write)});
+  connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+    if (const TField* field = FieldOf(edit); field && field->pending()) {
+      Store(*field);
+    }
+  });
+}
+
+void TSettingFields::AddMemo(QPlainTextEdit* memo, TReadText read, TWriteText write) {
+  m_fields.push_back({memo,
+                      [memo, read] {
+                        memo->setPlainText(read());
+                        memo->document()->setModified(false);
+                      },
+                      [memo] { return memo->document()->isModified(); },
+                      [memo, write] {
+                        const QString shown = write(memo->toPlainText());
+                        if (!shown.isNull()) {
+                          memo->setPlainText(shown);
+                        }
+                        memo->document()->setModified(false);
+                      }});
+  memo->installEventFilter(this);
+}
+
+void TSettingFields::AddChoice(QComboBox* combo, TReadIndex read, TWriteIndex write) {
+  // A choice is stored as soon as it is made; nothing stays pending.
+  m_fields.push_back({combo, [combo, read] { combo->setCurrentIndex(read()); },
+                      [] { return false; }, [] {}});
+  connect(combo, &QComboBox::currentIndexChanged, this, [this, write](int index) {
+    if (m_loaded && !m_filling && index >= 0) {
+      RunShowingErrors([&] { write(index); });
+    }
+  });
+}
+
+void TSettingFields::AddEditableChoice(QComboBox* combo, TReadText read, TWriteText write) {
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  QLineEdit* edit = combo->lineEdit();
+  m_fields.push_back({combo,
+                      [combo, edit, read] {
+                        const QString text = read();
+                        combo->setCurrentIndex(combo->findText(text));
+                        edit->setText(text);
+                      },
+                      [edit] { return edit->isModified(); },
+                      StoreLineEdit(edit, write)});
+  connect(edit, &QLineEdit::editingFinished, this, [this, combo] {
+    if (const TField* field = FieldOf(combo); field && field->pending()) {
+      Store(*field);
+    }
+  });
+  connect(combo, &QComboBox::currentIndexChanged, this, [this, edit, write](int index) {
+    if (m_loaded && !m_filling && index >= 0) {
+      RunShowingErrors([&] { write(edit->text()); });
+      edit->setModified(false);
+    }
+  });
+}
+
+void TSettingFields::Fill() {
+  QScopedValueRollback filling(m_filling, true);
+  // A stored value that cannot be read is shown; the other fields still
+  // fill.
+  for (const TField& field : m_fields) {
+    RunShowingErrors(field.fill);
+  }
+  m_loaded = true;
+}
+
+void TSettingFields::StorePending() {
+  for (const TField& field : m_fields) {
+    if (field.pending()) {
+      Store(field);
+    }
+  }
+}
+
+void TSettingFields::Store(const TField& field) {
+  // The error box takes the focus from the field, which ends its edit once
+  // more; that second ending must not store (and fail) again.
+  if (m_storing) {
+    return;
+  }
+  QScopedValueRollback storing(m_storing, true);
+  RunShowingErrors(field.store);
+}
+
+const TSettingFields::TField* TSettingFields::FieldOf(QObject* control) const {
+  const auto found = std::find_if(m_fields.begin(), m_fields.end(),
+                                  [control](const TField& field) { return field.control == control; });
+  return found == m_fields.end() ? nullptr : &*found;
+}
+
+bool TSettingFields::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    if (const TField* field = FieldOf(watched); field && field->pending()) {
+      Store(*field);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// TSettingBinder ---------------------------------------------------------------
+
+void TSettingBinder::DatabaseText(QLineEdit* edit, QLatin1String key) {
+  TFormMain& form = m_form;
+  m_fields.AddEdit(
+      edit, [&form, key] { return form.Settings()->GetString(key, QString()); },
+      [&form, key](const QString& text) {
+        form.Settings()->SetString(key, text);
+        return QString();
+      });
+}
+
+void TSettingBinder::DatabaseText(QPlainTextEdit* memo, QLatin1String key) {
+  TFormMain& form = m_form;
+  m_fields.AddMemo(
+      memo, [&form, key] { return form.Settings()->GetString(key, QString()); },
+      [&form, key](const QString& text) {
+        form.Settings()->SetString(key, text);
+        return QString();
+      });
+}
+
+void TSettingBinder::DatabaseNumber(QLineEdit* edit, QLatin1String key, int defaultValue) {
+  TFormMain& form = m_form;
+  m_fields.AddEdit(
+      edit, [&form, key, defaultValue] {
+        return QString::number(form.Settings()->GetInt(key, defaultValue));
+      },
+      [&form, key, defaultValue](const QString& text) {
+        const int value = SettingText::WholeNumberOr(text, defaultValue);
+        form.Settings()->SetInt(key, value);
+        return QString::number(value);
+      });
+}
+
+void TSettingBinder::DatabaseChoice(QComboBox* combo, QLatin1String key, int defaultValue) {
+  TFormMain& form = m_form;
+  m_fields.AddChoice(
+      combo, [&form, key, defaultValue] { return form.Settings()->GetInt(key, defaultValue); },
+      [&form, key](int index) { form.Settings()->SetInt(key, index); });
+}
+
+void TSettingBinder::LocalText(QLineEdit* edit, QLatin1String key) {
+  TFormMain& form = m_form;
+  m_fields.AddEdit(
+      edit, [&form, key] { return form.LocalSettings().GetValue(key, QString()); },
+      [&form, key](const QString& text) {
+        form.LocalSettings().SetValue(key, text);
+        return QString();
+      });
+}
+
+void TSettingBinder::LocalChoice(QComboBox* combo, QLatin1String key, int defaultValue) {
+  TFormMain& form = m_form;
+  m_fields.AddChoice(
+      combo, [&form, key, defaultValue] { return form.LocalSettings().GetValue(key, defaultValue); },
+      [&form, key](int index) { form.LocalSettings().SetValue(key, index); });
+}

@@ -1,0 +1,257 @@
+#include "ui/settings/VisitTypesFrame.h"
+
+#include "records/VisitType.h"
+#include "foundation/UserInteraction.h"
+#include "ui/controls/KuvoControls.h"
+#include "ui/settings/SettingFields.h"
+#include "ui/settings/VisitTypeDialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The list's columns; ID and Sort are hidden.
+enum TColumn { colId, colSort, colEnabled, colName, colDescription, colFee, colVat, colCount };
+
+TKuvoButton* Button(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new TKuvoButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setMinimumWidth(112);
+  return button;
+}
+
+QString MoneyText(int cents) {
+  return QLocale().toString(cents / 100.0, 'f', 2);
+}
+
+}  // namespace
+
+TVisitTypesFrame::TVisitTypesFrame(std::function<TKuvoDatabase&()> database, QWidget* parent)
+    : QWidget(parent),
+      m_database(std::move(database)),
+      m_list(new QTreeWidget(this)),
+      m_buttonUp(Button(tr("Ylös"), "ButtonVisitTypeUp", this)),
+      m_buttonDown(Button(tr("Alas"), "ButtonVisitTypeDown", this)),
+      m_buttonEdit(Button(tr("Muokkaa..."), "ButtonEditVisitType", this)),
+      m_buttonAdd(Button(tr("Lisää..."), "ButtonAddVisitType", this)),
+      m_buttonCopy(Button(tr("Kopioi..."), "ButtonCopyVisitType", this)),
+      m_buttonDelete(Button(tr("Poista..."), "ButtonDeleteVisitType", this)),
+      m_buttonReset(Button(tr("Palauta oletukset..."), "ButtonResetVisitTypes", this)) {
+  setObjectName(QStringLiteral("FrameVisitTypes"));
+  m_list->setObjectName(QStringLiteral("ListViewVisitTypes"));
+  m_list->setColumnCount(colCount);
+  m_list->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Sort"), tr("Käytössä"), tr("Nimi"),
+                           tr("Kuvaus"), tr("Maksu"), tr("ALV%")});
+  m_list->setColumnHidden(colId, true);
+  m_list->setColumnHidden(colSort, true);
+  m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
+  m_list->setAlternatingRowColors(true);
+  m_list->setSortingEnabled(false);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->header()->setSectionsClickable(false);
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
+  m_list->headerItem()->setTextAlignment(colFee, Qt::AlignRight | Qt::AlignVCenter);
+  m_list->headerItem()->setTextAlignment(colVat, Qt::AlignRight | Qt::AlignVCenter);
+  m_list->setColumnWidth(colEnabled, 120);
+  m_list->setColumnWidth(colName, 260);
+  m_list->setColumnWidth(colFee, 90);
+  m_list->setColumnWidth(colVat, 70);
+  m_list->installEventFilter(this);
+
+  auto* side = new QVBoxLayout;
+  side->setSpacing(6);
+  side->addWidget(m_buttonUp);
+  side->addWidget(m_buttonDown);
+  side->addStretch();
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  top->addWidget(m_list, 1);
+  top->addLayout(side);
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(8);
+  for (TKuvoButton* button : {m_buttonEdit, m_buttonAdd, m_buttonCopy, m_buttonDelete}) {
+    bottom->addWidget(button);
+  }
+  bottom->addStretch();
+  bottom->addWidget(m_buttonReset);
+  // The reset sits under the list's right edge, left of the arrow column.
+  bottom->addSpacing(m_buttonUp->minimumWidth() + 8);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  layout->addLayout(top, 1);
+  layout->addLayout(bottom);
+
+  const auto guarded = [this](void (TVisitTypesFrame::*handler)()) {
+    return [this, handler] { RunShowingErrors([this, handler] { (this->*handler)(); }); };
+  };
+  connect(m_buttonUp, &QPushButton::clicked, this, guarded(&TVisitTypesFrame::ButtonVisitTypeUpClick));
+  connect(m_buttonDown, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonVisitTypeDownClick));
+  connect(m_buttonEdit, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonEditVisitTypeClick));
+  connect(m_buttonAdd, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonAddVisitTypeClick));
+  connect(m_buttonCopy, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonCopyVisitTypeClick));
+  connect(m_buttonDelete, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonDeleteVisitTypeClick));
+  connect(m_buttonReset, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonResetVisitTypesClick));
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+          guarded(&TVisitTypesFrame::ButtonEditVisitTypeClick));
+  connect(m_list, &QTreeWidget::currentItemChanged, this, &TVisitTypesFrame::UpdateButtons);
+  UpdateButtons();
+}
+
+TVisitTypeDialog& TVisitTypesFrame::Dialog() {
+  if (!m_dialog) {
+    m_dialog = new TVisitTypeDialog(window());
+  }
+  return *m_dialog;
+}
+
+void TVisitTypesFrame::Refill(int selectId) {
+  const int keep = selectId > 0 ? selectId : SelectedId();
+  TVisitTypes types(m_database());
+  types.Query(false);
+  m_list->clear();
+  QTreeWidgetItem* selected = nullptr;
+  const QColor disabledText = palette().color(QPalette::Disabled, QPalette::Text);
+  for (int row = 0; row < types.Count(); ++row) {
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setText(colId, QString::number(types.ID(row)));
+    item->setText(colSort, QString::number(types.SortKey(row)));
+    item->setText(colEnabled, VisitTypeEnabledText(types.Enabled(row)));
+    item->setText(colName, types.Name(row));
+    item->setText(colDescription, types.Description(row));
+    item->setText(colFee, MoneyText(types.Fee(row)));
+    item->setText(colVat, HundredthsToDecimalText(types.VAT(row)));
+    item->setTextAlignment(colFee, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(colVat, Qt::AlignRight | Qt::AlignVCenter);
+    if (!types.Enabled(row)) {
+      for (int column = colEnabled; column < colCount; ++column) {
+        item->setForeground(column, disabledText);
+      }
+    }
+    if (types.ID(row) == keep) {
+      selected = item;
+    }
+  }
+  if (!selected && m_list->topLevelItemCount() > 0) {
+    selected = m_list->topLevelItem(0);
+  }
+  m_list->setCurrentItem(selected);
+  if (selected) {
+    m_list->scrollToItem(selected);
+  }
+  UpdateButtons();
+}
+
+int TVisitTypesFrame::SelectedId() const {
+  const QTreeWidgetItem* item = m_list->currentItem();
+  return item ? item->text(colId).toInt() : 0;
+}
+
+void TVisitTypesFrame::UpdateButtons() {
+  const bool selected = m_list->currentItem() != nullptr;
+  for (TKuvoButton* button : {m_buttonUp, m_buttonDown, m_buttonEdit, m_buttonCopy, m_buttonDelete}) {
+    button->setEnabled(selected);
+  }
+}
+
+void TVisitTypesFrame::Move(bool up) {
+  QTreeWidgetItem* item = m_list->currentItem();
+  if (!item) {
+    return;
+  }
+  const int id = SelectedId();
+  TVisitTypes types(m_database());
+  types.Query(false);
+  if (types.MoveType(m_list->indexOfTopLevelItem(item), up) >= 0) {
+    Refill(id);
+  }
+}
+
+void TVisitTypesFrame::ButtonEditVisitTypeClick() {
+  const int id = SelectedId();
+  if (id <= 0) {
+    return;
+  }
+  TVisitType type(m_database(), id);
+  if (Dialog().Execute(type, m_database())) {
+    type.Save();
+  }
+  Refill(id);
+}
+
+void TVisitTypesFrame::ButtonAddVisitTypeClick() {
+  TVisitType type(m_database());
+  if (Dialog().Execute(type, m_database())) {
+    type.Save();
+  }
+  Refill(type.ID());
+}
+
+void TVisitTypesFrame::ButtonCopyVisitTypeClick() {
+  const int id = SelectedId();
+  if (id <= 0) {
+    return;
+  }
+  TVisitType type(m_database(), id);
+  type.SetName(VisitTypeCopyName(type.Name()));
+  if (Dialog().Execute(type, m_database())) {
+    type.SaveAsCopy();
+    Refill(type.ID());
+    return;
+  }
+  Refill(id);
+}
+
+void TVisitTypesFrame::ButtonDeleteVisitTypeClick() {
+  const int id = SelectedId();
+  if (id <= 0) {
+    return;
+  }
+  if (!UserInteraction().AskYesNo(tr("Poista käynnin tyyppi"),
+                                  tr("Poistetaanko valittu käynnin tyyppi?"))) {
+    return;
+  }
+  const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+  TVisitType(m_database(), id).Delete();
+  // The row that takes the deleted one's place is selected.
+  Refill(-1);
+  if (m_list->topLevelItemCount() > 0) {
+    m_list->setCurrentItem(m_list->topLevelItem(std::min(row, m_list->topLevelItemCount() - 1)));
+  }
+}
+
+void TVisitTypesFrame::ButtonResetVisitTypesClick() {
+  if (!UserInteraction().AskYesNo(
+          tr("Käynnin tyyppien oletusasetukset"),
+          tr("Palautetaanko käynnin tyypit oletusasetuksiin? Kaikki muutokset tällä sivulla "
+             "näkyviin asetuksiin menetetään."))) {
+    return;
+  }
+  TVisitTypes(m_database()).ResetToDefaults();
+  Refill(-1);
+}
+
+bool TVisitTypesFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      RunShowingErrors([this] { ButtonEditVisitTypeClick(); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
