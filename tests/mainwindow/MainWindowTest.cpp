@@ -411,6 +411,33 @@ TEST_F(MainWindow, FrontPageLinks) {
   EXPECT_EQ(clicks, 1);
 }
 
+/// "Kieli / Language": each item stores its language for the next start
+/// (the settings file is written when the window closes) and says so in
+/// English; the running window keeps its language and no item is checked.
+TEST_F(MainWindow, LanguageMenuTakesEffectAtNextStart) {
+  const QString file = m_folder.Path(QStringLiteral("settings.xml"));
+  const QString changed = QStringLiteral(
+      "Language has been changed. The new language will take effect when the program is "
+      "restarted.");
+  for (const auto& [action, language] :
+       {std::pair{maEnglish, "en"}, std::pair{maFinnish, "fi"}}) {
+    SCOPED_TRACE(language);
+    m_ui.messages.clear();
+    {
+      auto form = NewForm();
+      m_ui.messages.clear();
+      QAction* item = form->Action(action);
+      ASSERT_TRUE(item->isEnabled());
+      EXPECT_FALSE(item->isCheckable());
+      item->trigger();
+      EXPECT_EQ(m_ui.messages, QStringList{changed});
+      EXPECT_EQ(S(form->windowTitle()), "Kuvo - Etusivu");
+      EXPECT_EQ(S(form->Action(maFrontPage)->text()), "Etusivu");
+    }
+    EXPECT_EQ(S(TKuvoLocalSettings(file).GetValue(LocalKey::Language, QString())), language);
+  }
+}
+
 /// A focused control inside a scrolling area is scrolled into view with 8
 /// pixels below it, or 4 pixels above it when it lies above the view.
 TEST(FocusScrolling, ScrollsTheNearestArea) {

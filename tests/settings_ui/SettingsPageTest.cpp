@@ -190,6 +190,7 @@ TEST_F(SettingsPage, PasswordIsStoredProtected) {
   auto& edit = Find<QLineEdit>("EditSMTPPassword");
   EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
   TypeAndEnter(edit, password);
+  EXPECT_EQ(edit.displayText(), QString(password.size(), QLatin1Char('*')));
   const QString stored = Local().GetValue(LocalKey::SMTPPassword, QString());
   EXPECT_FALSE(stored.isEmpty());
   EXPECT_NE(stored, password);

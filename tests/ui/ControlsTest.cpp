@@ -227,6 +227,29 @@ TEST(Controls, EnlargedEditorCancel) {
   EXPECT_EQ(*changes, 0);
 }
 
+/// A read-only memo is shown enlarged for reading: its editor is read-only
+/// and Ok brings nothing back.
+TEST(Controls, EnlargedEditorOfReadOnlyMemo) {
+  TKuvoPanel panel;
+  auto* memo = new TKuvoMemo(&panel);
+  memo->setPlainText(QStringLiteral("Terapiakatu 1"));
+  memo->setReadOnly(true);
+  panel.show();
+  const auto changes = Count(memo, &QPlainTextEdit::textChanged);
+  bool sawEditor = false;
+  OnEditor([&](QDialog& editor, TKuvoMemo& big) {
+    sawEditor = true;
+    EXPECT_TRUE(big.isReadOnly());
+    EXPECT_EQ(S(big.toPlainText()), "Terapiakatu 1");
+    big.setPlainText(QStringLiteral("muutettu"));  // as no key can
+    editor.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+  });
+  Press(memo, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(sawEditor);
+  EXPECT_EQ(S(memo->toPlainText()), "Terapiakatu 1");
+  EXPECT_EQ(*changes, 0);
+}
+
 /// The date field reads typed dates in the short format (also with a
 /// two-digit year), empties on an empty text and keeps its date when the
 /// text is no date.

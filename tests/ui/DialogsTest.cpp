@@ -44,6 +44,7 @@ TEST(InputQuery, AskTextReturnsTypedText) {
       ASSERT_NE(edit, nullptr);
       EXPECT_EQ(S(edit->text()), "vanha");
       EXPECT_EQ(edit->echoMode(), c.password ? QLineEdit::Password : QLineEdit::Normal);
+      EXPECT_EQ(S(edit->displayText()), c.password ? "*****" : "vanha");
       EXPECT_EQ(S(dialog.findChild<QLabel*>(QStringLiteral("LabelPrompt"))->text()),
                 "Syötä salasana");
       edit->setText(QStringLiteral("s4lainen!"));

@@ -100,6 +100,8 @@ void TKuvoMemo::OpenEnlargedEditor() {
   PlaceCaret(*memo, textCursor().position());
   memo->setTabChangesFocus(true);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A field the user may not change is shown enlarged for reading only.
+  memo->setReadOnly(isReadOnly());
 
   auto* panel = new TKuvoPanel(&editor);
   panel->setFixedHeight(kButtonPanelHeight);
@@ -129,7 +131,7 @@ void TKuvoMemo::OpenEnlargedEditor() {
 
   editor.move(window()->geometry().center() - editor.rect().center());
   memo->setFocus();
-  if (editor.exec() != QDialog::Accepted) {
+  if (editor.exec() != QDialog::Accepted || isReadOnly()) {
     return;
   }
   const QString text = memo->toPlainText();

@@ -15,7 +15,8 @@ class QWheelEvent;
 // Ctrl+Enter opens the text in an enlarged editor window (600 x 400, "Ok"
 // and "Peruuta"); Ctrl+Enter inside it closes it as Ok. Ok copies the text
 // and caret back and raises textChanged (so autosaving sees the edit);
-// Peruuta changes nothing.
+// Peruuta changes nothing. A read-only memo opens the editor read-only, and
+// its Ok changes nothing either.
 class TKuvoMemo : public QPlainTextEdit {
   Q_OBJECT
 

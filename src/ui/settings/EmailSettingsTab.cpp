@@ -182,6 +182,8 @@ void TEmailSettingsTab::BuildInternalPanel() {
   auto* user = Edit("EditSMTPUserName", panel);
   m_editPassword = Edit("EditSMTPPassword", panel);
   m_editPassword->setEchoMode(QLineEdit::Password);
+  // Masked with "*" rather than the style's own bullet.
+  m_editPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
   auto* senderName = Edit("EditSMTPSenderName", panel);
   auto* senderAddress = Edit("EditSMTPSenderAddress", panel);
   auto* bcc = Edit("EditSMTPBCCAddress", panel);
