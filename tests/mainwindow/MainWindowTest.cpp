@@ -3,6 +3,7 @@
 // the window geometry.
 
 #include "foundation/KuvoError.h"
+#include "foundation/UserInteraction.h"
 #include "records/Client.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -327,6 +330,63 @@ TEST(IdleTimer, FailureClearsTheGuard) {
   EXPECT_FALSE(timer.Busy());
   EXPECT_THROW(timer.Tick(), EKuvoError);
   EXPECT_EQ(runs, 2);
+}
+
+// Error boxes that, like modal ones, run the event loop while they are
+// open.
+class TModalErrorBoxes final : public TUserInteraction {
+public:
+  TModalErrorBoxes() { SetUserInteraction(this); }
+  ~TModalErrorBoxes() override { SetUserInteraction(nullptr); }
+  void ShowMessage(const QString&) override {}
+  void ShowErrorBox(const QString& title, const QString& text) override {
+    errors.append(title + QStringLiteral(": ") + text);
+    ++open;
+    mostOpen = std::max(mostOpen, open);
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 60) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(1);
+    }
+    --open;
+  }
+  bool AskYesNo(const QString&, const QString&) override { return false; }
+
+  QStringList errors;
+  int open = 0;
+  int mostOpen = 0;
+};
+
+/// A save of the timer that fails is shown in the error box; while the box
+/// is open no timer under the same guard starts a save (nor a box over this
+/// one), and the next tick after it tries again.
+TEST(IdleTimer, FailureIsShownOnce) {
+  TModalErrorBoxes boxes;
+  int runs = 0;
+  int otherRunsWhileOpen = 0;
+  TIdleTimer timer(QStringLiteral("IdleTimerTest"), 1, [&] {
+    ++runs;
+    throw EKuvoError(QStringLiteral("levy täynnä"));
+  });
+  TIdleTimer other(QStringLiteral("IdleTimerOther"), 1, [&] {
+    otherRunsWhileOpen += boxes.open > 0 ? 1 : 0;
+  });
+  other.ShareGuard(timer.Guard());
+  timer.start();
+  other.start();
+  QElapsedTimer waited;
+  waited.start();
+  while (runs < 2 && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  timer.stop();
+  other.stop();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(boxes.mostOpen, 1);
+  EXPECT_EQ(otherRunsWhileOpen, 0);
+  EXPECT_EQ(boxes.errors.first(), QStringLiteral("Virhe: levy täynnä"));
+  EXPECT_FALSE(timer.Busy());
 }
 
 /// An exception that reaches the event loop is shown in the "Virhe" box.

@@ -1,5 +1,7 @@
 #include "ui/main/IdleTimer.h"
 
+#include "ui/main/KuvoApplication.h"
+
 namespace {
 
 class TBusyMark {
@@ -20,7 +22,20 @@ TIdleTimer::TIdleTimer(const QString& name, int intervalMs, std::function<void()
     : QTimer(parent), m_work(std::move(work)) {
   setObjectName(name);
   setInterval(intervalMs);
-  connect(this, &QTimer::timeout, this, [this] { Tick(); });
+  connect(this, &QTimer::timeout, this, &TIdleTimer::Timeout);
+}
+
+void TIdleTimer::Timeout() {
+  try {
+    Tick();
+  } catch (...) {
+    // The error box runs an event loop of its own: until the user has
+    // closed it, no tick under this guard starts the failing save (and a
+    // box over this one) again.
+    const std::shared_ptr<bool> busy = m_busy;
+    TBusyMark mark(*busy);
+    ShowUnhandledException(std::current_exception());
+  }
 }
 
 bool TIdleTimer::Tick() {
