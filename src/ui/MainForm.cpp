@@ -18,7 +18,6 @@
 #include "storage/Settings.h"
 #include "ui/FormAbout.h"
 #include "ui/clients/ClientPages.h"
-#include "ui/email/InvoiceEmailFlow.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/invoices/InvoicePages.h"
 #include "ui/main/BackupFileDialog.h"
@@ -317,16 +316,6 @@ void TFormMain::ProvideOwnActions() {
   m_actions->Provide(maUndo, [this] {
     if (TPagePanel* panel = PagePanel(m_currentPage)) {
       panel->Undo(static_cast<TPageNumber>(m_currentPage));
-    }
-  });
-  // The invoice of the data page. On the invoice list the shown invoice
-  // need not be the selected row: the list page, once built, shows its
-  // selected invoice first and then runs the same flow.
-  m_actions->Provide(maSendInvoiceEmail, [this] {
-    const bool onDataPage = m_currentPage == pnInvoiceData || m_currentPage == pnClientInvoice;
-    if (onDataPage && EmailShownInvoice(*this)) {
-      RefreshTitle();
-      RefreshPage();
     }
   });
 }
