@@ -182,6 +182,24 @@ TEST_F(SettingsPage, PendingEditsAreStoredWhenThePageIsLeft) {
             "smtp.terapia.fi");
 }
 
+/// "Lopeta" while a field is being edited: the practice setting and this
+/// machine's setting are both kept for the next start.
+TEST_F(SettingsPage, FieldsBeingEditedAreKeptWhenTheProgramEnds) {
+  Show();
+  Form().show();
+  auto& name = Find<QLineEdit>("EditCompanyName");
+  name.setFocus();
+  TypeOnly(name, QStringLiteral("Terapia Äijälä"));
+  TypeOnly(Find<QLineEdit>("EditSMTPServerName"), QStringLiteral("smtp.terapia.fi"));
+  Form().Action(maQuit)->trigger();
+  EXPECT_TRUE(Form().Terminating());
+
+  Reopen();
+  EXPECT_EQ(Stored(SettingKey::CompanyName), "Terapia Äijälä");
+  EXPECT_EQ(StoredLocally(LocalKey::SMTPServerName), "smtp.terapia.fi");
+  EXPECT_TRUE(m_ui.errors.isEmpty()) << S(m_ui.errors.join(QLatin1Char('\n')));
+}
+
 /// The mail password is shown deciphered behind stars and stored
 /// enciphered: the settings file never holds it as typed.
 TEST_F(SettingsPage, PasswordIsStoredProtected) {
