@@ -21,7 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
+
+#include <ctime>
 
 namespace {
 
@@ -233,6 +236,32 @@ TEST_F(AttachmentsFrame, VisitAndClientListsAreSeparate) {
   EXPECT_EQ(Shown(2), QStringList{"lahete.pdf"});
   m_frame.LoadVisit(*m_visit, Db());
   EXPECT_EQ(Shown(2), QStringList{"kuva.png"});
+}
+
+/// The dates are the database's UTC clock; the list shows the local day,
+/// so a file added soon after local midnight is listed under that day.
+TEST_F(AttachmentsFrame, DatesShownAsTheLocalDay) {
+  // Finnish time: UTC+2 in winter, with the summer change rule.
+  const QByteArray savedZone = qgetenv("TZ");
+  const bool hadZone = qEnvironmentVariableIsSet("TZ");
+  qputenv("TZ", "EET-2EEST,M3.5.0/3,M10.5.0/4");
+  tzset();
+  const auto restoreZone = qScopeGuard([&] {
+    if (hadZone) {
+      qputenv("TZ", savedZone);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  });
+  m_frame.LoadClient(*m_client, Db());
+  AnswerDialog(MakeFile("yo.txt", 1), "");
+  m_frame.ButtonAddClick();
+  Db().Exec(QStringLiteral("update Attachment set CreateDate = '2026-03-10 22:30:00', "
+                           "ChangeDate = '2026-03-10 21:59:59'"));
+  m_frame.Refresh();
+  EXPECT_EQ(Shown(4), QStringList{"11.3.2026"});
+  EXPECT_EQ(Shown(5), QStringList{"10.3.2026"});
 }
 
 /// Editing shows the stored name read-only and changes only the

@@ -8,6 +8,7 @@
 #include "ui/attachments/AttachmentDialog.h"
 #include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
+#include "ui/history/FormChanges.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -133,7 +134,10 @@ void TFrameAttachments::Fill(int selectId) {
     QTreeWidgetItem* item = m_listViewAttachments->AddRow(
         row, m_attachments->ID(row),
         {m_attachments->FileName(row), SingleLine(m_attachments->Description(row)),
-         DateToText(m_attachments->CreateDate(row)), DateToText(m_attachments->ChangeDate(row)),
+         // Stored by the database's clock in UTC; shown as the local day, as the
+         // change histories show their entries.
+         DateToText(TFormChanges::UtcToLocal(m_attachments->CreateDate(row))),
+         DateToText(TFormChanges::UtcToLocal(m_attachments->ChangeDate(row))),
          AttachmentSizeText(m_attachments->Size(row))});
     item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
     item->setToolTip(3, m_attachments->Description(row));
