@@ -16,9 +16,13 @@
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 namespace {
 
@@ -147,6 +151,43 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
   m_form->IdleTimerSaveInvoice()->Tick();
   EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
   EXPECT_EQ(S(DateToDb(Stored(id)->FirstReminderDate())), "2024-03-15 09:00:00");
+}
+
+/// The mouse wheel over a status choice that does not have the focus
+/// scrolls the page: a page scrolled past the invoice's "Tila" neither
+/// changes the invoice nor saves it, nor changes the search's status.
+TEST_F(Page, WheelOverAStatusChoiceScrollsThePage) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4550)}, isSent);
+  OpenInvoice(id);
+  m_form->resize(420, 320);
+  m_form->show();
+  QApplication::processEvents();
+  const struct {
+    const char* name;
+    QComboBox* combo;
+    int index;
+  } choices[] = {
+      {"invoice status", DataPage().ComboBoxInvoiceStatus(), isSent},
+      {"search status", SearchPage().ComboBoxInvoiceSearchStatus(), issOpen},
+  };
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.name);
+    EXPECT_NE(choice.combo->focusPolicy(), Qt::WheelFocus);
+    for (const int delta : {-120, 120, -120, -120}) {
+      const QPointF at(5, 5);
+      QWheelEvent wheel(at, choice.combo->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(choice.combo, &wheel);
+    }
+    EXPECT_EQ(choice.combo->currentIndex(), choice.index);
+  }
+  EXPECT_EQ(Stored(id)->Status(), isSent);
+  EXPECT_EQ(m_form->ShownInvoice()->Status(), isSent);
+  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  const auto* box = DataPage().findChild<QScrollArea*>("ScrollBoxInvoiceData");
+  ASSERT_NE(box, nullptr);
+  EXPECT_GT(box->verticalScrollBar()->value(), 0);
 }
 
 /// Printing makes an unsent invoice sent (and saves it) even when the
