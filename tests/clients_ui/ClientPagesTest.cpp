@@ -295,6 +295,18 @@ TEST_F(ClientPages, UndoShowsTheLoadedValues) {
   EXPECT_EQ(S(Data().EditLastName()->text()), "Virtanen");
   EXPECT_EQ(Data().ComboBoxGender()->currentIndex(), 0);
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija");
+
+  // A save that fails during the undo is shown in the error box; the page
+  // keeps the client and its edit.
+  Data().EditLastName()->setText("Laine");
+  Db().Exec(QStringLiteral("create trigger RefuseClient before update on Client "
+                           "begin select raise(abort, 'refused'); end"));
+  m_form->Action(maUndo)->trigger();
+  ASSERT_EQ(ui.errors.size(), 1);
+  EXPECT_TRUE(ui.errors.first().contains("refused")) << S(ui.errors.first());
+  EXPECT_EQ(S(Data().EditLastName()->text()), "Laine");
+  EXPECT_TRUE(m_form->ShownClient()->Modified());
+  Db().Exec(QStringLiteral("drop trigger RefuseClient"));
 }
 
 /// The guardian: a letter typed into the field opens the dialog, whose

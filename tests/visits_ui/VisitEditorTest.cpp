@@ -620,6 +620,30 @@ TEST_F(VisitEditor, HistoryRollbackShowsTheVisitAgain) {
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ensin");
 }
 
+/// A history entry that is not a well-formed document: "Muutokset..." and the
+/// menu's "Näytä muutokset..." show the parser's error in the error box, and
+/// the editor goes on with its visit and its edits.
+TEST_F(VisitEditor, UnreadableHistoryIsReported) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  const int visitId = NewVisit(client, [](TVisit& visit) {
+    visit.SetDisplayFields1({vfVisitReason});
+    visit.SetReason(QStringLiteral("Niska"));
+  });
+  Database().Exec(
+      QStringLiteral("insert into VisitChangeLog (VisitID, Data) values (%1, '<visit')").arg(visitId));
+  Open(visitId);
+  auto* reason = static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason));
+  reason->setText(QStringLiteral("Selkä"));
+  Frame().ButtonShowChanges()->click();
+  m_form->Action(maShowVisitChanges)->trigger();
+  EXPECT_EQ(m_ui.errors.size(), 2);
+  EXPECT_TRUE(m_ui.errors.value(0).startsWith(QStringLiteral("Virhe: "))) << S(m_ui.errors.value(0));
+  ASSERT_NE(Frame().Visit(), nullptr);
+  EXPECT_EQ(Frame().Visit()->ID(), visitId);
+  EXPECT_EQ(S(Stored(visitId)->Reason()), "Selkä");
+  EXPECT_EQ(m_form->CurrentPage(), pnVisit);
+}
+
 /// The editor's autosave runs every 5000 ms on the main window's shared
 /// busy mark: it saves nothing while another saver is busy or a stroke is
 /// being drawn, and saves once the stroke has ended.

@@ -735,8 +735,11 @@ void TClientDataPage::Undo(TPageNumber page) {
   if (page != pnClientData || !Client()) {
     return;
   }
-  Client()->UndoChanges();
-  ShowShownClient();
+  // Also the "Muokkaa" menu's command: an error is shown in the error box.
+  GuardedCall([this] {
+    Client()->UndoChanges();
+    ShowShownClient();
+  });
 }
 
 void TClientDataPage::Release() {

@@ -10,6 +10,7 @@
 #include "storage/LocalSettings.h"
 #include "ui/MainForm.h"
 #include "ui/attachments/FrameAttachments.h"
+#include "ui/clients/GuardedCall.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
@@ -429,15 +430,23 @@ void TVisitFrame::ConnectEditors() {
   connect(m_dateEditPaidDate, &TKuvoDateEdit::DateChanged, this,
           write([this](TVisit& visit) { visit.SetPaidDate(m_dateEditPaidDate->Date()); }));
 
+  // The commands read and write the database: an error they raise is shown
+  // in the error box and the editor goes on with its visit.
   connect(m_comboBoxVisitType, &TKuvoComboBox::activated, this,
-          &TVisitFrame::ComboBoxVisitTypeChange);
-  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this, &TVisitFrame::CheckBoxVisitTabsClick);
-  connect(m_pictures, &TVisitPictures::ChoiceChanged, this, &TVisitFrame::PicturesChoiceChange);
-  connect(m_pictures, &TVisitPictures::DrawColorClicked, this, &TVisitFrame::ButtonDrawColorClick);
-  connect(m_buttonDeleteVisit, &QPushButton::clicked, this, &TVisitFrame::ButtonDeleteVisitClick);
-  connect(m_buttonShowChanges, &QPushButton::clicked, this, &TVisitFrame::ButtonShowChangesClick);
-  connect(m_buttonUndo, &QPushButton::clicked, this, &TVisitFrame::ButtonUndoClick);
-  connect(m_buttonCopyVisit, &QPushButton::clicked, this, &TVisitFrame::ButtonCopyVisitClick);
+          [this](int row) { GuardedCall([this, row] { ComboBoxVisitTypeChange(row); }); });
+  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this,
+          [this](bool checked) { GuardedCall([this, checked] { CheckBoxVisitTabsClick(checked); }); });
+  connect(m_pictures, &TVisitPictures::ChoiceChanged, this,
+          Guarded([this] { PicturesChoiceChange(); }));
+  connect(m_pictures, &TVisitPictures::DrawColorClicked, this,
+          Guarded([this] { ButtonDrawColorClick(); }));
+  connect(m_buttonDeleteVisit, &QPushButton::clicked, this,
+          Guarded([this] { ButtonDeleteVisitClick(); }));
+  connect(m_buttonShowChanges, &QPushButton::clicked, this,
+          Guarded([this] { ButtonShowChangesClick(); }));
+  connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { ButtonUndoClick(); }));
+  connect(m_buttonCopyVisit, &QPushButton::clicked, this,
+          Guarded([this] { ButtonCopyVisitClick(); }));
 }
 
 // --- Showing a visit ---------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "records/Visit.h"
 #include "storage/LocalSettings.h"
 #include "ui/MainForm.h"
+#include "ui/clients/GuardedCall.h"
 #include "ui/visits/BodyCharts.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
@@ -31,7 +32,7 @@ void TVisitPage::Initialize() {
   requests.copyVisit = [this](int visitId) { return CopyVisit(visitId); };
   m_main.ProvideAction(maShowVisitChanges, [this] {
     if (m_main.CurrentPage() == pnVisit) {
-      m_frame->ButtonShowChangesClick();
+      GuardedCall([this] { m_frame->ButtonShowChangesClick(); });
     }
   });
 }
@@ -57,7 +58,7 @@ QTabWidget* TVisitPage::CtrlTabTabs() const {
 
 void TVisitPage::Undo(TPageNumber page) {
   Q_UNUSED(page);
-  m_frame->ButtonUndoClick();
+  GuardedCall([this] { m_frame->ButtonUndoClick(); });
 }
 
 void TVisitPage::Release() {
