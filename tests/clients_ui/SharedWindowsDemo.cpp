@@ -2,10 +2,11 @@
 // hand:
 //   clients_ui_windows_demo FOLDER
 // opens the main window (1280 x 800) on a small practice in a temporary
-// folder, shows the client data page and then, one at a time, the guardian
-// dialog after a search, the attachment dialog for a new and for an
-// existing attachment, the copy dialog of a visit and the visit's change
-// history, and saves the screen (ImageMagick's import) as FOLDER/*.png.
+// folder, shows the client data page with its attachments tab and then,
+// one at a time, the guardian dialog after a search, the attachment dialog
+// for a new and for an existing attachment, the copy dialog of a visit and
+// the visit's change history, and saves the screen (ImageMagick's import)
+// as FOLDER/*.png.
 // Not a test; built with the tests so that screenshots can be taken under
 // Xvfb.
 
@@ -97,11 +98,28 @@ int main(int argc, char** argv) {
     visit->SetPaid(6500);
   }
 
+  {
+    const QString letter = data.filePath(QStringLiteral("lähete 'fysioterapia'.pdf"));
+    QFile file(letter);
+    if (file.open(QIODevice::WriteOnly)) {
+      file.write(QByteArray(183 * 1024, 'x'));
+      file.close();
+    }
+    TAttachments(database).Add(maija, 0,
+                               QStringLiteral("Lähete työterveyslääkäriltä\nvoimassa 31.12.2026 asti"),
+                               letter);
+  }
+
   form.setGeometry(0, 0, 1280, 800);
   form.show();
   form.Requests().openClient(maija);
   DemoPause(300);
   QWidget* owner = &form;
+  if (auto* page = form.findChild<TClientDataPage*>()) {
+    page->ShowSection(TClientDataPage::csAttachments);
+    DemoScreenshot(folder + QStringLiteral("/client-attachments.png"));
+    page->ShowSection(TClientDataPage::csBasic);
+  }
 
   WhileModal([&](QDialog& dialog) {
     auto& guardian = static_cast<TFormGuardianSelection&>(dialog);
