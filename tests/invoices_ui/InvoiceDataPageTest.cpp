@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -188,6 +189,56 @@ TEST_F(Page, WheelOverAStatusChoiceScrollsThePage) {
   const auto* box = DataPage().findChild<QScrollArea*>("ScrollBoxInvoiceData");
   ASSERT_NE(box, nullptr);
   EXPECT_GT(box->verticalScrollBar()->value(), 0);
+}
+
+/// In a window of the program's first size the page fits its width with
+/// the details in fewer columns, and the values (total, numbers, fees)
+/// keep room for their text instead of showing a cut total; a wide window
+/// puts the details back in three columns.
+TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
+  m_form->Settings()->SetInt(SettingKey::InterestOnArrears, 950);
+  m_form->Settings()->SetInt(SettingKey::NotificationFee, 500);
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 1234550)}, isSent);
+  OpenInvoice(id);
+  m_form->ShownInvoice()->SetInvoiceNumber(1234567);
+  m_form->ShownInvoice()->SetReferenceNumber(MakeReferenceNumber(1234567));
+  m_form->ShownInvoice()->SetOverdueFees(123456);
+  DataPage().DisplayInvoice();
+  TInvoiceDataPage& page = DataPage();
+  const auto* box = page.findChild<QScrollArea*>("ScrollBoxInvoiceData");
+  ASSERT_NE(box, nullptr);
+  const auto detailsRows = [&page] {
+    QSet<int> rows;
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             page.EditInvoiceReferenceNumber(), page.EditInvoiceSum(), page.ComboBoxInvoiceStatus(),
+             page.KuvoDateEditInvoiceDueDate(), page.EditInvoiceOverdueFees(),
+             page.EditInvoiceNumber()}) {
+      rows.insert(field->mapTo(&page, QPoint(0, 0)).y());
+    }
+    return rows.size();
+  };
+
+  for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    m_form->resize(size);
+    m_form->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(page.EditInvoiceReferenceNumber()),
+                            static_cast<QLineEdit*>(page.EditInvoiceSum()),
+                            static_cast<QLineEdit*>(page.EditInvoiceOverdueFees()),
+                            static_cast<QLineEdit*>(page.EditInvoiceNumber())}) {
+      SCOPED_TRACE(S(edit->objectName()));
+      EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8);
+    }
+    if (size.width() < 1000) {
+      EXPECT_GT(detailsRows(), 2);
+    } else {
+      EXPECT_EQ(detailsRows(), 2);
+    }
+  }
+  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "12345,50");
 }
 
 /// Printing makes an unsent invoice sent (and saves it) even when the

@@ -30,15 +30,20 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
 
 using namespace InvoicePageLook;
 
@@ -67,6 +72,13 @@ TKuvoEdit* TextEdit(const char* name, QWidget* parent) {
   auto* edit = new TKuvoEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   return edit;
+}
+
+// Keeps the field at least as wide as the sample text.
+void KeepRoomFor(QLineEdit& edit, const QString& sample) {
+  const QMargins margins = edit.textMargins() + edit.contentsMargins();
+  edit.setMinimumWidth(edit.fontMetrics().horizontalAdvance(sample) + margins.left() +
+                       margins.right() + 12);
 }
 
 // Whole currency units, the cents dropped.
@@ -134,6 +146,9 @@ void TInvoiceDataPage::BuildPage() {
   addressGrid->addWidget(FieldLabel(tr("Sähköposti"), address), 3, 0);
   addressGrid->addWidget(m_editEmail, 3, 1);
   addressGrid->setColumnStretch(1, 1);
+  // The group is as tall as the client group beside it: the room is left
+  // below the fields.
+  addressGrid->setRowStretch(4, 1);
 
   // "Asiakas": the client the invoice is addressed to, as stored now.
   TKuvoGroupBox* client = GroupBox(tr("Asiakas"), "GroupBoxInvoiceClient", sheet);
@@ -144,18 +159,20 @@ void TInvoiceDataPage::BuildPage() {
   m_editClientEmail = ReadOnlyEdit("EditInvoiceClientEmail", client);
   auto* clientGrid = new QGridLayout(client);
   clientGrid->setHorizontalSpacing(10);
-  clientGrid->addWidget(FieldLabel(tr("Sukunimi"), client), 0, 0);
-  clientGrid->addWidget(m_editClientLastName, 0, 1);
-  clientGrid->addWidget(FieldLabel(tr("Etunimet"), client), 0, 2);
-  clientGrid->addWidget(m_editClientFirstNames, 0, 3);
-  clientGrid->addWidget(FieldLabel(tr("Osoite"), client), 1, 0, Qt::AlignTop);
-  clientGrid->addWidget(m_memoClientAddress, 1, 1, 1, 3);
-  clientGrid->addWidget(FieldLabel(tr("Puhelinnumero"), client), 2, 0);
-  clientGrid->addWidget(m_editClientPhone, 2, 1, 1, 3);
-  clientGrid->addWidget(FieldLabel(tr("Sähköposti"), client), 3, 0);
-  clientGrid->addWidget(m_editClientEmail, 3, 1, 1, 3);
+  // One field a row, as in the address group beside it, so that a narrow
+  // window does not cut the names short.
+  int clientRow = 0;
+  for (const auto& [caption, field] : std::initializer_list<std::pair<QString, QWidget*>>{
+           {tr("Sukunimi"), m_editClientLastName},
+           {tr("Etunimet"), m_editClientFirstNames},
+           {tr("Osoite"), m_memoClientAddress},
+           {tr("Puhelinnumero"), m_editClientPhone},
+           {tr("Sähköposti"), m_editClientEmail}}) {
+    clientGrid->addWidget(FieldLabel(caption, client), clientRow, 0,
+                          field == m_memoClientAddress ? Qt::AlignTop : Qt::Alignment());
+    clientGrid->addWidget(field, clientRow++, 1);
+  }
   clientGrid->setColumnStretch(1, 1);
-  clientGrid->setColumnStretch(3, 1);
 
   // "Laskun tiedot": numbers, total, status, due date and overdue fees.
   TKuvoGroupBox* details = GroupBox(tr("Laskun tiedot"), "GroupBoxInvoiceDetails", sheet);
@@ -173,34 +190,47 @@ void TInvoiceDataPage::BuildPage() {
   }
   m_dateDueDate = new TKuvoDateEdit(details);
   m_dateDueDate->setObjectName(QStringLiteral("KuvoDateEditInvoiceDueDate"));
-  m_editOverdueFees = TextEdit("EditInvoiceOverdueFees", details);
+  // The overdue fees and the invoice number each with their button.
+  auto* feesPanel = new TKuvoPanel(details);
+  feesPanel->setObjectName(QStringLiteral("PanelInvoiceOverdueFees"));
+  m_editOverdueFees = TextEdit("EditInvoiceOverdueFees", feesPanel);
   m_editOverdueFees->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_buttonCalculate = new TKuvoButton(tr("Laske"), details);
+  m_buttonCalculate = new TKuvoButton(tr("Laske"), feesPanel);
   m_buttonCalculate->setObjectName(QStringLiteral("ButtonCalculateOverdueFees"));
-  m_editNumber = ReadOnlyEdit("EditInvoiceNumber", details);
-  m_buttonChangeNumber = new TKuvoButton(tr("Vaihda"), details);
+  auto* numberPanel = new TKuvoPanel(details);
+  numberPanel->setObjectName(QStringLiteral("PanelInvoiceNumber"));
+  m_editNumber = ReadOnlyEdit("EditInvoiceNumber", numberPanel);
+  m_buttonChangeNumber = new TKuvoButton(tr("Vaihda"), numberPanel);
   m_buttonChangeNumber->setObjectName(QStringLiteral("ButtonChangeInvoiceNumber"));
-  auto* detailsGrid = new QGridLayout(details);
-  detailsGrid->setHorizontalSpacing(10);
-  detailsGrid->addWidget(FieldLabel(tr("Viitenumero"), details), 0, 0);
-  detailsGrid->addWidget(m_editReferenceNumber, 0, 1);
-  detailsGrid->addWidget(FieldLabel(tr("Loppusumma"), details), 1, 0);
-  detailsGrid->addWidget(m_editSum, 1, 1);
-  detailsGrid->addWidget(FieldLabel(tr("Tila"), details), 0, 3);
-  detailsGrid->addWidget(m_comboStatus, 0, 4);
-  detailsGrid->addWidget(FieldLabel(tr("Eräpäivä"), details), 1, 3);
-  detailsGrid->addWidget(m_dateDueDate, 1, 4);
-  detailsGrid->addWidget(FieldLabel(tr("Huomautusmaksu ja korko"), details), 0, 6);
-  detailsGrid->addWidget(m_editOverdueFees, 0, 7);
-  detailsGrid->addWidget(m_buttonCalculate, 0, 8);
-  detailsGrid->addWidget(FieldLabel(tr("Laskun numero"), details), 1, 6);
-  detailsGrid->addWidget(m_editNumber, 1, 7);
-  detailsGrid->addWidget(m_buttonChangeNumber, 1, 8);
-  detailsGrid->setColumnMinimumWidth(2, 14);
-  detailsGrid->setColumnMinimumWidth(5, 14);
-  for (const int column : {1, 4, 7}) {
-    detailsGrid->setColumnStretch(column, 1);
+  for (const auto& [panel, edit, button] :
+       std::initializer_list<std::tuple<QWidget*, QWidget*, QWidget*>>{
+           {feesPanel, m_editOverdueFees, m_buttonCalculate},
+           {numberPanel, m_editNumber, m_buttonChangeNumber}}) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
   }
+  // Each value keeps room for what it shows: a window too narrow for the
+  // page scrolls it rather than cutting a total or a number short.
+  for (const auto& [edit, sample] : std::initializer_list<std::pair<QLineEdit*, const char*>>{
+           {m_editReferenceNumber, "0000 00000"},
+           {m_editSum, "00000,00"},
+           {m_editOverdueFees, "0000,00"},
+           {m_editNumber, "0000000"}}) {
+    KeepRoomFor(*edit, QString::fromLatin1(sample));
+  }
+  m_detailsGrid = new QGridLayout(details);
+  m_detailsGrid->setHorizontalSpacing(10);
+  m_detailPairs = {
+      {FieldLabel(tr("Viitenumero"), details), m_editReferenceNumber},
+      {FieldLabel(tr("Tila"), details), m_comboStatus},
+      {FieldLabel(tr("Huomautusmaksu ja korko"), details), feesPanel},
+      {FieldLabel(tr("Loppusumma"), details), m_editSum},
+      {FieldLabel(tr("Eräpäivä"), details), m_dateDueDate},
+      {FieldLabel(tr("Laskun numero"), details), numberPanel},
+  };
 
   // "Käynnit": the visits of the invoice.
   TKuvoGroupBox* visits = GroupBox(tr("Käynnit"), "GroupBoxInvoiceVisits", sheet);
@@ -220,15 +250,15 @@ void TInvoiceDataPage::BuildPage() {
   auto* visitsLayout = new QVBoxLayout(visits);
   visitsLayout->addWidget(m_listVisits);
 
-  auto* grid = new QGridLayout;
-  SetPageMargins(*grid);
-  grid->addWidget(address, 0, 0);
-  grid->addWidget(client, 0, 1);
-  grid->addWidget(details, 1, 0, 1, 2);
-  grid->addWidget(visits, 2, 0, 1, 2);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(2, 1);
+  m_groupAddress = address;
+  m_groupClient = client;
+  m_groupDetails = details;
+  m_groupVisits = visits;
+  m_pageGrid = new QGridLayout;
+  SetPageMargins(*m_pageGrid);
+  m_pageGrid->setColumnStretch(0, 1);
+  m_pageGrid->setColumnStretch(1, 1);
+  ArrangeGroups(true, kWideDetails);
 
   // The buttons at the bottom; in a window too small for the page they
   // scroll with it and stay reachable.
@@ -247,8 +277,88 @@ void TInvoiceDataPage::BuildPage() {
   auto* sheetLayout = new QVBoxLayout(sheet);
   sheetLayout->setContentsMargins(0, 0, 0, 0);
   sheetLayout->setSpacing(0);
-  sheetLayout->addLayout(grid, 1);
+  sheetLayout->addLayout(m_pageGrid, 1);
   sheetLayout->addWidget(bar);
+}
+
+void TInvoiceDataPage::ArrangeGroups(bool sideBySide, int detailColumns) {
+  if (static_cast<int>(sideBySide) != m_sideBySide) {
+    m_sideBySide = static_cast<int>(sideBySide);
+    for (QWidget* group : {m_groupAddress, m_groupClient, m_groupDetails, m_groupVisits}) {
+      m_pageGrid->removeWidget(group);
+    }
+    const int top = sideBySide ? 1 : 2;
+    m_pageGrid->addWidget(m_groupAddress, 0, 0, 1, sideBySide ? 1 : 2);
+    m_pageGrid->addWidget(m_groupClient, sideBySide ? 0 : 1, sideBySide ? 1 : 0, 1,
+                          sideBySide ? 1 : 2);
+    m_pageGrid->addWidget(m_groupDetails, top, 0, 1, 2);
+    m_pageGrid->addWidget(m_groupVisits, top + 1, 0, 1, 2);
+    for (int row = 0; row < 4; ++row) {
+      m_pageGrid->setRowStretch(row, row == top + 1 ? 1 : 0);
+    }
+  }
+  if (detailColumns == m_detailColumns) {
+    return;
+  }
+  m_detailColumns = detailColumns;
+  // Where each pair goes (row, column of pairs); the pairs are listed in
+  // the order of the widest arrangement.
+  static constexpr int kPlaces[kWideDetails][6][2] = {
+      {{0, 0}, {2, 0}, {4, 0}, {1, 0}, {3, 0}, {5, 0}},
+      {{0, 0}, {0, 1}, {2, 0}, {1, 0}, {1, 1}, {2, 1}},
+      {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}},
+  };
+  for (const auto& [label, value] : m_detailPairs) {
+    m_detailsGrid->removeWidget(label);
+    m_detailsGrid->removeWidget(value);
+  }
+  for (int column = 0; column < 3 * kWideDetails; ++column) {
+    m_detailsGrid->setColumnStretch(column, 0);
+    m_detailsGrid->setColumnMinimumWidth(column, 0);
+  }
+  for (int pair = 0; pair < static_cast<int>(m_detailPairs.size()); ++pair) {
+    const int row = kPlaces[detailColumns - 1][pair][0];
+    const int column = 3 * kPlaces[detailColumns - 1][pair][1];
+    m_detailsGrid->addWidget(m_detailPairs[pair].first, row, column);
+    m_detailsGrid->addWidget(m_detailPairs[pair].second, row, column + 1);
+    m_detailsGrid->setColumnStretch(column + 1, 1);
+    if (column > 0) {
+      m_detailsGrid->setColumnMinimumWidth(column - 1, 14);
+    }
+  }
+}
+
+void TInvoiceDataPage::FitGroups() {
+  // The room the groups have beside the page's margins (and a vertical
+  // scroll bar, which the page may need).
+  const int room = width() - 2 * kPageMargin - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  // Side by side the two address groups share the width evenly.
+  const bool sideBySide = 2 * std::max(m_groupAddress->minimumSizeHint().width(),
+                                       m_groupClient->minimumSizeHint().width()) +
+                              kSpacing <=
+                          room;
+  // The widest arrangement of the details that fits, measured once each.
+  int columns = kWideDetails;
+  for (; columns > 1; --columns) {
+    if (m_detailsWidth[columns - 1] == 0) {
+      ArrangeGroups(m_sideBySide == 1, columns);
+      m_detailsWidth[columns - 1] = m_groupDetails->minimumSizeHint().width();
+    }
+    if (m_detailsWidth[columns - 1] <= room) {
+      break;
+    }
+  }
+  ArrangeGroups(sideBySide, columns);
+}
+
+void TInvoiceDataPage::resizeEvent(QResizeEvent* event) {
+  TPagePanel::resizeEvent(event);
+  FitGroups();
+}
+
+void TInvoiceDataPage::showEvent(QShowEvent* event) {
+  TPagePanel::showEvent(event);
+  FitGroups();
 }
 
 void TInvoiceDataPage::ConnectFields() {

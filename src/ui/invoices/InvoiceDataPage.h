@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -145,8 +148,21 @@ public:
     vcDeleted,
   };
 
+protected:
+  // The groups follow the page's width: the two address groups side by
+  // side and the details in three columns when there is room, otherwise
+  // stacked and in fewer columns (the page scrolls when even that is too
+  // wide).
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
 private:
+  // The most columns of label-value pairs the details take.
+  static constexpr int kWideDetails = 3;
+
   void BuildPage();
+  void ArrangeGroups(bool sideBySide, int detailColumns);
+  void FitGroups();
   void ConnectFields();
   void ComboBoxInvoiceStatusChange(int index);
   void SetFieldsEnabled(bool enabled);
@@ -164,6 +180,20 @@ private:
   THistoryViewer m_historyViewer;
 
   TKuvoScrollBox* m_scrollBox = nullptr;
+  QGridLayout* m_pageGrid = nullptr;
+  QGridLayout* m_detailsGrid = nullptr;
+  QWidget* m_groupAddress = nullptr;
+  QWidget* m_groupClient = nullptr;
+  QWidget* m_groupDetails = nullptr;
+  QWidget* m_groupVisits = nullptr;
+  // The labels and values of the details, in the widest arrangement's
+  // order (row by row).
+  std::vector<std::pair<QWidget*, QWidget*>> m_detailPairs;
+  // 1 side by side, 0 stacked, -1 not yet placed.
+  int m_sideBySide = -1;
+  int m_detailColumns = 0;
+  // The width each arrangement of the details needs; 0 until measured.
+  int m_detailsWidth[kWideDetails] = {};
   TKuvoEdit* m_editName = nullptr;
   TKuvoMemo* m_memoAddress = nullptr;
   TKuvoEdit* m_editPhone = nullptr;
