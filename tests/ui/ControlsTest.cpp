@@ -99,6 +99,31 @@ TEST_F(Page, WheelOverControlsScrollsThePage) {
   EXPECT_EQ(radio->ItemIndex(), 1);
 }
 
+/// A choice list without the focus hands the wheel to the page; once it has
+/// the focus the wheel turns it.
+TEST_F(Page, ChoiceListTurnsOnlyWithTheFocus) {
+  auto* combo = new TKuvoComboBox(box.widget());
+  combo->addItems({QStringLiteral("Avoin"), QStringLiteral("Lähetetty"), QStringLiteral("Maksettu")});
+  combo->setGeometry(0, 320, 150, 24);
+  combo->setCurrentIndex(1);
+  combo->show();
+  const auto changes = Count(combo, &QComboBox::currentIndexChanged);
+  EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+  Wheel(combo, -120);
+  EXPECT_GT(Bar()->value(), 300);
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(*changes, 0);
+
+  box.activateWindow();
+  combo->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(combo->hasFocus());
+  const int scrolled = Bar()->value();
+  Wheel(combo, -120);
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(Bar()->value(), scrolled);
+}
+
 /// Half a notch does not scroll; the second half completes the notch.
 TEST_F(Page, PartialNotches) {
   const int lines = QApplication::wheelScrollLines() > 0 ? QApplication::wheelScrollLines() : 3;

@@ -148,9 +148,20 @@ QRadioButton* TKuvoRadioGroup::Button(int index) const {
 
 void TKuvoRadioGroup::wheelEvent(QWheelEvent* event) { PassWheelToContainer(this, event); }
 
-// Plain descendants ------------------------------------------------------------------
+// Choice list and button ------------------------------------------------------------------
 
-TKuvoComboBox::TKuvoComboBox(QWidget* parent) : QComboBox(parent) {}
+TKuvoComboBox::TKuvoComboBox(QWidget* parent) : QComboBox(parent) {
+  // The default wheel focus would hand the focus over before the wheel.
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TKuvoComboBox::wheelEvent(QWheelEvent* event) {
+  if (hasFocus()) {
+    QComboBox::wheelEvent(event);
+  } else {
+    PassWheelToContainer(this, event);
+  }
+}
 
 TKuvoButton::TKuvoButton(QWidget* parent) : QPushButton(parent) {}
 

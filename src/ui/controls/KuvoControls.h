@@ -18,7 +18,8 @@ class QWheelEvent;
 // panels, group boxes, edits, radio groups and date fields never use the
 // wheel themselves but hand it to the panel, group box or scroll box they
 // sit in (and from there up to the scroll box); with any other container
-// the wheel is dropped. The wheel therefore never changes a value.
+// the wheel is dropped. The wheel therefore never changes a value, except
+// in a focused choice list.
 
 // A scrolling page. One notch of the wheel (120 units) scrolls 10 pixels
 // per line of the system's lines-per-notch setting (3 when not positive);
@@ -98,12 +99,18 @@ private:
   QVBoxLayout* m_layout;
 };
 
-// Behaves as its base, the wheel included.
+// A choice list turns with the wheel only while it has the focus (a click
+// or Tab gives it); without the focus the wheel scrolls the page it sits
+// on, so scrolling past a status or a visit type never changes (and saves)
+// a record.
 class TKuvoComboBox : public QComboBox {
   Q_OBJECT
 
 public:
   explicit TKuvoComboBox(QWidget* parent = nullptr);
+
+protected:
+  void wheelEvent(QWheelEvent* event) override;
 };
 
 // A push button that can show an image (QPushButton::setIcon).

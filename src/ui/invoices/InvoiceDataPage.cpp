@@ -184,7 +184,6 @@ void TInvoiceDataPage::BuildPage() {
   m_editSum->setFont(sumFont);
   m_comboStatus = new TKuvoComboBox(details);
   m_comboStatus->setObjectName(QStringLiteral("ComboBoxInvoiceStatus"));
-  TurnOnlyWhenFocused(*m_comboStatus);
   for (int status = 0; status < kInvoiceStatusCount; ++status) {
     m_comboStatus->addItem(InvoiceStatusText(status));
   }

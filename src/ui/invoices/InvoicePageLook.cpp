@@ -3,7 +3,6 @@
 #include "ui/controls/KuvoControls.h"
 #include "ui/main/KuvoStyle.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,34 +11,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace InvoicePageLook {
 
 namespace {
-
 constexpr int kRowHeight = 22;
-
-// Hands the wheel over a choice list without the focus to its page.
-class TWheelToPage : public QObject {
-public:
-  explicit TWheelToPage(QComboBox& combo) : QObject(&combo), m_combo(combo) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &m_combo && event->type() == QEvent::Wheel && !m_combo.hasFocus()) {
-      PassWheelToContainer(&m_combo, static_cast<QWheelEvent*>(event));
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  QComboBox& m_combo;
-};
-
 }  // namespace
 
 void SetPageMargins(QLayout& layout) {
@@ -121,12 +99,6 @@ void SetupReportList(QTreeWidget& list, const QStringList& titles) {
     palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
   }
   list.setPalette(palette);
-}
-
-void TurnOnlyWhenFocused(QComboBox& combo) {
-  // Without wheel focus the wheel does not first give it the focus.
-  combo.setFocusPolicy(Qt::StrongFocus);
-  combo.installEventFilter(new TWheelToPage(combo));
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {

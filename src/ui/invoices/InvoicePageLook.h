@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class QBoxLayout;
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -49,11 +48,6 @@ QLabel* FieldLabel(const QString& text, QWidget* parent);
 // no sorting of its own, the selection drawn as strongly when the list
 // has lost the focus. Column 0 and 1 (row index, ID) are hidden.
 void SetupReportList(QTreeWidget& list, const QStringList& titles);
-
-// A choice list that turns with the mouse wheel only while it has the
-// focus; otherwise the wheel scrolls the page it sits on. Scrolling a page
-// past the invoice's status must not change it (the status saves at once).
-void TurnOnlyWhenFocused(QComboBox& combo);
 
 // A push button with SetupButton's look.
 QPushButton* Button(const QString& text, const char* name, QWidget* parent);

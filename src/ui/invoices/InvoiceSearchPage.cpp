@@ -62,7 +62,6 @@ void TInvoiceSearchPage::BuildPage() {
   m_editReference = TextField("EditInvoiceSearchReferenceNumber", terms);
   m_comboStatus = new TKuvoComboBox(terms);
   m_comboStatus->setObjectName(QStringLiteral("ComboBoxInvoiceSearchStatus"));
-  TurnOnlyWhenFocused(*m_comboStatus);
   m_comboStatus->setFixedWidth(kFieldWidth);
   for (int status = 0; status < kInvoiceSearchStatusCount; ++status) {
     m_comboStatus->addItem(InvoiceSearchStatusText(status));
