@@ -25,6 +25,9 @@ enum TInvoiceStatus {
   isAnnulled = 6,
 };
 inline constexpr int kInvoiceStatusCount = 7;
+// The order of the status commands in the menus: annulling before paying.
+inline constexpr int kInvoiceStatusMenuOrder[kInvoiceStatusCount] = {
+    isUnsent, isSent, isFirstReminder, isSecondReminder, isInCollection, isAnnulled, isPaid};
 
 // The text of a status ("Lähettämättä" ... "Mitätöity"); "" for any other
 // value.

@@ -223,6 +223,13 @@ TEST_F(MainWindow, MenusFollowThePage) {
     EXPECT_TRUE(actions.Action(maCreateBackup)->isEnabled());
   }
   EXPECT_EQ(S(actions.Action(maInvoiceStatusFirstReminder)->text()), "1. huomautus");
+  // The same order as the invoice list's pop-up: annulling before paying.
+  QStringList statuses;
+  for (const QAction* item : actions.Menu(mmInvoiceStatus)->actions()) {
+    statuses.append(item->text());
+  }
+  EXPECT_EQ(statuses, (QStringList{"Lähettämättä", "Lähetetty", "1. huomautus", "2. huomautus",
+                                   "Perinnässä", "Mitätöity", "Maksettu"}));
   EXPECT_EQ(actions.Action(maQuit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 

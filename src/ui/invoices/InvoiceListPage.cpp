@@ -62,10 +62,6 @@ TInvoiceSortType ColumnSort(int column) {
   }
 }
 
-// The pop-up menu's status items, in its own order.
-constexpr int kPopupStatuses[] = {isUnsent,       isSent,     isFirstReminder, isSecondReminder,
-                                  isInCollection, isAnnulled, isPaid};
-
 }  // namespace
 
 TInvoiceListPage::TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, QWidget* parent)
@@ -154,7 +150,7 @@ void TInvoiceListPage::BuildPopupMenu() {
   m_popup->addSeparator();
   QMenu* status = m_popup->addMenu(tr("Tila"));
   status->setObjectName(QStringLiteral("MenuItemPopupStatus"));
-  for (const int value : kPopupStatuses) {
+  for (const int value : kInvoiceStatusMenuOrder) {
     QAction* action = status->addAction(InvoiceStatusText(value), this,
                                         [this, value] { SetSelectedStatus(value); });
     action->setObjectName(QStringLiteral("MenuItemPopupStatus%1").arg(value));

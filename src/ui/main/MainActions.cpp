@@ -67,7 +67,7 @@ TMainActions::TMainActions(QMainWindow& window) : QObject(&window) {
   invoice->addAction(
       Add(maSendInvoiceEmail, tr("Lähetä sähköpostilla..."), "ActionSendInvoiceEmail"));
   QMenu* status = menu(mmInvoiceStatus, tr("Tila"), "MenuItemInvoiceStatus", invoice);
-  for (int i = 0; i < kInvoiceStatusCount; ++i) {
+  for (const int i : kInvoiceStatusMenuOrder) {
     const auto action = static_cast<TMainAction>(maInvoiceStatusUnsent + i);
     const QByteArray name = "ActionInvoiceStatus" + QByteArray::number(i);
     status->addAction(Add(action, InvoiceStatusText(i), name.constData()));
