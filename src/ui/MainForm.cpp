@@ -760,6 +760,9 @@ void TFormMain::CreateBackup() {
   // The archive holds what the user sees: pending edits are saved first.
   SaveClientIfModified();
   SaveInvoiceIfModified();
+  if (m_requests.saveVisits) {
+    m_requests.saveVisits();
+  }
   ShowStatus(Msg("rscreatingbackup"));
   setEnabled(false);
   const auto restore = qScopeGuard([this] {

@@ -75,6 +75,9 @@ struct TPageRequests {
   // front page's client count link), and the open-invoice search likewise.
   std::function<void()> showAllClients;
   std::function<void()> showOpenInvoices;
+  // Saves the visits of the visit page and of the separate visit windows
+  // that have changes (before a backup, so the archive holds them).
+  std::function<void()> saveVisits;
 };
 
 // The list orders the pages start with and keep while the program runs.

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -51,6 +52,9 @@ protected:
   void SetUp() override {
     TMainFormOptions options;
     options.dataFolder = m_folder.Path();
+    options.chooseBackupFile = [this](QWidget*, const QString&) {
+      return m_folder.Path() + QStringLiteral("/varmuuskopio.zip");
+    };
     m_form = std::make_unique<TFormMain>(options);
     ASSERT_FALSE(m_form->Terminating());
     m_form->resize(1280, 800);
@@ -796,3 +800,29 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
 }
 
 }  // namespace
+
+/// A backup saves the changes of the visit page and of the separate visit
+/// windows first, so the archive holds what the practitioner sees.
+TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  const int shown = NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
+  const int inWindow =
+      NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
+  m_form->TakeClient(TClient::Load(Database(), client));
+  Open(shown);
+  static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Selkä"));
+  TVisitForm* window = Page().OpenVisitInWindow(inWindow);
+  Settle();
+  static_cast<TKuvoEdit*>(window->Frame()->FieldEditor(vfVisitReason))
+      ->setText(QStringLiteral("Polvi"));
+  ASSERT_TRUE(Frame().Visit()->Modified());
+  ASSERT_TRUE(window->Frame()->Visit()->Modified());
+
+  m_form->ActionCreateBackupExecute();
+  EXPECT_TRUE(m_ui.messages.contains(QStringLiteral("Varmuuskopio luotu")));
+  EXPECT_TRUE(QFileInfo::exists(m_folder.Path() + QStringLiteral("/varmuuskopio.zip")));
+  EXPECT_FALSE(Frame().Visit()->Modified());
+  EXPECT_FALSE(window->Frame()->Visit()->Modified());
+  EXPECT_EQ(S(TVisit::Load(Database(), shown)->Reason()), "Selkä");
+  EXPECT_EQ(S(TVisit::Load(Database(), inWindow)->Reason()), "Polvi");
+}

@@ -30,6 +30,12 @@ void TVisitPage::Initialize() {
   requests.openVisit = [this](int visitId) { OpenVisit(visitId); };
   requests.openVisitInWindow = [this](int visitId) { OpenVisitInWindow(visitId); };
   requests.copyVisit = [this](int visitId) { return CopyVisit(visitId); };
+  requests.saveVisits = [this] {
+    m_frame->Save();
+    for (TVisitForm* window : VisitWindows()) {
+      window->Frame()->Save();
+    }
+  };
   m_main.ProvideAction(maShowVisitChanges, [this] {
     if (m_main.CurrentPage() == pnVisit) {
       GuardedCall([this] { m_frame->ButtonShowChangesClick(); });
