@@ -826,3 +826,39 @@ TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
   EXPECT_EQ(S(TVisit::Load(Database(), shown)->Reason()), "Selkä");
   EXPECT_EQ(S(TVisit::Load(Database(), inWindow)->Reason()), "Polvi");
 }
+
+/// When one editor saves a visit, another editor showing the same visit
+/// without changes of its own shows the stored state, so its next save
+/// cannot write an older state back; one with changes keeps them.
+TEST_F(VisitEditor, OtherEditorsOfTheSameVisitFollowASave) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  const int visitId = NewVisit(client, [](TVisit& visit) {
+    visit.SetDisplayFields1({vfVisitReason, vfPainAssessment});
+    visit.SetReason(QStringLiteral("Niska"));
+  });
+  m_form->TakeClient(TClient::Load(Database(), client));
+  Open(visitId);
+  TVisitForm* window = Page().OpenVisitInWindow(visitId);
+  Settle();
+  auto reasonIn = [](TVisitFrame& frame) {
+    return static_cast<TKuvoEdit*>(frame.FieldEditor(vfVisitReason));
+  };
+
+  reasonIn(*window->Frame())->setText(QStringLiteral("Niska ja hartiat"));
+  window->Frame()->Save();
+  EXPECT_EQ(S(reasonIn(Frame())->text()), "Niska ja hartiat");
+  EXPECT_FALSE(Frame().HasUnsavedChanges());
+  static_cast<TKuvoEdit*>(Frame().FieldEditor(vfPainAssessment))->setText(QStringLiteral("VAS 4"));
+  Frame().Save();
+  std::unique_ptr<TVisit> stored = TVisit::Load(Database(), visitId);
+  EXPECT_EQ(S(stored->Reason()), "Niska ja hartiat");
+  EXPECT_EQ(S(stored->PainAssessment()), "VAS 4");
+  EXPECT_EQ(S(reasonIn(*window->Frame())->text()), "Niska ja hartiat");
+
+  // Changes of its own are never replaced.
+  reasonIn(Frame())->setText(QStringLiteral("Selkä"));
+  reasonIn(*window->Frame())->setText(QStringLiteral("Polvi"));
+  window->Frame()->Save();
+  EXPECT_EQ(S(reasonIn(Frame())->text()), "Selkä");
+  EXPECT_TRUE(Frame().HasUnsavedChanges());
+}

@@ -667,6 +667,28 @@ void TVisitFrame::Save() {
     m_visit->Save();
     emit TitleChanged();
     m_main.ShowStatus(QString());
+    emit VisitSaved(m_visit->ID());
+  }
+}
+
+bool TVisitFrame::HasUnsavedChanges() const {
+  if (!m_visit) {
+    return false;
+  }
+  if (m_visit->Modified() || m_pictures->StrokeInProgress()) {
+    return true;
+  }
+  for (int i = 0; i < kBodyChartCount; ++i) {
+    if (m_pictures->Area(static_cast<TBodyChart>(i))->Dirty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TVisitFrame::ReloadIfUnchanged(int visitId) {
+  if (m_visit && m_visit->ID() == visitId && !HasUnsavedChanges()) {
+    ShowVisit(TVisit::Load(*m_main.Database(), visitId));
   }
 }
 

@@ -73,6 +73,11 @@ public:
   void Save();
   // Saves and releases the shown visit; the editor then shows none.
   void Release();
+  // Changes typed or drawn and not yet saved.
+  bool HasUnsavedChanges() const;
+  // Shows the stored state of the shown visit again when it has no unsaved
+  // changes (another editor saved the same visit); does nothing otherwise.
+  void ReloadIfUnchanged(int visitId);
 
   TVisit* Visit() const { return m_visit.get(); }
   // "Käynnin tiedot", with " (Käynti poistettu)" for a deleted visit.
@@ -130,6 +135,8 @@ public:
 signals:
   // The title may have changed (a save, a delete, another visit).
   void TitleChanged();
+  // The shown visit was written to the database.
+  void VisitSaved(int visitId);
   // "Sulje" of a separate window.
   void CloseRequested();
 

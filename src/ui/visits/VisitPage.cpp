@@ -17,6 +17,7 @@ TVisitPage::TVisitPage(TFormMain& main, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ScrollingVisitFrame(m_frame, this));
+  WatchSaves(m_frame);
   connect(m_frame, &TVisitFrame::TitleChanged, this, [this] {
     if (m_main.CurrentPage() == pnVisit) {
       m_main.RefreshTitle();
@@ -93,6 +94,7 @@ TVisitForm* TVisitPage::OpenVisitInWindow(int visitId) {
     throw;
   }
   m_windows.append(window);
+  WatchSaves(window->Frame());
   window->show();
   return window;
 }
@@ -117,4 +119,20 @@ QList<TVisitForm*> TVisitPage::VisitWindows() const {
     }
   }
   return windows;
+}
+
+void TVisitPage::WatchSaves(TVisitFrame* frame) {
+  connect(frame, &TVisitFrame::VisitSaved, this, [this, frame](int visitId) {
+    GuardedCall([this, frame, visitId] {
+      QList<TVisitFrame*> others{m_frame};
+      for (TVisitForm* window : VisitWindows()) {
+        others.append(window->Frame());
+      }
+      for (TVisitFrame* other : others) {
+        if (other != frame) {
+          other->ReloadIfUnchanged(visitId);
+        }
+      }
+    });
+  });
 }

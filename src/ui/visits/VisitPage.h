@@ -44,6 +44,11 @@ public:
   QList<TVisitForm*> VisitWindows() const;
 
 private:
+  // When one editor saves a visit, the other editors showing the same
+  // visit without changes of their own show it again as stored, so that a
+  // later save of theirs does not write back an older state.
+  void WatchSaves(TVisitFrame* frame);
+
   TFormMain& m_main;
   TVisitFrame* m_frame;
   QList<QPointer<TVisitForm>> m_windows;
