@@ -35,7 +35,12 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
     return column + QStringLiteral(" >= ") + startText + QStringLiteral(" and ") + column +
            QStringLiteral(" <= ") + endText;
   };
-  const QString paidDate = QStringLiteral("IFNULL(PaidDate, Date)");
+  // A visit saved without a paid date holds the stored form of the empty
+  // date (or an empty text) instead of NULL; it is dated by its visit date
+  // like a NULL one, or it would fall out of every month.
+  const QString paidDate = QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), ") +
+                           QLatin1Char('\'') + DateToDb(TDateTime()) +
+                           QStringLiteral("'), Date)");
   const QString paidInMonth =
       QStringLiteral(" from Visit where Deleted=0 and ") + inRange(paidDate);
   // "ID not in (the visits of invoices that are not deleted)", asked of the

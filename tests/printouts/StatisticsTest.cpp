@@ -1,3 +1,4 @@
+#include "foundation/DateTime.h"
 #include "printouts/MonthlyReport.h"
 #include "printouts/Statistics.h"
 #include "storage/KuvoDatabase.h"
@@ -80,19 +81,25 @@ TEST_F(Figures, StatisticsCountWhatTheFrontPageShows) {
 }
 
 /// Month boundaries are inclusive to the second; December ends in the same
-/// year; a visit without PaidDate is dated by its visit date.
+/// year; a visit without PaidDate is dated by its visit date, also when the
+/// visit was saved with an empty paid date (the stored form of date 0, or an
+/// empty text) rather than NULL.
 TEST_F(Figures, MonthBoundaries) {
   Visit("2026-01-10 10:00:00", 1000, "2026-01-31 23:59:59", 0);  // 1
   Visit("2026-01-10 10:00:00", 2000, "2026-02-01 00:00:00", 0);  // 2
   Visit("2026-12-31 23:59:59", 4000, "", 0);                     // 3
   Visit("2027-01-01 00:00:00", 8000, "", 0);                     // 4
+  Visit("2026-02-15 10:00:00", 300, DateToDb(TDateTime()), 0);   // 5
+  RawExec(path, {"insert into Visit (Deleted, ClientID, Date, Paid, PaidDate, PaymentVAT) "
+                 "values (0, 1, '2026-02-16 10:00:00', 50, '', 0)"});  // 6
   TMonthlyReport report(*db);
   report.ComputeMonth(2026, 1);
   EXPECT_EQ(report.Figures().TotalVisits, 2);
   EXPECT_EQ(report.Figures().PaidAmount, 1000);
   report.ComputeMonth(2026, 2);
-  EXPECT_EQ(report.Figures().TotalVisits, 0);
-  EXPECT_EQ(report.Figures().PaidAmount, 2000);
+  EXPECT_EQ(report.Figures().TotalVisits, 2);
+  EXPECT_EQ(report.Figures().PaidVisits, 3);
+  EXPECT_EQ(report.Figures().PaidAmount, 2350);
   report.ComputeMonth(2026, 12);
   EXPECT_EQ(report.Figures().PaidVisits, 1);
   EXPECT_EQ(report.Figures().PaidAmount, 4000);
