@@ -28,6 +28,7 @@ constexpr TMessageDef kMessages[] = {
      "tietojen säilymisen."},
     {"rsbackupwritefailed", "Varmuuskopion kirjoittaminen epäonnistui (%s)."},
     {"rsbackupverifyfailed", "Varmuuskopion tarkistus epäonnistui (%s). Varmuuskopiota ei luotu."},
+    {"rsbackuptargetissource", "Varmuuskopiota ei voi tallentaa varmuuskopioitavan tiedoston päälle (%s)."},
 
     // Month names of the monthly reports
     {"rsjanuary", "Tammikuu"},

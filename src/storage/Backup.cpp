@@ -237,16 +237,32 @@ void CreateBackupArchive(TKuvoDatabase& database, const QString& settingsFile,
                          const QString& archivePath, const TBackupProgress& progress) {
   std::vector<TSource> sources{{database.FileName(), BackupEntryName(database.FileName())},
                                {settingsFile, BackupEntryName(settingsFile)}};
+  // Writing the archive replaces the chosen file: never let that be the
+  // database or the settings file themselves.
+  const QFileInfo target(archivePath);
+  for (const TSource& source : sources) {
+    if (target.exists() && QFileInfo(source.path).exists() &&
+        target.canonicalFilePath() == QFileInfo(source.path).canonicalFilePath()) {
+      Fail("rsbackuptargetissource", source.path);
+    }
+  }
   database.Close();
+  // The writer puts the archive in place only when it is complete, so a
+  // failure before that leaves an earlier file of the chosen name (an older
+  // backup the user agreed to replace) as it was.
+  bool written = false;
   try {
     TDatabaseReadLock lock(database.FileName());
     for (TSource& source : sources) {
       Measure(source);
     }
     WriteArchive(archivePath, sources, progress);
+    written = true;
     VerifyArchive(archivePath, sources);
   } catch (...) {
-    QFile::remove(archivePath);
+    if (written) {
+      QFile::remove(archivePath);
+    }
     throw;
   }
   database.SetLastBackupDate(KuvoClock::Now());

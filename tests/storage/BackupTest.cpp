@@ -151,6 +151,31 @@ TEST_F(BackupArchive, FailuresLeaveDateAlone) {
   EXPECT_FALSE(IsDateSet(database->LastBackupDate()));
 }
 
+/// A failed backup leaves an older archive of the chosen name as it was,
+/// and the archive may never replace the database or the settings file.
+TEST_F(BackupArchive, FailureKeepsEarlierArchiveAndSources) {
+  const QString archive = folder.Path("Kuvo Backup 20261213.zip");
+  WriteFile(archive, "earlier backup");
+  EXPECT_THROW(CreateBackupArchive(*database, folder.Path("data/missing.xml"), archive),
+               EKuvoError);
+  EXPECT_EQ(ReadFile(archive), QByteArray("earlier backup"));
+
+  const QByteArray settings = ReadFile(settingsPath);
+  for (const QString& target : {dbPath, settingsPath}) {
+    try {
+      CreateBackupArchive(*database, settingsPath, target);
+      FAIL() << S(target);
+    } catch (const EKuvoError& e) {
+      EXPECT_EQ(S(e.Message()),
+                S("Varmuuskopiota ei voi tallentaa varmuuskopioitavan tiedoston päälle (" + target +
+                  ")."));
+    }
+  }
+  EXPECT_EQ(ReadFile(settingsPath), settings);
+  EXPECT_EQ(RawValue(dbPath, "select count(*) from Attachment"), "300");
+  EXPECT_FALSE(IsDateSet(database->LastBackupDate()));
+}
+
 /// Reading back accepts a sound archive (here one made by Info-ZIP) and
 /// catches damaged data and a source that differs from its entry.
 TEST(BackupVerify, CatchesDamage) {
