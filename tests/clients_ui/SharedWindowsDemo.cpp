@@ -68,12 +68,11 @@ int main(int argc, char** argv) {
   }
   const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
-  TMainFormOptions options;
-  options.dataFolder = data.path();
-  TFormMain form(options);
-  if (form.Terminating()) {
+  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
+  if (!mainForm) {
     return 1;
   }
+  TFormMain& form = *mainForm;
   TKuvoDatabase& database = *form.Database();
   const int maija = AddClient(database, QStringLiteral("Virtanen"), QStringLiteral("Maija Helena"),
                               QStringLiteral("Kauppakatu 14 B 7\n40100 Jyväskylä"),

@@ -88,12 +88,11 @@ int main(int argc, char** argv) {
   }
   const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
-  TMainFormOptions options;
-  options.dataFolder = data.path();
-  TFormMain form(options);
-  if (form.Terminating()) {
+  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
+  if (!mainForm) {
     return 1;
   }
+  TFormMain& form = *mainForm;
   FillPractice(form);
   form.setGeometry(90, 40, 1100, 720);
   form.show();

@@ -207,12 +207,11 @@ int main(int argc, char** argv) {
   const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
   const QString suffix = argc > 3 ? QStringLiteral("-%1x%2").arg(width).arg(height) : QString();
   QTemporaryDir data;
-  TMainFormOptions options;
-  options.dataFolder = data.path();
-  TFormMain form(options);
-  if (form.Terminating()) {
+  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
+  if (!mainForm) {
     return 1;
   }
+  TFormMain& form = *mainForm;
   KuvoClock::SetFixed(KuvoClock::Now());
   const TSample sample = FillPractice(form);
   form.setGeometry(0, 0, width, height);

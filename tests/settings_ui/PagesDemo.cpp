@@ -138,12 +138,11 @@ int main(int argc, char** argv) {
   const QString printoutsFolder = DemoFolder(argv[2]);
   QTemporaryDir data;
   qputenv("KUVO_PASSPHRASE", "passphrase of the demo");
-  TMainFormOptions options;
-  options.dataFolder = data.path();
-  TFormMain form(options);
-  if (form.Terminating()) {
+  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
+  if (!mainForm) {
     return 1;
   }
+  TFormMain& form = *mainForm;
   FillPractice(form);
   form.setGeometry(0, 0, 1280, 800);
   form.show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/MainForm.h"
 #include "ui/main/KuvoStyle.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 // For the demo programs that take screenshots under Xvfb.
 
@@ -44,4 +46,16 @@ inline void DemoScreenshot(const QString& file) {
                         {QStringLiteral("-window"), QStringLiteral("root"), file}) != 0) {
     std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
   }
+}
+
+// The main window on a practice in the data folder (a new database there),
+// or none when the start ended.
+inline std::unique_ptr<TFormMain> DemoMainForm(const QString& dataFolder) {
+  TMainFormOptions options;
+  options.dataFolder = dataFolder;
+  auto form = std::make_unique<TFormMain>(options);
+  if (form->Terminating()) {
+    return nullptr;
+  }
+  return form;
 }

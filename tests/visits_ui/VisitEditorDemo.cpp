@@ -123,12 +123,11 @@ int main(int argc, char** argv) {
   }
   const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
-  TMainFormOptions options;
-  options.dataFolder = data.path();
-  TFormMain form(options);
-  if (form.Terminating()) {
+  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
+  if (!mainForm) {
     return 1;
   }
+  TFormMain& form = *mainForm;
   const TPractice practice = FillPractice(form);
   form.setGeometry(0, 0, 1280, 800);
   form.show();
