@@ -13,9 +13,14 @@ int main(int argc, char* argv[]) {
   int code = 0;
   {
     std::unique_ptr<TFormMain> mainForm = StartProgram();
-    if (mainForm) {
+    while (mainForm) {
       mainForm->show();
       code = QApplication::exec();
+      if (!mainForm->RestartRequested()) {
+        break;
+      }
+      // A restored backup: the same practice in a new window.
+      mainForm = RestartProgram(std::move(mainForm));
     }
   }
   SetUserInteraction(nullptr);

@@ -1,6 +1,7 @@
 #include "cli/CliCommon.h"
 
 #include "foundation/Utils.h"
+#include "storage/Practice.h"
 
 #include <cstdio>
 
@@ -15,15 +16,39 @@ QTextStream& Err() {
 }
 
 void AddDatabaseOption(QCommandLineParser& parser) {
-  parser.addOption(QCommandLineOption(QStringLiteral("db"),
-                                      QStringLiteral("The database file (default: %1kuvo.db).")
-                                          .arg(DataFolder()),
-                                      QStringLiteral("PATH")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("db"),
+      QStringLiteral("The database file (default: the settings file's Database, else %1kuvo.db).")
+          .arg(DataFolder()),
+      QStringLiteral("PATH")));
+  parser.addOption(QCommandLineOption(
+      QStringLiteral("settings"),
+      QStringLiteral("The settings file (default: %1settings.xml).").arg(DataFolder()),
+      QStringLiteral("PATH")));
 }
 
-QString DatabasePath(const QCommandLineParser& parser) {
-  const QString path = parser.value(QStringLiteral("db"));
-  return path.isEmpty() ? DataFolder() + QStringLiteral("kuvo.db") : path;
+TCliPractice::TCliPractice() = default;
+TCliPractice::TCliPractice(std::unique_ptr<TPractice> practice) : m_practice(std::move(practice)) {}
+TCliPractice::TCliPractice(TCliPractice&&) noexcept = default;
+TCliPractice& TCliPractice::operator=(TCliPractice&&) noexcept = default;
+TCliPractice::~TCliPractice() = default;
+
+TKuvoDatabase& TCliPractice::operator*() const {
+  return m_practice->Database();
+}
+
+TCliPractice OpenCliPractice(const QCommandLineParser& parser, TCliOpenMode mode) {
+  TPracticeOptions options;
+  options.databaseFile = parser.value(QStringLiteral("db"));
+  options.settingsFile = parser.value(QStringLiteral("settings"));
+  options.createDataFolder = false;
+  options.createDatabase = mode.createDatabase;
+  options.writeSettingsOnClose = false;
+  auto practice = std::make_unique<TPractice>(std::move(options));
+  if (!(mode.settingsOnly ? practice->OpenSettings() : practice->Open())) {
+    return TCliPractice();
+  }
+  return TCliPractice(std::move(practice));
 }
 
 bool ParseArguments(QCommandLineParser& parser, const QStringList& arguments) {
@@ -49,6 +74,13 @@ void TCliInteraction::ShowMessage(const QString& text) {
 void TCliInteraction::ShowErrorBox(const QString& title, const QString& text) {
   Err() << title << ": " << text << '\n';
   Err().flush();
+}
+
+void TCliInteraction::ShowProgress(const QString& text) {
+  if (!text.isEmpty()) {
+    Err() << text << '\n';
+    Err().flush();
+  }
 }
 
 bool TCliInteraction::AskYesNo(const QString& title, const QString& text) {

@@ -4,7 +4,9 @@
 
 // The sub-commands of kuvo-cli, one function per command file.
 TCliCommand DbStatusCommand();
+TCliCommand MaintainCommand();
 TCliCommand BackupCommand();
+TCliCommand RestoreCommand();
 // Client, visit and attachment records (ClientCommands.cpp, VisitCommands.cpp,
 // AttachmentCommands.cpp).
 TCliCommand ClientAddCommand();

@@ -18,6 +18,7 @@
 #include "printouts/Reports.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 #include "storage/Settings.h"
 
 #include <QFileInfo>
@@ -68,11 +69,6 @@ int RunEmailInvoice(const QStringList& arguments) {
       "the settings file or handed to its mail program. An unsent invoice becomes sent. "
       "Exit code 1 when the message did not go."));
   AddDatabaseOption(parser);
-  parser.addOption(
-      CliOption("settings",
-                "The settings file with the mail account (default: settings.xml in the data "
-                "folder).",
-                "PATH"));
   parser.addOption(CliOption("to", "Send to this address instead of the invoice's.", "ADDRESS"));
   parser.addOption(CliOption("template", "The template's list position.", "N"));
   parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("The invoice."));
@@ -81,14 +77,12 @@ int RunEmailInvoice(const QStringList& arguments) {
   }
   return RunGuarded([&parser]() {
     const int id = ParseId(parser.positionalArguments().value(0), QStringLiteral("invoice"));
-    const QString settingsFile = parser.isSet(QStringLiteral("settings"))
-                                     ? parser.value(QStringLiteral("settings"))
-                                     : DataFolder() + QStringLiteral("settings.xml");
-    const TKuvoLocalSettings local(QFileInfo(settingsFile).absoluteFilePath());
     auto database = OpenCliDatabase(parser);
     if (!database) {
       return 1;
     }
+    // The mail account is in the settings file, which stays as it is.
+    const TKuvoLocalSettings& local = database.Practice().LocalSettings();
     TPrintPageState pages(*database);
     TPrintouts printouts(*database, pages);
     const TReports reports(*database);

@@ -1,20 +1,9 @@
 #include "cli/RecordCliSupport.h"
 
 #include "foundation/KuvoError.h"
-#include "storage/DatabaseStartup.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-std::unique_ptr<TKuvoDatabase> OpenCliDatabase(const QCommandLineParser& parser) {
-  const QString path = DatabasePath(parser);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  TOpenAtStartResult start = OpenAtStart(path);
-  if (!start.canContinue) {
-    return nullptr;
-  }
-  return std::move(start.database);
-}
 
 int RunGuarded(const std::function<int()>& body) {
   try {

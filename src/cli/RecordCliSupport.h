@@ -17,10 +17,12 @@
 
 class TKuvoDatabase;
 
-// Opens the database of --db through the start-up sequence (creating or
-// upgrading it as the program does). Null, with the reason printed, when it
-// cannot be used.
-std::unique_ptr<TKuvoDatabase> OpenCliDatabase(const QCommandLineParser& parser);
+// Opens the practice of --db and --settings (see OpenCliPractice); false,
+// with the reason printed, when it cannot be used. A database file that
+// does not exist is refused.
+inline TCliPractice OpenCliDatabase(const QCommandLineParser& parser) {
+  return OpenCliPractice(parser);
+}
 
 // Runs the body and turns an error into its text on standard error and exit
 // code 1.

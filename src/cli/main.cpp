@@ -14,25 +14,13 @@ namespace {
 
 std::vector<TCliCommand> AllCommands() {
   return {
-      DbStatusCommand(),
-      BackupCommand(),
-      ClientAddCommand(),
-      ClientShowCommand(),
-      ClientSearchCommand(),
-      VisitAddCommand(),
-      VisitShowCommand(),
-      VisitListCommand(),
-      AttachmentAddCommand(),
-      AttachmentListCommand(),
-      AttachmentSaveCommand(),
-      InvoiceCreateCommand(),
-      InvoiceShowCommand(),
-      InvoiceStatusCommand(),
-      ExportInvoicesCommand(),
-      ExportClientsCommand(),
-      ImportPaymentsCommand(),
-      MonthlyCommand(),
-      PrintCommand(),
+      DbStatusCommand(),       MaintainCommand(),       BackupCommand(),
+      RestoreCommand(),        ClientAddCommand(),      ClientShowCommand(),
+      ClientSearchCommand(),   VisitAddCommand(),       VisitShowCommand(),
+      VisitListCommand(),      AttachmentAddCommand(),  AttachmentListCommand(),
+      AttachmentSaveCommand(), InvoiceCreateCommand(),  InvoiceShowCommand(),
+      InvoiceStatusCommand(),  ExportInvoicesCommand(), ExportClientsCommand(),
+      ImportPaymentsCommand(), MonthlyCommand(),        PrintCommand(),
       EmailInvoiceCommand(),
   };
 }
@@ -40,8 +28,8 @@ std::vector<TCliCommand> AllCommands() {
 void PrintUsage(const std::vector<TCliCommand>& commands) {
   Err() << "Usage: kuvo-cli COMMAND [options]\n\nCommands:\n";
   for (const TCliCommand& command : commands) {
-    Err() << "  " << QString::fromLatin1(command.name).leftJustified(18) << ' '
-          << command.summary << '\n';
+    Err() << "  " << QString::fromLatin1(command.name).leftJustified(18) << ' ' << command.summary
+          << '\n';
   }
   Err() << "\nkuvo-cli COMMAND --help describes a command's options.\n";
   Err().flush();

@@ -6,6 +6,7 @@ EKuvoError::EKuvoError(const QString& message)
 EKuvoError::~EKuvoError() = default;
 
 EDatabaseError::~EDatabaseError() = default;
+EDatabaseBusy::~EDatabaseBusy() = default;
 
 QString ExceptionText(const std::exception& e) {
   if (const auto* kuvoError = dynamic_cast<const EKuvoError*>(&e)) {

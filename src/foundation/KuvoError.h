@@ -28,5 +28,13 @@ public:
   ~EDatabaseError() override;
 };
 
+// The database stayed locked by another program until the user gave up
+// waiting.
+class EDatabaseBusy : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+  ~EDatabaseBusy() override;
+};
+
 // The text of any exception, for messages that quote the cause.
 QString ExceptionText(const std::exception& e);

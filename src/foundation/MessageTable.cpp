@@ -28,7 +28,36 @@ constexpr TMessageDef kMessages[] = {
      "tietojen säilymisen."},
     {"rsbackupwritefailed", "Varmuuskopion kirjoittaminen epäonnistui (%s)."},
     {"rsbackupverifyfailed", "Varmuuskopion tarkistus epäonnistui (%s). Varmuuskopiota ei luotu."},
-    {"rsbackuptargetissource", "Varmuuskopiota ei voi tallentaa varmuuskopioitavan tiedoston päälle (%s)."},
+    {"rsbackuptargetissource",
+     "Varmuuskopiota ei voi tallentaa varmuuskopioitavan tiedoston päälle (%s)."},
+
+    // Restore and maintenance
+    {"rsvacuuming", "Tietokantaa tiivistetään..."},
+    {"rsdatabasenotfound", "Tietokantaa ei löydy (%s)."},
+    {"rsdatabaseinuse",
+     "Tietokanta on toisen ohjelman käytössä (%s). Sulje toinen ohjelma ja yritä uudelleen."},
+    {"rsfilesmadeprivate", "Tietokannan ja asetusten käyttöoikeudet rajattiin vain sinulle."},
+    {"rssettingsrecovered",
+     "Asetustiedosto oli vioittunut; sen edellinen versio otettiin käyttöön."},
+    {"rsrestoretitle", "Palauta varmuuskopio"},
+    {"rsrestoring", "Palautetaan varmuuskopiota..."},
+    {"rsrestorefailed", "Varmuuskopion palautus epäonnistui (%s). Tietoja ei muutettu."},
+    {"rsrestorenotbackup", "tiedosto ei ole Kuvon varmuuskopio"},
+    {"rsrestoredamaged", "varmuuskopion tietokanta on vioittunut"},
+    {"rsrestorenewerversion",
+     "varmuuskopio on tehty ohjelman uudemmalla versiolla (tietokannan versio %s)"},
+    {"rsrestorepasswordneeded", "Varmuuskopio on salattu. Sen palauttamiseen tarvitaan salasana."},
+    {"rsrestorewrongpassword", "Varmuuskopion salasana on väärä. Tietoja ei muutettu."},
+    {"rsrestorepasswordprompt", "Syötä varmuuskopion salasana"},
+    {"rsrestoreconfirm",
+     "Palautetaanko varmuuskopio %s?\n\nVarmuuskopio tehty: %s\nAsiakkaita: %s\nKäyntejä: "
+     "%s\nLaskuja: %s\nViimeisin varmuuskopio: %s\n\nNykyinen tietokanta ja asetukset korvataan "
+     "varmuuskopion tiedoilla. Nykyiset tiedostot säilytetään samassa kansiossa nimillä, joiden "
+     "loppuun lisätään %s."},
+    {"rsrestoredone", "Varmuuskopio palautettu. Aiemmat tiedot säilytettiin tiedostoissa:\n%s"},
+    {"rsunknowndate", "ei tiedossa"},
+    {"rsbackuppasswordmismatch", "Salasanat eivät täsmää."},
+    {"rsbackupreplace", "Tiedosto %s on jo olemassa. Korvataanko se?"},
 
     // Month names of the monthly reports
     {"rsjanuary", "Tammikuu"},
@@ -171,7 +200,8 @@ constexpr TMessageDef kMessages[] = {
      "Suurten liitetiedostojen käsittely on hidasta ja kasvattaa varmuuskopion kokoa "
      "huomattavasti. Jatketaanko silti?"},
     {"rsdeleteattachment", "Poista liite"},
-    {"rsdeleteattachmentprompt", "Poistetaanko liitetiedosto? Liitetiedoston poistoa ei voi perua."},
+    {"rsdeleteattachmentprompt",
+     "Poistetaanko liitetiedosto? Liitetiedoston poistoa ei voi perua."},
     {"rssizebytes", "B"},
     {"rssizekilobytes", "kB"},
     {"rssizemegabytes", "MB"},
@@ -255,4 +285,6 @@ constexpr TMessageDef kMessages[] = {
 };
 }  // namespace
 
-std::span<const TMessageDef> AllMessages() { return kMessages; }
+std::span<const TMessageDef> AllMessages() {
+  return kMessages;
+}

@@ -1,6 +1,7 @@
 #include "foundation/ProtectedText.h"
 
 #include "foundation/KuvoError.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/Utils.h"
 
 #include <QDir>
@@ -11,18 +12,20 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kGeneratedLength = 32;
 
-QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemError() {
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // 32 characters from "!" to "~", drawn without bias.
 QByteArray RandomPassphrase() {
@@ -51,12 +54,12 @@ QByteArray FirstLine(const QByteArray& data) {
 
 QByteArray ReadOrCreatePassphraseFile() {
   const QString folder = DataFolder();
-  const QString path = folder + QStringLiteral("passphrase");
+  const QString path = PassphraseFilePath();
   QFile existing(path);
   if (existing.open(QIODevice::ReadOnly)) {
     return FirstLine(existing.readAll());
   }
-  QDir().mkpath(folder);
+  MakePrivateFolder(folder);
   const QByteArray native = QFile::encodeName(path);
   const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -72,9 +75,9 @@ QByteArray ReadOrCreatePassphraseFile() {
   }
   QByteArray passphrase = RandomPassphrase();
   const QByteArray content = passphrase + '\n';
-  const bool written = ::write(fd, content.constData(), static_cast<size_t>(content.size())) ==
-                           content.size() &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size() &&
+      ::fsync(fd) == 0;
   const QString error = SystemError();
   ::close(fd);
   if (!written) {
@@ -116,8 +119,8 @@ void DeriveKey(TKeyMaterial& material) {
   const std::array<unsigned char, 16> zero{};
   int length = 0;
   if (!context ||
-      EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, material.key.data(),
-                         nullptr) != 1 ||
+      EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, material.key.data(), nullptr) !=
+          1 ||
       EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
       EVP_EncryptUpdate(context.get(), material.iv.data(), &length, zero.data(),
                         static_cast<int>(zero.size())) != 1 ||
@@ -130,8 +133,8 @@ QByteArray RunCfb8(const QByteArray& input, bool encrypt) {
   TKeyMaterial material;
   DeriveKey(material);
   std::unique_ptr<EVP_CIPHER_CTX, TCipherContextFree> context(EVP_CIPHER_CTX_new());
-  if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_cfb8(), nullptr,
-                                    material.key.data(), material.iv.data(), encrypt ? 1 : 0) != 1) {
+  if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_cfb8(), nullptr, material.key.data(),
+                                    material.iv.data(), encrypt ? 1 : 0) != 1) {
     Fail("cipher set-up");
   }
   QByteArray output(input.size(), '\0');
@@ -146,6 +149,10 @@ QByteArray RunCfb8(const QByteArray& input, bool encrypt) {
 }
 
 }  // namespace
+
+QString PassphraseFilePath() {
+  return DataFolder() + QStringLiteral("passphrase");
+}
 
 QByteArray ProtectedTextPassphrase() {
   const QByteArray fromEnvironment = qgetenv("KUVO_PASSPHRASE");

@@ -22,3 +22,6 @@ QString DecryptText(const QString& stored);
 // The passphrase as the two functions find it (creating the file when
 // needed).
 QByteArray ProtectedTextPassphrase();
+
+// The passphrase file in the data folder (whether or not it exists).
+QString PassphraseFilePath();

@@ -18,6 +18,11 @@ public:
                  text.toLocal8Bit().constData());
     return false;
   }
+  void ShowProgress(const QString& text) override {
+    if (!text.isEmpty()) {
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+  }
 };
 
 TConsoleInteraction g_console;
@@ -27,11 +32,21 @@ TUserInteraction* g_current = nullptr;
 
 TUserInteraction::~TUserInteraction() = default;
 
-void SetUserInteraction(TUserInteraction* interaction) { g_current = interaction; }
+void TUserInteraction::ShowProgress(const QString& text) {
+  Q_UNUSED(text);
+}
 
-TUserInteraction& UserInteraction() { return g_current ? *g_current : g_console; }
+void SetUserInteraction(TUserInteraction* interaction) {
+  g_current = interaction;
+}
 
-void ShowMessage(const QString& text) { UserInteraction().ShowMessage(text); }
+TUserInteraction& UserInteraction() {
+  return g_current ? *g_current : g_console;
+}
+
+void ShowMessage(const QString& text) {
+  UserInteraction().ShowMessage(text);
+}
 
 void ShowError(const QString& message, const QString& detail) {
   UserInteraction().ShowErrorBox(QStringLiteral("Virhe"),

@@ -14,6 +14,10 @@ public:
   virtual void ShowErrorBox(const QString& title, const QString& text) = 0;
   // A modal Yes/No confirmation; true for Yes.
   virtual bool AskYesNo(const QString& title, const QString& text) = 0;
+  // A long step that blocks the program has begun ("Tietokantaa
+  // tiivistetään..."); an empty text says it has ended. The desktop program
+  // shows the text in a small window while the step runs.
+  virtual void ShowProgress(const QString& text);
 };
 
 // nullptr restores the default, which writes to standard error and answers

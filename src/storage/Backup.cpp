@@ -3,90 +3,101 @@
 #include "foundation/Clock.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
+#include "foundation/PrivateFolder.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/SqliteErrors.h"
+#include "storage/ZipSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 #include <zip.h>
-#include <zlib.h>
 
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <memory>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // Info-ZIP's default level: the usual balance of size and speed.
 constexpr zip_uint32_t kDeflateLevel = 6;
-constexpr qint64 kReadChunk = 1 << 20;
-
-[[noreturn]] void Fail(const char* messageId, const QString& detail) {
-  throw EKuvoError(Fmt(Msg(messageId), {detail}));
-}
-
-QString ZipErrorText(zip_t* archive) {
-  return QString::fromLocal8Bit(zip_strerror(archive));
-}
-
-// Holds a shared lock on the database file: other programs can read it but
-// not commit a change until the lock is released.
-class TDatabaseReadLock {
-public:
-  explicit TDatabaseReadLock(const QString& path) {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
-      Fail("rsbackupwritefailed", SqliteErrorText(sqlite3_errcode(m_db), m_db));
-    }
-    sqlite3_busy_timeout(m_db, TKuvoDatabase::kBusyTimeoutMs);
-    Run("begin");
-    Run("select count(*) from sqlite_master");
-  }
-  ~TDatabaseReadLock() {
-    sqlite3_exec(m_db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-  }
-  TDatabaseReadLock(const TDatabaseReadLock&) = delete;
-  TDatabaseReadLock& operator=(const TDatabaseReadLock&) = delete;
-
-private:
-  void Run(const char* sql) {
-    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      Fail("rsbackupwritefailed", SqliteErrorText(rc, m_db));
-    }
-  }
-  sqlite3* m_db = nullptr;
-};
+// How long the snapshot waits for a writer that holds the file locked.
+constexpr int kSnapshotWaitMs = TKuvoDatabase::kBusyTimeoutMs;
+constexpr int kSnapshotRetryMs = 50;
+constexpr char kSnapshotPrefix[] = "backup";
 
 struct TSource {
-  QString path;
-  QString entryName;
-  qint64 size = 0;
-  uLong crc = 0;
+  QString path;       // the file that is archived
+  QString entryName;  // the name it has in the archive
+  TChecksum checksum;
 };
 
-// The size and CRC-32 of a file, read in chunks.
-void Measure(TSource& source) {
-  QFile file(source.path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    Fail("rsbackupwritefailed", source.path + QStringLiteral(": ") + file.errorString());
+// An engine connection closed when it goes.
+struct TSqliteCloser {
+  void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+};
+using TSqlitePtr = std::unique_ptr<sqlite3, TSqliteCloser>;
+
+TSqlitePtr OpenSqlite(const QString& path, int flags) {
+  sqlite3* connection = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection, flags, nullptr);
+  TSqlitePtr result(connection);
+  if (rc != SQLITE_OK) {
+    FailWith("rsbackupwritefailed", path + QStringLiteral(": ") + SqliteErrorText(rc, connection));
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  qint64 total = 0;
-  QByteArray chunk;
-  while (!(chunk = file.read(kReadChunk)).isEmpty()) {
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.constData()),
-                static_cast<uInt>(chunk.size()));
-    total += chunk.size();
+  return result;
+}
+
+void RunSqlite(sqlite3* connection, const QString& sql) {
+  const int rc = sqlite3_exec(connection, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    FailWith("rsbackupwritefailed", SqliteErrorText(rc, connection));
   }
-  if (file.error() != QFileDevice::NoError) {
-    Fail("rsbackupwritefailed", source.path + QStringLiteral(": ") + file.errorString());
+}
+
+// Copies the database through the engine's online backup: a consistent
+// state of every committed change, whatever journal mode the file is in and
+// whoever else has it open. The copy is a plain rollback-journal file that
+// records the moment as its last backup.
+void SnapshotDatabase(const QString& source, const QString& target, TDateTime now) {
+  CreatePrivateFile(target);
+  TSqlitePtr from = OpenSqlite(source, SQLITE_OPEN_READWRITE);
+  sqlite3_busy_timeout(from.get(), kSnapshotWaitMs);
+  TSqlitePtr to = OpenSqlite(target, SQLITE_OPEN_READWRITE);
+  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  if (!backup) {
+    FailWith("rsbackupwritefailed", SqliteErrorText(sqlite3_errcode(to.get()), to.get()));
   }
-  source.size = total;
-  source.crc = crc;
+  int rc = SQLITE_OK;
+  int waited = 0;
+  for (;;) {
+    rc = sqlite3_backup_step(backup, -1);
+    if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kSnapshotWaitMs) {
+      sqlite3_sleep(kSnapshotRetryMs);
+      waited += kSnapshotRetryMs;
+      continue;
+    }
+    if (rc != SQLITE_OK) {
+      break;
+    }
+  }
+  sqlite3_backup_finish(backup);
+  if (rc != SQLITE_DONE) {
+    FailWith("rsbackupwritefailed",
+             source + QStringLiteral(": ") + SqliteErrorText(rc, from.get()));
+  }
+  RunSqlite(to.get(), QStringLiteral("pragma journal_mode = delete"));
+  RunSqlite(to.get(), QStringLiteral("begin; delete from Status where Name='lastbackupdate'; "
+                                     "insert into Status ('Name', 'Value') values "
+                                     "('lastbackupdate', '") +
+                          DateToDb(now) + QStringLiteral("'); commit;"));
 }
 
 struct TProgressState {
@@ -104,108 +115,100 @@ void OnZipProgress(zip_t*, double fraction, void* data) {
 }
 
 void WriteArchive(const QString& archivePath, const std::vector<TSource>& sources,
-                  const TBackupProgress& progress) {
+                  const TBackupOptions& options, time_t modified) {
   int errorCode = 0;
-  zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE,
-                            &errorCode);
+  zip_t* archive =
+      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
   if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, errorCode);
-    const QString text = archivePath + QStringLiteral(": ") +
-                         QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    Fail("rsbackupwritefailed", text);
+    FailWith("rsbackupwritefailed",
+             archivePath + QStringLiteral(": ") + ZipOpenErrorText(errorCode));
   }
+  auto fail = [archive](const QString& detail) {
+    zip_discard(archive);
+    FailWith("rsbackupwritefailed", detail);
+  };
+  const QByteArray password = options.password.toUtf8();
   for (const TSource& source : sources) {
     zip_source_t* data = zip_source_file(archive, QFile::encodeName(source.path).constData(), 0, 0);
     if (!data) {
-      const QString text = ZipErrorText(archive);
-      zip_discard(archive);
-      Fail("rsbackupwritefailed", source.path + QStringLiteral(": ") + text);
+      fail(source.path + QStringLiteral(": ") + ZipErrorText(archive));
     }
-    const zip_int64_t index =
+    const zip_int64_t added =
         zip_file_add(archive, source.entryName.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-    if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                              ZIP_CM_DEFLATE, kDeflateLevel) < 0) {
-      if (index < 0) {
-        zip_source_free(data);
-      }
-      const QString text = ZipErrorText(archive);
-      zip_discard(archive);
-      Fail("rsbackupwritefailed", text);
+    if (added < 0) {
+      zip_source_free(data);
+      fail(ZipErrorText(archive));
+    }
+    const auto index = static_cast<zip_uint64_t>(added);
+    if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, kDeflateLevel) < 0 ||
+        zip_file_set_mtime(archive, index, modified, 0) < 0 ||
+        (!password.isEmpty() &&
+         zip_file_set_encryption(archive, index, ZIP_EM_AES_256, password.constData()) < 0)) {
+      fail(ZipErrorText(archive));
     }
   }
-  TProgressState state{&progress};
+  TProgressState state{&options.progress};
   zip_register_progress_callback_with_state(archive, 0.01, OnZipProgress, nullptr, &state);
+  // The writer makes its own temporary file before renaming it to the name
+  // given: both are private.
+  TPrivateFileMask privateFiles;
   if (zip_close(archive) < 0) {
-    const QString text = ZipErrorText(archive);
-    zip_discard(archive);
-    Fail("rsbackupwritefailed", text);
+    fail(ZipErrorText(archive));
   }
-  if (progress && state.lastPercent < 100) {
-    progress(100);
+  if (options.progress && state.lastPercent < 100) {
+    options.progress(100);
   }
 }
 
 // Reads the archive back: exactly the expected entries, each with the size
 // and CRC-32 of its source, the data decompressing to that checksum.
-void VerifyArchive(const QString& archivePath, const std::vector<TSource>& sources) {
-  int errorCode = 0;
-  zip_t* archive =
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, errorCode);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    Fail("rsbackupverifyfailed", text);
+void VerifyArchive(const QString& archivePath, const std::vector<TSource>& sources,
+                   const QString& password) {
+  const char* failure = "rsbackupverifyfailed";
+  TZipReader archive = OpenZipForReading(archivePath, password, failure);
+  if (zip_get_num_entries(archive.get(), 0) != static_cast<zip_int64_t>(sources.size())) {
+    FailWith(failure, QStringLiteral("unexpected number of entries"));
   }
-  std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, zip_discard);
-  if (zip_get_num_entries(archive, 0) != static_cast<zip_int64_t>(sources.size())) {
-    Fail("rsbackupverifyfailed", QStringLiteral("unexpected number of entries"));
-  }
-  std::vector<char> buffer(kReadChunk);
   for (zip_uint64_t i = 0; i < sources.size(); ++i) {
     const TSource& source = sources[i];
     zip_stat_t stat;
-    if (zip_stat_index(archive, i, 0, &stat) != 0 ||
+    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 ||
         QString::fromUtf8(stat.name) != source.entryName) {
-      Fail("rsbackupverifyfailed", source.entryName + QStringLiteral(": entry missing"));
+      FailWith(failure, source.entryName + QStringLiteral(": entry missing"));
     }
-    if (static_cast<qint64>(stat.size) != source.size || stat.crc != source.crc) {
-      Fail("rsbackupverifyfailed", source.entryName + QStringLiteral(": size or checksum differs"));
+    if (static_cast<qint64>(stat.size) != source.checksum.size ||
+        (HasRecordedChecksum(stat) && stat.crc != source.checksum.crc)) {
+      FailWith(failure, source.entryName + QStringLiteral(": size or checksum differs"));
     }
-    zip_file_t* file = zip_fopen_index(archive, i, 0);
-    if (!file) {
-      Fail("rsbackupverifyfailed", source.entryName + QStringLiteral(": ") + ZipErrorText(archive));
+    QString detail;
+    TChecksum read;
+    if (ReadZipEntry(archive.get(), i, {}, detail, &read) != erOk) {
+      FailWith(failure, source.entryName + QStringLiteral(": ") + detail);
     }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    qint64 total = 0;
-    zip_int64_t read = 0;
-    while ((read = zip_fread(file, buffer.data(), buffer.size())) > 0) {
-      crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(read));
-      total += read;
+    if (read != source.checksum) {
+      FailWith(failure, source.entryName + QStringLiteral(": size or checksum differs"));
     }
-    const QString readError = read < 0 ? QString::fromLocal8Bit(zip_file_strerror(file)) : QString();
-    zip_fclose(file);
-    if (read < 0) {
-      Fail("rsbackupverifyfailed", source.entryName + QStringLiteral(": ") + readError);
-    }
-    if (total != source.size || crc != source.crc) {
-      Fail("rsbackupverifyfailed", source.entryName + QStringLiteral(": size or checksum differs"));
-    }
+  }
+}
+
+// Renames over an existing file in one step, so that the name always
+// holds either the earlier archive or the new one.
+void ReplaceFile(const QString& from, const QString& to) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+    FailWith("rsbackupwritefailed",
+             to + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
   }
 }
 
 }  // namespace
 
-void VerifyBackupArchive(const QString& archivePath, const QStringList& sourceFiles) {
+void VerifyBackupArchive(const QString& archivePath, const QStringList& sourceFiles,
+                         const QString& password) {
   std::vector<TSource> sources;
   for (const QString& path : sourceFiles) {
-    sources.push_back({path, BackupEntryName(path)});
-    Measure(sources.back());
+    sources.push_back({path, BackupEntryName(path), FileChecksum(path, "rsbackupverifyfailed")});
   }
-  VerifyArchive(archivePath, sources);
+  VerifyArchive(archivePath, sources, password);
 }
 
 QString BackupEntryName(const QString& path) {
@@ -235,35 +238,54 @@ TBackupReminder BackupReminder(TDateTime lastBackup, TDateTime creationDate, TDa
 
 void CreateBackupArchive(TKuvoDatabase& database, const QString& settingsFile,
                          const QString& archivePath, const TBackupProgress& progress) {
-  std::vector<TSource> sources{{database.FileName(), BackupEntryName(database.FileName())},
-                               {settingsFile, BackupEntryName(settingsFile)}};
+  TBackupOptions options;
+  options.progress = progress;
+  CreateBackupArchive(database, settingsFile, archivePath, options);
+}
+
+void CreateBackupArchive(TKuvoDatabase& database, const QString& settingsFile,
+                         const QString& archivePath, const TBackupOptions& options) {
+  const QString databaseFile = database.FileName();
   // Writing the archive replaces the chosen file: never let that be the
   // database or the settings file themselves.
   const QFileInfo target(archivePath);
-  for (const TSource& source : sources) {
-    if (target.exists() && QFileInfo(source.path).exists() &&
-        target.canonicalFilePath() == QFileInfo(source.path).canonicalFilePath()) {
-      Fail("rsbackuptargetissource", source.path);
+  for (const QString& source : {databaseFile, settingsFile}) {
+    if (target.exists() && QFileInfo(source).exists() &&
+        target.canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+      FailWith("rsbackuptargetissource", source);
     }
   }
-  database.Close();
-  // The writer puts the archive in place only when it is complete, so a
-  // failure before that leaves an earlier file of the chosen name (an older
-  // backup the user agreed to replace) as it was.
-  bool written = false;
-  try {
-    TDatabaseReadLock lock(database.FileName());
-    for (TSource& source : sources) {
-      Measure(source);
-    }
-    WriteArchive(archivePath, sources, progress);
-    written = true;
-    VerifyArchive(archivePath, sources);
-  } catch (...) {
-    if (written) {
-      QFile::remove(archivePath);
-    }
-    throw;
+  if (!options.password.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
+    FailWith("rsbackupwritefailed", QStringLiteral("AES-256 encryption is not available"));
   }
-  database.SetLastBackupDate(KuvoClock::Now());
+  const QString privateFolder = PrivateTempFolder();
+  RemoveStaleTemporaries(privateFolder, QLatin1String(kSnapshotPrefix));
+  RemoveStaleTemporaries(target.absolutePath(), QLatin1String(kTemporaryPrefix));
+
+  const TDateTime now = KuvoClock::Now();
+  const QString snapshot = privateFolder + QLatin1String(kSnapshotPrefix) + QLatin1Char('~') +
+                           QString::number(getpid()) + QStringLiteral("~") +
+                           QFileInfo(databaseFile).fileName();
+  const QString partial = TemporaryFileFor(target.absoluteFilePath());
+  const auto cleanUp = qScopeGuard([&] {
+    QFile::remove(snapshot);
+    QFile::remove(snapshot + QStringLiteral("-journal"));
+    QFile::remove(partial);
+  });
+
+  SnapshotDatabase(databaseFile, snapshot, now);
+  std::vector<TSource> sources{{snapshot, BackupEntryName(databaseFile), {}},
+                               {settingsFile, BackupEntryName(settingsFile), {}}};
+  if (!options.password.isEmpty() && !options.passphraseFile.isEmpty() &&
+      QFileInfo::exists(options.passphraseFile)) {
+    sources.push_back({options.passphraseFile, BackupEntryName(options.passphraseFile), {}});
+  }
+  for (TSource& source : sources) {
+    source.checksum = FileChecksum(source.path, "rsbackupwritefailed");
+  }
+  const auto modified = static_cast<time_t>(QDateTime::currentSecsSinceEpoch());
+  WriteArchive(partial, sources, options, modified);
+  VerifyArchive(partial, sources, options.password);
+  ReplaceFile(partial, target.absoluteFilePath());
+  database.SetLastBackupDate(now);
 }

@@ -6,17 +6,16 @@
 #include "foundation/Clock.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
 #include "storage/SchemaStatements.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
 // Reads the stored schema version: "0.3" is version 3, anything else must
 // be a decimal integer.
-int ParseVersion(const QString& text) {
+int ParseSchemaVersion(const QString& text) {
   if (text == QLatin1String("0.3")) {
     return 3;
   }
@@ -27,6 +26,8 @@ int ParseVersion(const QString& text) {
   }
   return version;
 }
+
+namespace {
 
 struct TDefaultVisitType {
   const char* message;
@@ -71,16 +72,19 @@ constexpr TDefaultVisitType kDefaultVisitTypes[] = {
 
 // The old visit form types 0..7 and the names their visits are described by.
 constexpr const char* kFormTypeMessages[] = {
-    "rsinvoicetypevisit",     "rsadultfirstvisit", "rsadultsubsequentvisit",
-    "rschildfirstvisit",      "rschildsubsequentvisit", "rsoverduefees",
-    "rsanimalfirstvisit",     "rsanimalsubsequentvisit",
+    "rsinvoicetypevisit", "rsadultfirstvisit",       "rsadultsubsequentvisit",
+    "rschildfirstvisit",  "rschildsubsequentvisit",  "rsoverduefees",
+    "rsanimalfirstvisit", "rsanimalsubsequentvisit",
 };
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+  return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\'');
+}
 
 }  // namespace
 
 TDatabaseState TKuvoDatabase::CheckVersion() {
+  m_foundVersion = 0;
   if (!QFileInfo::exists(m_fileName)) {
     return dbsNoDatabase;
   }
@@ -88,7 +92,8 @@ TDatabaseState TKuvoDatabase::CheckVersion() {
     return dbsNoVersion;
   }
   const QString versionText = Fields(0).AsString();
-  const int version = ParseVersion(versionText);
+  const int version = ParseSchemaVersion(versionText);
+  m_foundVersion = version;
   if (version >= kSchemaVersion) {
     return dbsCurrent;
   }
@@ -259,9 +264,8 @@ void TKuvoDatabase::CreateIndices(bool ifNotExists) {
   for (int i = 0; i < count; ++i) {
     Exec(QStringLiteral("create index ") +
          (ifNotExists ? QStringLiteral("if not exists ") : QString()) +
-         QLatin1String(indices[i].name) + QStringLiteral(" on ") +
-         QLatin1String(indices[i].table) + QLatin1Char('(') + QLatin1String(indices[i].columns) +
-         QStringLiteral(");"));
+         QLatin1String(indices[i].name) + QStringLiteral(" on ") + QLatin1String(indices[i].table) +
+         QLatin1Char('(') + QLatin1String(indices[i].columns) + QStringLiteral(");"));
   }
 }
 
@@ -314,10 +318,37 @@ void TKuvoDatabase::Maintain() {
   if (Query(QStringLiteral("select value from Status where Name='last vacuum'"))) {
     due = DbToDate(Fields(0).AsString()) < today.AddDays(-2);
   }
-  if (due) {
-    Exec(QStringLiteral("vacuum"));
-    Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
-    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
-         DateToDb(today) + QStringLiteral("');"));
+  if (!due) {
+    return;
   }
+  // Rebuilding a large file takes long and gains little while its free
+  // pages are few: the check is recorded as done either way, so the next
+  // look comes three days later.
+  if (FreePageShare() >= kVacuumFreeShare) {
+    Vacuum();
+  }
+  Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
+  Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
+       DateToDb(today) + QStringLiteral("');"));
+}
+
+double TKuvoDatabase::FreePageShare() {
+  Query(QStringLiteral("pragma page_count"));
+  const qint64 pages = Fields(0).AsInteger();
+  Query(QStringLiteral("pragma freelist_count"));
+  const qint64 freePages = Fields(0).AsInteger();
+  Dataset().CloseResult();
+  return pages > 0 ? static_cast<double>(freePages) / static_cast<double>(pages) : 0.0;
+}
+
+void TKuvoDatabase::Vacuum() {
+  Dataset().CloseResult();
+  UserInteraction().ShowProgress(Msg("rsvacuuming"));
+  try {
+    Exec(QStringLiteral("vacuum"));
+  } catch (...) {
+    UserInteraction().ShowProgress(QString());
+    throw;
+  }
+  UserInteraction().ShowProgress(QString());
 }

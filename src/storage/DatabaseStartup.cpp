@@ -2,23 +2,35 @@
 
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/UserInteraction.h"
 #include "storage/PerformanceIndices.h"
 
-TOpenAtStartResult OpenAtStart(const QString& fileName,
-                               const std::function<void(TKuvoDatabase&)>& configure) {
-  TOpenAtStartResult result;
-  result.database = std::make_unique<TKuvoDatabase>(fileName);
-  TKuvoDatabase& database = *result.database;
-  if (configure) {
-    configure(database);
-  }
+namespace {
 
+// Another program held the file locked longer than the waits allow: the
+// user gave up waiting, or an upgrade step found the file locked.
+bool IsBusyError(const std::exception& e) {
+  if (dynamic_cast<const EDatabaseBusy*>(&e)) {
+    return true;
+  }
+  if (dynamic_cast<const EDatabaseError*>(&e)) {
+    return false;
+  }
+  const QString text = ExceptionText(e);
+  return text.startsWith(QLatin1String("SQLITE_BUSY")) ||
+         text.startsWith(QLatin1String("SQLITE_LOCKED"));
+}
+
+}  // namespace
+
+TStartupOutcome RunStartupSequence(TKuvoDatabase& database) {
+  TStartupOutcome result;
   auto fail = [&result](const QString& message) {
     result.message = message;
     result.canContinue = false;
     ShowMessage(message);
-    return std::move(result);
+    return result;
   };
 
   try {
@@ -27,6 +39,9 @@ TOpenAtStartResult OpenAtStart(const QString& fileName,
       case dbsCurrent:
         break;
       case dbsNoDatabase:
+        // Health records: the new file (and the journals the engine makes
+        // beside it with the same mode) is readable only by the user.
+        CreatePrivateFile(database.FileName());
         database.CreateSchema();
         result.message = Msg("rsnopreviousdatabase");
         ShowMessage(result.message);
@@ -41,7 +56,11 @@ TOpenAtStartResult OpenAtStart(const QString& fileName,
         return fail(Fmt(Msg("rsdbunknownstate"), {QString::number(result.state)}));
     }
   } catch (const std::exception& e) {
-    return fail(Fmt(Msg("rsdbversioncheckfailed"), {ExceptionText(e)}));
+    const QString text = ExceptionText(e);
+    if (IsBusyError(e)) {
+      return fail(Fmt(Msg("rsdatabaseinuse"), {text}));
+    }
+    return fail(Fmt(Msg("rsdbversioncheckfailed"), {text}));
   }
 
   try {
@@ -51,11 +70,28 @@ TOpenAtStartResult OpenAtStart(const QString& fileName,
     result.message = Fmt(Msg("rsdbmaintenancefailed"), {ExceptionText(e)});
     ShowMessage(result.message);
   }
-  try {
-    CreatePerformanceIndices(database);
-  } catch (const std::exception&) {
-    // The lists work without them, only slower (a read-only file, say).
+  if (database.FoundVersion() <= TKuvoDatabase::kSchemaVersion) {
+    try {
+      CreatePerformanceIndices(database);
+    } catch (const std::exception&) {
+      // The lists work without them, only slower (a read-only file, say).
+    }
   }
   result.canContinue = true;
+  return result;
+}
+
+TOpenAtStartResult OpenAtStart(const QString& fileName,
+                               const std::function<void(TKuvoDatabase&)>& configure) {
+  TOpenAtStartResult result;
+  result.database = std::make_unique<TKuvoDatabase>(fileName);
+  if (configure) {
+    configure(*result.database);
+  }
+  const TStartupOutcome outcome = RunStartupSequence(*result.database);
+  result.state = outcome.state;
+  result.canContinue = outcome.canContinue;
+  result.message = outcome.message;
+  result.maintenanceFailed = outcome.maintenanceFailed;
   return result;
 }

@@ -28,3 +28,17 @@ struct TOpenAtStartResult {
 // statement (tests shorten the lock waits with it).
 TOpenAtStartResult OpenAtStart(const QString& fileName,
                                const std::function<void(TKuvoDatabase&)>& configure = {});
+
+// What the start-up sequence did on a database object that exists already
+// (the practice reopening its file after a restore).
+struct TStartupOutcome {
+  TDatabaseState state = dbsCurrent;
+  bool canContinue = false;
+  QString message;
+  bool maintenanceFailed = false;
+};
+// The same sequence on an existing database object. A missing file is
+// created readable only by the user. The program's own extra indices are
+// added only to files of this program's schema version or older: a newer
+// program's file is used as it is.
+TStartupOutcome RunStartupSequence(TKuvoDatabase& database);

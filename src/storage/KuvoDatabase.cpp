@@ -12,7 +12,9 @@ namespace {
 
 const QString kBusyText = QStringLiteral("SQLITE_BUSY - database is locked");
 
-[[noreturn]] void RaiseInvalidState() { throw EKuvoError(QStringLiteral("Invalid state")); }
+[[noreturn]] void RaiseInvalidState() {
+  throw EKuvoError(QStringLiteral("Invalid state"));
+}
 
 bool IsDirectStatement(const QString& sql) {
   const QString prefix = sql.left(7).toLower();
@@ -89,6 +91,11 @@ void TKuvoDatabase::OpenWithRetry(const QString& sql) {
         failures = 0;
         continue;
       }
+      // Any failure that made the user give up reads as a lock; only a real
+      // one says that another program holds the file.
+      if (error.Message() == kBusyText) {
+        throw EDatabaseBusy(kBusyText);
+      }
       throw EDatabaseError(kBusyText);
     }
   }
@@ -105,7 +112,9 @@ bool TKuvoDatabase::Query(const QString& sql) {
   return !m_dataset->IsEmpty();
 }
 
-void TKuvoDatabase::Exec(const QString& sql) { ExecDirect(sql); }
+void TKuvoDatabase::Exec(const QString& sql) {
+  ExecDirect(sql);
+}
 
 bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
   TKuvoSqlite3Dataset& dataset = Dataset();
@@ -124,7 +133,9 @@ bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
   return true;
 }
 
-const TField& TKuvoDatabase::Fields(int index) const { return OpenDataset().Field(index); }
+const TField& TKuvoDatabase::Fields(int index) const {
+  return OpenDataset().Field(index);
+}
 
 void TKuvoDatabase::First() {
   if (!m_dataset) {
@@ -176,7 +187,9 @@ bool TKuvoDatabase::Seek(int row) {
   return false;
 }
 
-int TKuvoDatabase::RecordCount() const { return OpenDataset().RecordCount(); }
+int TKuvoDatabase::RecordCount() const {
+  return OpenDataset().RecordCount();
+}
 
 qint64 TKuvoDatabase::LastInsertRowId() const {
   if (!m_dataset) {

@@ -18,6 +18,10 @@ enum TDatabaseState {
   dbsUpgraded = 3,    // the file was upgraded to the current version
 };
 
+// Reads a stored schema version: "0.3" is version 3, anything else must be
+// a decimal integer (EKuvoError otherwise).
+int ParseSchemaVersion(const QString& text);
+
 // The fees and VAT percentages (hundredths) of the six default visit types,
 // which older versions kept as practice settings.
 struct TVisitTypeFees {
@@ -42,6 +46,9 @@ public:
   static constexpr int kSchemaVersion = 24;
   // The engine's own wait on a locked file, set by Maintain.
   static constexpr int kBusyTimeoutMs = 10000;
+  // Maintain rebuilds the file only when at least this share of its pages
+  // is free.
+  static constexpr double kVacuumFreeShare = 0.1;
 
   struct TRetryPolicy {
     int attempts = 10;  // failed opens before the question
@@ -100,12 +107,23 @@ public:
   std::unique_ptr<TKuvoDatabase> Clone() const;
 
   // Schema, upgrades and maintenance (DatabaseSchema.cpp).
+  // CheckVersion also remembers the version it found (FoundVersion: 0 for
+  // a missing file or version row, else the stored number before any
+  // upgrade; a newer program's file shows its own, higher number).
   TDatabaseState CheckVersion();
+  int FoundVersion() const { return m_foundVersion; }
   void CreateSchema();
   void CreateIndices(bool ifNotExists);
   void CreateDefaultVisitTypes();
   void ApplyVisitTypeFees(const TVisitTypeFees& fees);
+  // The engine settings, and every third day a look at the free space:
+  // the file is rebuilt (Vacuum) when a tenth or more of it is free.
   void Maintain();
+  // Rebuilds the file now, telling the user (UserInteraction().ShowProgress)
+  // while it runs.
+  void Vacuum();
+  // The share of the file's pages that are free (0 for an empty file).
+  double FreePageShare();
 
   // Test and tuning hooks.
   void SetRetryPolicy(TRetryPolicy policy) { m_retry = policy; }
@@ -126,6 +144,7 @@ private:
   int m_currentRow = -1;
   int m_returnCode = 0;
   int m_busyTimeout = 0;
+  int m_foundVersion = 0;
   bool m_busyTimeoutFixed = false;
   TRetryPolicy m_retry;
 };

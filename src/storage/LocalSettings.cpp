@@ -9,21 +9,25 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
 const QString kRootName = QStringLiteral("configuration");
 const QString kUtf8Marker = QStringLiteral("UTF-8");
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path) {
+  return QFile::encodeName(path);
+}
 
-bool Exists(const QString& path) { return QFileInfo::exists(path); }
+bool Exists(const QString& path) {
+  return QFileInfo::exists(path);
+}
 
 bool Rename(const QString& from, const QString& to) {
   return std::rename(Native(from).constData(), Native(to).constData()) == 0;
@@ -96,7 +100,9 @@ QString SelectedReport(const QString& kind) {
 
 }  // namespace LocalKey
 
-QString DefaultDatabasePath() { return DataFolder() + QStringLiteral("kuvo.db"); }
+QString DefaultDatabasePath() {
+  return DataFolder() + QStringLiteral("kuvo.db");
+}
 
 QString SystemLanguage(const QStringList& uiLanguages) {
   return uiLanguages.isEmpty() ? QString() : uiLanguages.first().left(2);
@@ -121,8 +127,13 @@ void TKuvoLocalSettings::SetFilename(const QString& fileName) {
     return;
   }
   Flush();
-  m_config.Clear();
   m_fileName = fileName;
+  Reload();
+}
+
+void TKuvoLocalSettings::Reload() {
+  m_config.Clear();
+  m_recovered = false;
   try {
     Load();
   } catch (...) {
@@ -132,14 +143,24 @@ void TKuvoLocalSettings::SetFilename(const QString& fileName) {
   }
 }
 
+void TKuvoLocalSettings::DiscardChanges() {
+  m_config.SetModified(false);
+}
+
+void TKuvoLocalSettings::Save() {
+  m_config.SetModified(true);
+  Flush();
+}
+
 void TKuvoLocalSettings::Load() {
+  m_recovered = false;
   if (m_fileName.isEmpty()) {
     return;
   }
   const QString backup = m_fileName + QStringLiteral(".bak");
   if (!Exists(m_fileName) && Exists(backup)) {
     // A save was interrupted between its two renames.
-    Rename(backup, m_fileName);
+    m_recovered = Rename(backup, m_fileName);
   }
   if (Exists(m_fileName)) {
     // A file that cannot be opened is not damaged: only a parse failure
@@ -155,6 +176,7 @@ void TKuvoLocalSettings::Load() {
       QFile::remove(m_fileName);
       Rename(backup, m_fileName);
       root = ParseXmlDocument(ReadWholeFile(m_fileName));
+      m_recovered = true;
     }
     m_config.SetDocument(std::move(root));
   }
@@ -184,10 +206,10 @@ void TKuvoLocalSettings::Flush() {
     ::chmod(Native(backup).constData(), 0600);
   }
   if (!Rename(newFile, m_fileName)) {
-    ShowMessage(QStringLiteral("Could not rename ") + m_fileName + QStringLiteral(".new to ") +
-                m_fileName +
-                QStringLiteral(" - Settings file has been lost, old settings can be recovered from ") +
-                m_fileName + QStringLiteral(".bak"));
+    ShowMessage(
+        QStringLiteral("Could not rename ") + m_fileName + QStringLiteral(".new to ") + m_fileName +
+        QStringLiteral(" - Settings file has been lost, old settings can be recovered from ") +
+        m_fileName + QStringLiteral(".bak"));
     return;
   }
   SyncFolderOf(m_fileName);
@@ -226,9 +248,13 @@ void TKuvoLocalSettings::SetValue(const QString& key, QLatin1String value) {
   m_config.SetValue(key, QString(value));
 }
 
-void TKuvoLocalSettings::SetValue(const QString& key, int value) { m_config.SetValue(key, value); }
+void TKuvoLocalSettings::SetValue(const QString& key, int value) {
+  m_config.SetValue(key, value);
+}
 
-void TKuvoLocalSettings::SetValue(const QString& key, bool value) { m_config.SetValue(key, value); }
+void TKuvoLocalSettings::SetValue(const QString& key, bool value) {
+  m_config.SetValue(key, value);
+}
 
 void TKuvoLocalSettings::SetDeleteValue(const QString& key, const QString& value,
                                         const QString& defaultValue) {
@@ -243,9 +269,13 @@ void TKuvoLocalSettings::SetDeleteValue(const QString& key, bool value, bool def
   m_config.SetDeleteValue(key, value, defaultValue);
 }
 
-void TKuvoLocalSettings::DeleteValue(const QString& key) { m_config.DeleteValue(key); }
+void TKuvoLocalSettings::DeleteValue(const QString& key) {
+  m_config.DeleteValue(key);
+}
 
-void TKuvoLocalSettings::DeletePath(const QString& key) { m_config.DeletePath(key); }
+void TKuvoLocalSettings::DeletePath(const QString& key) {
+  m_config.DeletePath(key);
+}
 
 QString LanguageAtStart(const QString& dataFolder, const QStringList& uiLanguages) {
   QDir().mkpath(dataFolder);

@@ -150,6 +150,18 @@ public:
   // shown to the user and leaves the settings modified for the next flush.
   void Flush();
 
+  // Writes the document now, changed or not (a first file).
+  void Save();
+  // Reads the file again, dropping every change made in memory (the file
+  // has been replaced: a restored backup). Raises as SetFilename does.
+  void Reload();
+  // Forgets the changes made in memory, so that nothing is written (a
+  // command-line run that only reads the settings).
+  void DiscardChanges();
+  // True when the last load found the file damaged or missing and took its
+  // ".bak" copy instead.
+  bool RecoveredFromBackup() const { return m_recovered; }
+
   bool Modified() const { return m_config.Modified(); }
   const TKuvoXMLConfig& Document() const { return m_config; }
 
@@ -158,6 +170,7 @@ private:
 
   QString m_fileName;
   TKuvoXMLConfig m_config;
+  bool m_recovered = false;
 };
 
 // The language chosen at start: creates the data folder when missing, reads

@@ -12,16 +12,18 @@
 #include "printouts/Statistics.h"
 #include "records/Client.h"
 #include "storage/Backup.h"
-#include "storage/DatabaseStartup.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
+#include "storage/Restore.h"
 #include "storage/Settings.h"
 #include "ui/FormAbout.h"
+#include "ui/FormInputQuery.h"
 #include "ui/clients/ClientPages.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/invoices/InvoicePages.h"
-#include "ui/main/BackupFileDialog.h"
 #include "ui/main/FocusScroller.h"
+#include "ui/main/FormBackup.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/main/KuvoIcons.h"
 #include "ui/main/KuvoStyle.h"
@@ -95,15 +97,47 @@ void Quietly(TStep step) noexcept {
 
 }  // namespace
 
-TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
+namespace {
+
+std::unique_ptr<TPractice> OwnPractice(const TMainFormOptions& options) {
+  TPracticeOptions practice;
+  practice.dataFolder = options.dataFolder;
+  practice.configureDatabase = options.configureDatabase;
+  practice.setUpTranslation = false;
+  auto opened = std::make_unique<TPractice>(std::move(practice));
+  opened->Open();
+  return opened;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TPractice& practice, TMainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_practice(&practice) {
+  Setup();
+}
+
+TFormMain::TFormMain(std::unique_ptr<TPractice> practice, TMainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
       m_options(std::move(options)),
-      m_localSettings(std::make_unique<TKuvoLocalSettings>()) {
-  if (m_options.dataFolder.isEmpty()) {
-    m_options.dataFolder = DataFolder();
+      m_ownPractice(std::move(practice)),
+      m_practice(m_ownPractice.get()) {
+  Setup();
+}
+
+TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
+    : TFormMain(OwnPractice(options), options, parent) {}
+
+void TFormMain::Setup() {
+  if (!m_options.chooseBackup) {
+    m_options.chooseBackup = ChooseBackup;
   }
-  if (!m_options.chooseBackupFile) {
-    m_options.chooseBackupFile = ChooseBackupFile;
+  if (!m_options.chooseRestoreFile) {
+    m_options.chooseRestoreFile = ChooseRestoreFile;
+  }
+  if (!m_options.askRestorePassword) {
+    m_options.askRestorePassword = [](QWidget*, QString& password) {
+      return AskText(Msg("rsrestoretitle"), Msg("rsrestorepasswordprompt"), password, true);
+    };
   }
   setObjectName(QStringLiteral("FormMain"));
   setWindowTitle(QStringLiteral("Kuvo"));
@@ -116,9 +150,9 @@ TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
   ProvideOwnActions();
   qApp->installEventFilter(this);
 
-  // The data folder and the local settings.
-  QDir().mkpath(m_options.dataFolder);
-  if (!LoadLocalSettings()) {
+  if (!m_practice->IsOpen()) {
+    // The practice has told the user why it cannot be used.
+    Terminate();
     return;
   }
   // The built-in report templates are captured when the printouts are
@@ -127,11 +161,9 @@ TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
   // window exists).
   RestoreWindowGeometry();
   m_visitDrawColor =
-      m_localSettings->GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
+      LocalSettings().GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
   try {
-    if (!OpenDatabase()) {
-      return;
-    }
+    CreateSharedObjects();
     m_statistics = std::make_unique<TStatistics>(*m_database);
     new TFocusScroller(*this);
     InitializePages();
@@ -146,6 +178,25 @@ TFormMain::TFormMain(TMainFormOptions options, QWidget* parent)
   }
   m_idleTimerSaveClient->start();
   m_idleTimerSaveInvoice->start();
+  if (!m_practice->TightenedFiles().isEmpty() || LocalSettings().RecoveredFromBackup()) {
+    QStringList notes;
+    if (!m_practice->TightenedFiles().isEmpty()) {
+      notes << Msg("rsfilesmadeprivate");
+    }
+    if (LocalSettings().RecoveredFromBackup()) {
+      notes << Msg("rssettingsrecovered");
+    }
+    ShowStatus(notes.join(QLatin1Char(' ')));
+  }
+}
+
+TKuvoLocalSettings& TFormMain::LocalSettings() const {
+  return m_practice->LocalSettings();
+}
+
+std::unique_ptr<TPractice> TFormMain::TakePractice() {
+  m_practice = nullptr;
+  return std::move(m_ownPractice);
 }
 
 TFormMain::~TFormMain() {
@@ -154,21 +205,16 @@ TFormMain::~TFormMain() {
   m_idleTimerSaveInvoice->stop();
   m_idleTimerResetStatus->stop();
   m_terminating = true;
-  if (m_geometryRestored) {
+  if (m_geometryRestored && m_practice) {
     Quietly([this] {
       StoreWindowGeometry();
-      m_localSettings->SetValue(LocalKey::VisitDrawColor, m_visitDrawColor);
+      LocalSettings().SetValue(LocalKey::VisitDrawColor, m_visitDrawColor);
     });
   }
-  if (m_databaseOpen) {
-    for (TPagePanel* panel : DistinctPanels()) {
-      Quietly([panel] { panel->Release(); });
-    }
-  }
+  ReleasePages();
   m_printouts.reset();
   m_printPages.reset();
   m_reports.reset();
-  m_settings.reset();
   m_invoices.reset();
   m_statistics.reset();
   m_monthlyReport.reset();
@@ -186,9 +232,19 @@ TFormMain::~TFormMain() {
   });
   m_client.reset();
   m_clients.reset();
-  m_database.reset();
-  // Last: writes the settings file (a failure is shown by the settings).
-  m_localSettings.reset();
+  // Last: closing an owned practice writes the settings file (a failure is
+  // shown by the practice).
+  m_ownPractice.reset();
+}
+
+void TFormMain::ReleasePages() {
+  if (!m_databaseOpen || m_pagesReleased) {
+    return;
+  }
+  m_pagesReleased = true;
+  for (TPagePanel* panel : DistinctPanels()) {
+    Quietly([panel] { panel->Release(); });
+  }
 }
 
 // --- Building the window -----------------------------------------------------
@@ -307,6 +363,7 @@ void TFormMain::ProvideOwnActions() {
   m_actions->Provide(maPrintouts, [this] { ActionPrintoutsExecute(); });
   m_actions->Provide(maSettings, [this] { ActionSettingsExecute(); });
   m_actions->Provide(maCreateBackup, [this] { ActionCreateBackupExecute(); });
+  m_actions->Provide(maRestoreBackup, [this] { ActionRestoreBackupExecute(); });
   m_actions->Provide(maChangePassword, [this] { ChangePasswordClick(); });
   m_actions->Provide(maFinnish, [this] { MenuItemFinnishClick(); });
   m_actions->Provide(maEnglish, [this] { MenuItemEnglishClick(); });
@@ -333,25 +390,11 @@ void TFormMain::Terminate() {
   QCoreApplication::quit();
 }
 
-bool TFormMain::LoadLocalSettings() {
-  try {
-    m_localSettings->SetFilename(
-        QDir(m_options.dataFolder).filePath(QStringLiteral("settings.xml")));
-    return true;
-  } catch (const std::exception& e) {
-    // An unreadable settings file is left alone; running without it would
-    // also skip the start-up password.
-    UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), ExceptionText(e));
-    Terminate();
-    return false;
-  }
-}
-
 void TFormMain::RestoreWindowGeometry() {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
   const TWindowPlacement placement =
-      RestoredPlacement(*m_localSettings, kFirstWindowSize, screenSize);
+      RestoredPlacement(LocalSettings(), kFirstWindowSize, screenSize);
   move(placement.rect.topLeft());
   resize(placement.rect.size());
   setWindowState(placement.state == wsvMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -362,53 +405,22 @@ void TFormMain::StoreWindowGeometry() {
   TWindowPlacement placement;
   placement.state = isMinimized() ? wsvMinimised : isMaximized() ? wsvMaximised : wsvNormal;
   placement.rect = QRect(pos(), size());
-  StorePlacement(*m_localSettings, placement);
+  StorePlacement(LocalSettings(), placement);
 }
 
-bool TFormMain::OpenDatabase() {
-  const QString fileName = m_localSettings->GetValue(
-      LocalKey::Database, QDir(m_options.dataFolder).filePath(QStringLiteral("kuvo.db")));
-  TOpenAtStartResult start = OpenAtStart(fileName, m_options.configureDatabase);
-  m_database = std::move(start.database);
-  if (!start.canContinue) {
-    Terminate();
-    return false;
-  }
+void TFormMain::CreateSharedObjects() {
+  m_database = &m_practice->Database();
+  m_settings = &m_practice->Settings();
   m_clients = std::make_unique<TClients>(*m_database);
   m_visits = std::make_unique<TVisits>(*m_database);
   m_monthlyReport = std::make_unique<TMonthlyReport>(*m_database);
   m_invoices = std::make_unique<TInvoices>(*m_database);
-  m_settings = std::make_unique<TKuvoSettings>(*m_database);
   m_reports = std::make_unique<TReports>(*m_database);
   m_printPages = std::make_unique<TMainPrintPages>(*this);
   m_printouts = std::make_unique<TPrintouts>(*m_database, *m_printPages);
   ShowBackupReminder();
   m_actions->UpdateForPage(m_currentPage);
-  MigrateVisitTypeFees();
   m_databaseOpen = true;
-  return true;
-}
-
-void TFormMain::MigrateVisitTypeFees() {
-  if (m_settings->GetBool(SettingKey::VisitTypeFeesMigrated, false)) {
-    return;
-  }
-  const auto fee = [this](QLatin1String key) { return m_settings->GetInt(key, 0); };
-  TVisitTypeFees fees;
-  fees.adultFirstFee = fee(SettingKey::AdultFirstVisitFee);
-  fees.adultFirstVat = fee(SettingKey::AdultFirstVisitVAT);
-  fees.adultSubsequentFee = fee(SettingKey::AdultSubsequentVisitFee);
-  fees.adultSubsequentVat = fee(SettingKey::AdultSubsequentVisitVAT);
-  fees.childFirstFee = fee(SettingKey::ChildFirstVisitFee);
-  fees.childFirstVat = fee(SettingKey::ChildFirstVisitVAT);
-  fees.childSubsequentFee = fee(SettingKey::ChildSubsequentVisitFee);
-  fees.childSubsequentVat = fee(SettingKey::ChildSubsequentVisitVAT);
-  fees.animalFirstFee = fee(SettingKey::AnimalFirstVisitFee);
-  fees.animalFirstVat = fee(SettingKey::AnimalFirstVisitVAT);
-  fees.animalSubsequentFee = fee(SettingKey::AnimalSubsequentVisitFee);
-  fees.animalSubsequentVat = fee(SettingKey::AnimalSubsequentVisitVAT);
-  m_database->ApplyVisitTypeFees(fees);
-  m_settings->SetBool(SettingKey::VisitTypeFeesMigrated, true);
 }
 
 void TFormMain::InitializePages() {
@@ -418,7 +430,7 @@ void TFormMain::InitializePages() {
 }
 
 bool TFormMain::CheckStartupPassword() {
-  if (AskStartupPassword(*m_localSettings)) {
+  if (AskStartupPassword(LocalSettings())) {
     return true;
   }
   Terminate();
@@ -478,7 +490,7 @@ void TFormMain::LeavePage(int page) {
       SaveInvoiceIfModified();
       break;
     case pnSettings:
-      m_localSettings->Flush();
+      LocalSettings().Flush();
       break;
     default:
       break;
@@ -664,22 +676,22 @@ void TFormMain::ActionSettingsExecute() {
 }
 
 void TFormMain::ChangePasswordClick() {
-  ChangePassword(*m_localSettings);
+  ChangePassword(LocalSettings());
 }
 
 void TFormMain::MenuItemFinnishClick() {
-  ChangeLanguage(*m_localSettings, QStringLiteral("fi"));
+  ChangeLanguage(LocalSettings(), QStringLiteral("fi"));
 }
 
 void TFormMain::MenuItemEnglishClick() {
-  ChangeLanguage(*m_localSettings, QStringLiteral("en"));
+  ChangeLanguage(LocalSettings(), QStringLiteral("en"));
 }
 
 void TFormMain::MenuItemAboutClick() {
   if (!m_formAbout) {
     m_formAbout = new TFormAbout(this);
   }
-  m_formAbout->ShowAbout(m_localSettings->Filename(),
+  m_formAbout->ShowAbout(LocalSettings().Filename(),
                          m_database ? m_database->FileName() : QString(),
                          m_database ? m_database->EngineVersion() : QString());
 }
@@ -752,11 +764,11 @@ void TFormMain::CreateBackup() {
   if (!m_database) {
     return;
   }
-  const QString chosen = m_options.chooseBackupFile(this, DefaultBackupName(KuvoClock::Today()));
-  if (chosen.isEmpty()) {
+  const TBackupChoice choice = m_options.chooseBackup(this, DefaultBackupName(KuvoClock::Today()));
+  if (choice.file.isEmpty()) {
     return;
   }
-  const QString archive = WithZipExtension(chosen);
+  const QString archive = WithZipExtension(choice.file);
   // The archive holds what the user sees: pending edits are saved first.
   SaveClientIfModified();
   SaveInvoiceIfModified();
@@ -769,20 +781,87 @@ void TFormMain::CreateBackup() {
     ShowStatus(QString());
     setEnabled(true);
   });
-  // The settings file goes into the archive: make sure it is on disk, also
-  // on a first start that has not written it yet.
+  // The settings file goes into the archive with the window as it is now.
   StoreWindowGeometry();
-  m_localSettings->Flush();
-  if (!QFileInfo::exists(m_localSettings->Filename())) {
-    m_localSettings->DeleteValue(LocalKey::MainWindowState);
-    StoreWindowGeometry();
-    m_localSettings->Flush();
-  }
-  CreateBackupArchive(*m_database, m_localSettings->Filename(), archive, [this](int percent) {
+  m_practice->CreateBackup(archive, choice.password, [this](int percent) {
     ShowStatus(Fmt(Msg("rscompressingbackuppct"), {QString::number(percent)}));
   });
   ShowBackupReminder();
   ShowMessage(Msg("rsbackupdone"));
+}
+
+namespace {
+
+QString DateOrUnknown(TDateTime date) {
+  return IsDateSet(date) ? DateTimeToText(date) : Msg("rsunknowndate");
+}
+
+}  // namespace
+
+void TFormMain::RestoreBackup() {
+  if (!m_database) {
+    return;
+  }
+  const QString archive = m_options.chooseRestoreFile(this);
+  if (archive.isEmpty()) {
+    return;
+  }
+  QString password;
+  std::unique_ptr<TBackupRestore> prepared;
+  for (;;) {
+    try {
+      ShowStatus(Msg("rsrestoring"));
+      prepared = m_practice->PrepareRestore(archive, password);
+      ShowStatus(QString());
+      break;
+    } catch (const EBackupPasswordError& e) {
+      ShowStatus(QString());
+      if (!e.Missing()) {
+        ShowMessage(e.Message());
+        return;
+      }
+      if (!m_options.askRestorePassword(this, password) || password.isEmpty()) {
+        return;
+      }
+    }
+  }
+  const TBackupContents& contents = prepared->Contents();
+  const QString question =
+      Fmt(Msg("rsrestoreconfirm"),
+          {QFileInfo(archive).fileName(), DateOrUnknown(contents.made),
+           QString::number(contents.clients), QString::number(contents.visits),
+           QString::number(contents.invoices), DateOrUnknown(contents.lastBackup),
+           TBackupRestore::KeptSuffix(KuvoClock::Now())});
+  if (!UserInteraction().AskYesNo(Msg("rsrestoretitle"), question)) {
+    return;
+  }
+  // Everything open is saved into the database that is kept aside, and no
+  // record object outlives it.
+  SaveClientIfModified();
+  SaveInvoiceIfModified();
+  if (m_requests.saveVisits) {
+    m_requests.saveVisits();
+  }
+  StoreWindowGeometry();
+  ShowStatus(Msg("rsrestoring"));
+  ReleasePages();
+  TakeInvoice(nullptr);
+  TakeClient(nullptr);
+  QStringList kept;
+  try {
+    kept = m_practice->Restore(*prepared);
+  } catch (...) {
+    // Nothing was replaced; the window starts again on the practice as it
+    // was, its pages having let go of their records.
+    m_restartRequested = true;
+    close();
+    throw;
+  }
+  if (m_practice->IsOpen()) {
+    ShowMessage(Fmt(Msg("rsrestoredone"), {kept.join(QLatin1Char('\n'))}));
+  }
+  m_restartRequested = true;
+  close();
 }
 
 // --- Keyboard and closing ----------------------------------------------------

@@ -25,23 +25,35 @@ class TKuvoDatabase;
 class TKuvoLocalSettings;
 class TKuvoSettings;
 class TMainPrintPages;
+class TPractice;
 class TMonthlyReport;
 class TNavigationPanel;
 class TPrintouts;
 class TReports;
 class TStatistics;
 
+// The archive and password the backup dialog returns (FormBackup.h).
+struct TBackupChoice;
+
 // What the main window takes from its creator; the defaults are the
 // program's own.
 struct TMainFormOptions {
-  // The data folder with "settings.xml" (and "kuvo.db" unless the local
-  // setting Database names another file); "" means DataFolder().
+  // When the window opens a practice of its own: the data folder with
+  // "settings.xml" (and "kuvo.db" unless the local setting Database names
+  // another file); "" means DataFolder().
   QString dataFolder;
   // Adjusts the database object before its first statement.
   std::function<void(TKuvoDatabase&)> configureDatabase;
-  // Asks where to write a backup archive, offering the default name; ""
-  // when the user cancels. The default is the save dialog.
-  std::function<QString(QWidget* parent, const QString& defaultName)> chooseBackupFile;
+  // Asks where to write a backup archive (offering the default name) and
+  // for an optional password; an empty file when the user cancels. The
+  // default is the backup dialog.
+  std::function<TBackupChoice(QWidget* parent, const QString& defaultName)> chooseBackup;
+  // Asks for the archive to restore; "" when the user cancels. The default
+  // is the open dialog.
+  std::function<QString(QWidget* parent)> chooseRestoreFile;
+  // Asks for the password of an encrypted archive; false when the user
+  // cancels. The default is the masked input dialog.
+  std::function<bool(QWidget* parent, QString& password)> askRestorePassword;
 };
 
 // Requests one page makes of another. The page that answers a request sets
@@ -94,19 +106,23 @@ struct TListOrders {
 // bar with back arrow, breadcrumbs, page title and status text, the main
 // menu, and the right-hand area (PanelRight) that shows one page at a time.
 //
-// Creating it runs the start-up set-up: it reads the local settings,
-// restores the window geometry and opens (creates, upgrades) the database
-// with the user's messages, creates the shared objects and shows the front
-// page. When the database cannot be used the set-up stops and Terminating()
-// is true; the caller then ends the program without showing the window.
+// The window works on an opened practice (TPractice: the settings files and
+// the database). Creating it restores the window geometry, creates the
+// shared objects on the practice's database and shows the front page. When
+// the practice cannot be used Terminating() is true; the caller then ends
+// the program without showing the window.
 //
-// The window owns the database, both settings stores, the client, visit and
-// invoice lists, the template store and the printouts (whose built-in
-// templates are captured once, when the database has been opened), the
+// The window owns the client, visit and invoice lists, the template store
+// and the printouts (whose built-in templates are captured once), the
 // statistics, the monthly figures, and the client and invoice that are
-// shown; pages reach them through the accessors below.
-// Destroying the window stores its geometry, lets the pages release their
-// records, frees the shared objects in order and writes the settings file.
+// shown; pages reach them and the practice's objects through the accessors
+// below. Destroying the window stores its geometry, lets the pages release
+// their records and frees the shared objects in order; the practice writes
+// the settings file when it closes.
+//
+// After "Palauta varmuuskopio..." has replaced the practice's files the
+// window closes itself with RestartRequested() set: the program then builds
+// a new window on the same, reopened practice (RestartProgram).
 class TFormMain : public QMainWindow {
   Q_OBJECT
 
@@ -114,6 +130,14 @@ public:
   static constexpr int kAutosaveIntervalMs = 5000;
   static constexpr int kStatusResetMs = 5000;
 
+  // On a practice the caller has opened and keeps open longer than the
+  // window.
+  TFormMain(TPractice& practice, TMainFormOptions options = {}, QWidget* parent = nullptr);
+  // On a practice the window owns (closed with the window).
+  TFormMain(std::unique_ptr<TPractice> practice, TMainFormOptions options = {},
+            QWidget* parent = nullptr);
+  // Opens a practice of its own in options.dataFolder, without setting up
+  // a translation (tests and demonstrations).
   explicit TFormMain(TMainFormOptions options = {}, QWidget* parent = nullptr);
   ~TFormMain() override;
 
@@ -129,6 +153,13 @@ public:
   bool DatabaseOpen() const { return m_databaseOpen; }
   // The start-up password; false when the user cancelled.
   bool CheckStartupPassword();
+  // Set when a restored backup has replaced the practice's files and the
+  // window has closed to make room for a new one.
+  bool RestartRequested() const { return m_restartRequested; }
+  // The practice the window owns, handed over (nullptr when it works on a
+  // practice of its caller's); and the options it was made with.
+  std::unique_ptr<TPractice> TakePractice();
+  const TMainFormOptions& Options() const { return m_options; }
 
   // --- Pages ---------------------------------------------------------------
 
@@ -191,11 +222,12 @@ public:
 
   // --- Shared objects ------------------------------------------------------
 
-  // The shared objects exist once the database is open (nullptr before and
-  // after a failed start).
-  TKuvoDatabase* Database() const { return m_database.get(); }
-  TKuvoLocalSettings& LocalSettings() const { return *m_localSettings; }
-  TKuvoSettings* Settings() const { return m_settings.get(); }
+  // The practice; its database and settings stores exist once it is open
+  // (nullptr after a failed start).
+  TPractice& Practice() const { return *m_practice; }
+  TKuvoDatabase* Database() const { return m_database; }
+  TKuvoLocalSettings& LocalSettings() const;
+  TKuvoSettings* Settings() const { return m_settings; }
   TClients* Clients() const { return m_clients.get(); }
   TVisits* Visits() const { return m_visits.get(); }
   TInvoices* Invoices() const { return m_invoices.get(); }
@@ -238,6 +270,7 @@ public:
   void ActionPrintoutsExecute();
   void ActionSettingsExecute();
   void ActionCreateBackupExecute() { CreateBackup(); }
+  void ActionRestoreBackupExecute() { RestoreBackup(); }
   void ChangePasswordClick();
   void MenuItemFinnishClick();
   void MenuItemEnglishClick();
@@ -251,6 +284,13 @@ public:
   // updated and "Varmuuskopio luotu". A failure goes on to the error box
   // after the window is enabled again.
   void CreateBackup();
+  // "Palauta varmuuskopio...": the open dialog, the password of an
+  // encrypted archive, the archive checked and what it holds confirmed; then
+  // every record is saved and released, the practice's files are replaced
+  // (the earlier ones kept beside) and the window closes for a new one
+  // (RestartRequested). Nothing changes when the user cancels or the
+  // archive is refused.
+  void RestoreBackup();
   // Sets the front page's reminder from the last backup date.
   void ShowBackupReminder();
 
@@ -259,15 +299,15 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void Setup();
   void BuildWindow();
   void BuildPages();
   void ProvideOwnActions();
-  bool LoadLocalSettings();
   void RestoreWindowGeometry();
   void StoreWindowGeometry();
-  bool OpenDatabase();
-  void MigrateVisitTypeFees();
+  void CreateSharedObjects();
   void InitializePages();
+  void ReleasePages();
   void LeavePage(int page);
   void PreparePage(int page, int previousPage);
   QList<TBreadcrumb> PageBreadcrumbs(int page, int previousPage) const;
@@ -285,6 +325,8 @@ private:
   TMainFormOptions m_options;
   QString m_baseCaption;
   bool m_terminating = false;
+  bool m_restartRequested = false;
+  bool m_pagesReleased = false;
   bool m_databaseOpen = false;
   int m_currentPage = pnNone;
   int m_lastClientPage = pnClientSearch;
@@ -295,9 +337,12 @@ private:
   int m_visitDrawColor = 0;
   bool m_geometryRestored = false;
 
+  // The practice, owned or the caller's; its database and settings store.
+  std::unique_ptr<TPractice> m_ownPractice;
+  TPractice* m_practice = nullptr;
+  TKuvoDatabase* m_database = nullptr;
+  TKuvoSettings* m_settings = nullptr;
   // Shared objects, freed in the destructor in the documented order.
-  std::unique_ptr<TKuvoLocalSettings> m_localSettings;
-  std::unique_ptr<TKuvoDatabase> m_database;
   std::unique_ptr<TClients> m_clients;
   std::unique_ptr<TClient> m_client;
   std::unique_ptr<TInvoice> m_invoice;
@@ -305,7 +350,6 @@ private:
   std::unique_ptr<TMonthlyReport> m_monthlyReport;
   std::unique_ptr<TStatistics> m_statistics;
   std::unique_ptr<TInvoices> m_invoices;
-  std::unique_ptr<TKuvoSettings> m_settings;
   std::unique_ptr<TReports> m_reports;
   // The printouts read the shown records through the print pages: both go
   // before the records and the lists.

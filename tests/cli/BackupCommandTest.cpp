@@ -17,12 +17,12 @@ int RunCli(const QStringList& arguments, QString* out = nullptr) {
 }
 
 /// kuvo-cli backup writes the two-entry archive (".zip" added) and records
-/// the date; a missing settings file fails without an archive.
+/// the date.
 TEST(CliBackup, WritesArchiveAndRecordsDate) {
   TTempFolder folder;
   const QString db = folder.Path("kuvo.db");
   const QString settings = folder.Path("settings.xml");
-  ASSERT_EQ(RunCli({"db-status", "--db", db}), 0);
+  ASSERT_EQ(RunCli({"db-status", "--create", "--db", db}), 0);
   WriteFile(settings, "<configuration/>");
 
   QString out;
@@ -31,11 +31,16 @@ TEST(CliBackup, WritesArchiveAndRecordsDate) {
   QProcess unzip;
   unzip.start("unzip", {"-Z1", folder.Path("kopio.zip")});
   ASSERT_TRUE(unzip.waitForFinished());
-  EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(), 2);
+  EXPECT_EQ(QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(),
+            2);
   EXPECT_NE(RawValue(db, "select Value from Status where Name = 'lastbackupdate'"), "");
 
-  EXPECT_EQ(RunCli({"backup", "--db", db, "--settings", folder.Path("none.xml"), folder.Path("b.zip")}), 1);
-  EXPECT_FALSE(QFile::exists(folder.Path("b.zip")));
+  // A practice without its settings file gets one written first.
+  EXPECT_EQ(
+      RunCli({"backup", "--db", db, "--settings", folder.Path("none.xml"), folder.Path("b.zip")}),
+      0);
+  EXPECT_TRUE(QFile::exists(folder.Path("none.xml")));
+  EXPECT_TRUE(QFile::exists(folder.Path("b.zip")));
 }
 
 }  // namespace

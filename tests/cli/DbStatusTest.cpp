@@ -21,7 +21,7 @@ TRun RunCli(const QStringList& arguments, bool asOtherUser = false) {
 TEST(CliDbStatus, CreatesThenCurrent) {
   TTempFolder folder;
   const QString path = folder.Path("sub/kuvo.db");
-  TRun first = RunCli({"db-status", "--db", path});
+  TRun first = RunCli({"db-status", "--create", "--db", path});
   EXPECT_EQ(first.code, 0) << first.err.toStdString();
   EXPECT_TRUE(first.out.contains("state: created\n")) << first.out.toStdString();
   EXPECT_TRUE(first.out.contains("schema version: 24\n"));
@@ -62,7 +62,7 @@ TEST(CliDbStatus, ReadOnlyFiles) {
   const QString oldPath = folder.Path("old.db");
   CreateVersion3Database(oldPath);
   const QString currentPath = folder.Path("current.db");
-  ASSERT_EQ(RunCli({"db-status", "--db", currentPath}).code, 0);
+  ASSERT_EQ(RunCli({"db-status", "--create", "--db", currentPath}).code, 0);
   RawExec(currentPath, {"delete from Status where Name = 'last vacuum'"});
   for (const QString& path : {oldPath, currentPath}) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);
@@ -79,7 +79,8 @@ TEST(CliDbStatus, ReadOnlyFiles) {
   TRun current = RunCli({"db-status", "--db", currentPath}, true);
   EXPECT_EQ(current.code, 0);
   EXPECT_TRUE(current.out.contains("maintenance: failed"));
-  EXPECT_TRUE(current.err.contains("Tietokannan ylläpitotoiminto epäonnistui (")) << current.err.toStdString();
+  EXPECT_TRUE(current.err.contains("Tietokannan ylläpitotoiminto epäonnistui ("))
+      << current.err.toStdString();
   EXPECT_EQ(ReadFile(currentPath), currentBefore);
 }
 

@@ -45,9 +45,9 @@ struct TSample {
   int guardianInvoice = 0;
 };
 
-class TPractice {
+class TDemoPractice {
 public:
-  explicit TPractice(TFormMain& form) : m_form(form), m_db(*form.Database()) {}
+  explicit TDemoPractice(TFormMain& form) : m_form(form), m_db(*form.Database()) {}
 
   int Client(const QString& last, const QString& first, const QString& address,
              const QString& phone, const QString& email, int guardian = 0) {
@@ -98,7 +98,7 @@ TSample FillPractice(TFormMain& form) {
   settings.SetInt(SettingKey::NotificationFee, 500);
   settings.SetInt(SettingKey::PaymentDays, 14);
 
-  TPractice p(form);
+  TDemoPractice p(form);
   TSample sample;
   const int aino = p.Client("Virtanen", "Aino Maria", "Kauppakatu 12 B 7\n00100 Helsinki",
                             "040 123 4567", "aino.virtanen@example.com");

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // A database with a guardian and a child with one visit each, made through
 // kuvo-cli; the child process reads numbers and dates in Finnish.
@@ -19,6 +21,7 @@ protected:
   void SetUp() override {
     qputenv("LC_ALL", "fi_FI.UTF-8");
     db = folder.Path("kuvo.db");
+    Run({"db-status", "--create"});
     Run({"client-add", "lastname=Virtanen", "firstnames=Anna", "address=Kauppakatu 1"});
     Run({"client-add", "lastname=Virtanen", "firstnames=Eino", "guardianid=1"});
     Run({"visit-add", "--client", "2", "--no-type", "payment=5000", "paymentvat=2400",
@@ -60,8 +63,9 @@ TEST_F(InvoicingCli, CreateShowAndStatus) {
   EXPECT_EQ(RawColumn(db, "select Paid || '|' || PaidDate from Visit order by ID"),
             (QStringList{"5000|2026-03-05 00:00:00", "4000|2026-03-05 00:00:00"}));
   const TCliRun shown = Run({"invoice-show", "1", "--history"});
-  EXPECT_TRUE(shown.out.contains("line: Kontrolli\t1\t4000\t0\t4000\t0\n"
-                                 "line: Hieronta\t1\t5000\t0\t5000\t2400\n"));
+  EXPECT_TRUE(
+      shown.out.contains("line: Kontrolli\t1\t4000\t0\t4000\t0\n"
+                         "line: Hieronta\t1\t5000\t0\t5000\t2400\n"));
   EXPECT_TRUE(shown.out.contains("  status: 0 --> 5\n"));
   Run({"invoice-status", "1", "bogus"}, 1);
 }
@@ -76,8 +80,9 @@ TEST_F(InvoicingCli, Exports) {
                                 ",L\xe4hett\xe4m\xe4tt\xe4,1012,\"80,32\",\"9,68\",\"90,00\"");
   const TCliRun clients =
       Run({"export-clients", "--fields", "address,name", "--title", "--charset", "utf8"});
-  EXPECT_EQ(S(clients.out), "Asiakkaan nimi,Osoite\n\"Virtanen, Anna\",Kauppakatu 1\n"
-                            "\"Virtanen, Eino\",\n");
+  EXPECT_EQ(S(clients.out),
+            "Asiakkaan nimi,Osoite\n\"Virtanen, Anna\",Kauppakatu 1\n"
+            "\"Virtanen, Eino\",\n");
   EXPECT_EQ(Run({"export-clients", "--fields", "email"}).out, "");
   Run({"export-invoices", "--layout", "other"}, 1);
 }
@@ -87,12 +92,14 @@ TEST_F(InvoicingCli, ImportPayments) {
   Run({"invoice-create", "--client", "1"});
   Run({"invoice-status", "1", "sent"});
   const QString bank = folder.Path("tiliote.csv");
-  WriteFile(bank, "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
-                  "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
-                  "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
-                  "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
-  const QString expected = "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
-                           "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
+  WriteFile(bank,
+            "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
+            "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
+            "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
+            "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
+  const QString expected =
+      "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
+      "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
   EXPECT_EQ(S(Run({"import-payments", bank, "--dry-run"}).out), S(expected));
   EXPECT_EQ(RawValue(db, "select Status from Invoice"), "1");
   EXPECT_EQ(S(Run({"import-payments", bank}).out), S(expected));

@@ -3,12 +3,16 @@
 // written, the reminder and the message afterwards.
 
 #include "foundation/KuvoError.h"
+#include "printouts/Statistics.h"
 #include "storage/Backup.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
+#include "tests/support/DatabaseFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
+#include "ui/main/FormBackup.h"
+#include "ui/main/Startup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,9 +61,14 @@ public:
   void ShowErrorBox(const QString& title, const QString& text) override {
     errors.append(title + QStringLiteral(": ") + text);
   }
-  bool AskYesNo(const QString&, const QString&) override { return false; }
+  bool AskYesNo(const QString&, const QString& text) override {
+    questions.append(text);
+    return answer;
+  }
 
   QStringList messages;
+  QStringList questions;
+  bool answer = false;
   QStringList errors;
   QList<bool> enabledAtMessage;
   QStringList statusAtMessage;
@@ -73,9 +82,15 @@ protected:
   std::unique_ptr<TFormMain> NewForm(std::function<QString(const QString&)> chooser) {
     TMainFormOptions options;
     options.dataFolder = m_folder.Path(QStringLiteral("data/"));
-    options.chooseBackupFile = [this, chooser](QWidget*, const QString& defaultName) {
+    options.chooseBackup = [this, chooser](QWidget*, const QString& defaultName) {
       offeredNames.append(defaultName);
-      return chooser(defaultName);
+      return TBackupChoice{chooser(defaultName), backupPassword};
+    };
+    options.chooseRestoreFile = [this](QWidget*) { return restoreFile; };
+    options.askRestorePassword = [this](QWidget*, QString& password) {
+      ++passwordQuestions;
+      password = restorePassword;
+      return !restorePassword.isEmpty();
     };
     auto form = std::make_unique<TFormMain>(options);
     m_watched = form.get();
@@ -87,7 +102,23 @@ protected:
   const TFormMain* m_watched = nullptr;
   TWatchingInteraction m_ui{m_watched};
   TClockGuard m_clock{TDateTime::FromDateTime(2024, 3, 5, 14, 20, 0)};
+  // A window whose practice was backed up into the archive with one client
+  // ("Ennen") and got a second one ("Jälkeen") afterwards.
+  std::unique_ptr<TFormMain> ChangedSinceBackup(const QString& archive) {
+    auto form = NewForm([archive](const QString&) { return archive; });
+    const QString database = form->Database()->FileName();
+    RawExec(database, {"insert into Client (LastName) values ('Ennen')"});
+    form->CreateBackup();
+    RawExec(database, {"insert into Client (LastName) values ('Jälkeen')"});
+    restoreFile = archive;
+    return form;
+  }
+
   QStringList offeredNames;
+  QString backupPassword;
+  QString restoreFile;
+  QString restorePassword;
+  int passwordQuestions = 0;
 };
 
 /// On a first start (no settings file written yet) the backup offers the
@@ -142,6 +173,62 @@ TEST_F(BackupFlow, FailureLeavesTheWindowUsable) {
   EXPECT_FALSE(IsDateSet(form->Database()->LastBackupDate()));
   EXPECT_EQ(form->FrontPage()->LabelReminder()->text(), before);
   EXPECT_TRUE(m_ui.messages.isEmpty());
+}
+
+/// "Palauta varmuuskopio...": after a backup and a later change, the archive
+/// is shown and confirmed, the data comes back as it was at the backup, the
+/// replaced database stays beside, and the window closes for a new one on
+/// the reopened practice. Answering No changes nothing.
+TEST_F(BackupFlow, RestoreBringsBackTheArchivedPractice) {
+  auto form = ChangedSinceBackup(m_folder.Path(QStringLiteral("kopio.zip")));
+  const QString database = form->Database()->FileName();
+
+  form->RestoreBackup();
+  ASSERT_EQ(m_ui.questions.size(), 1);
+  EXPECT_TRUE(m_ui.questions.constFirst().contains(QStringLiteral("Asiakkaita: 1\n")))
+      << S(m_ui.questions.constFirst());
+  EXPECT_FALSE(form->RestartRequested());
+  EXPECT_EQ(RawValue(database, "select count(*) from Client"), "2");
+
+  m_ui.answer = true;
+  form->RestoreBackup();
+  EXPECT_TRUE(form->RestartRequested());
+  EXPECT_TRUE(m_ui.errors.isEmpty()) << S(m_ui.errors.join('\n'));
+  EXPECT_EQ(RawValue(database, "select group_concat(LastName) from Client"), "Ennen");
+  const QStringList kept =
+      QDir(QFileInfo(database).absolutePath())
+          .entryList({QFileInfo(database).fileName() + QStringLiteral(".ennen-palautusta-*")});
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(RawValue(QFileInfo(database).absolutePath() + QLatin1Char('/') + kept.constFirst(),
+                     "select count(*) from Client"),
+            "2");
+  EXPECT_TRUE(m_ui.messages.constLast().startsWith(QStringLiteral("Varmuuskopio palautettu.")));
+
+  std::unique_ptr<TFormMain> next = RestartProgram(std::move(form));
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->Terminating());
+  EXPECT_EQ(next->Statistics()->ClientCount(), 1);
+}
+
+/// An encrypted backup asks for its password when restored: a wrong one is
+/// said and changes nothing, the right one restores.
+TEST_F(BackupFlow, EncryptedRestoreAsksForThePassword) {
+  backupPassword = QStringLiteral("Pääsy sallittu 7");
+  auto form = ChangedSinceBackup(m_folder.Path(QStringLiteral("salattu.zip")));
+  const QString database = form->Database()->FileName();
+  m_ui.answer = true;
+
+  restorePassword = QStringLiteral("väärä");
+  form->RestoreBackup();
+  EXPECT_EQ(passwordQuestions, 1);
+  EXPECT_FALSE(form->RestartRequested());
+  EXPECT_EQ(S(m_ui.messages.constLast()), "Varmuuskopion salasana on väärä. Tietoja ei muutettu.");
+  EXPECT_EQ(RawValue(database, "select count(*) from Client"), "2");
+
+  restorePassword = backupPassword;
+  form->RestoreBackup();
+  EXPECT_TRUE(form->RestartRequested());
+  EXPECT_EQ(RawValue(database, "select count(*) from Client"), "1");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ std::string S(const QString& text) {
 
 class RecordsCli : public ::testing::Test {
 protected:
+  RecordsCli() { EXPECT_EQ(RunKuvoCli({"db-status", "--create", "--db", m_path}).code, 0); }
+
   // Runs a command on the test's database; fails the test on a non-zero
   // exit unless one is expected.
   TCliRun Run(const QString& command, QStringList arguments, int expectedCode = 0) {

@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 TEST(Backup, Names) {
-  EXPECT_EQ(S(BackupEntryName("/home/anna/Library/Kuvo/kuvo.db")), "home/anna/Library/Kuvo/kuvo.db");
+  EXPECT_EQ(S(BackupEntryName("/home/anna/Library/Kuvo/kuvo.db")),
+            "home/anna/Library/Kuvo/kuvo.db");
   EXPECT_EQ(S(BackupEntryName("kuvo.db")), "kuvo.db");
   EXPECT_EQ(S(BackupEntryName("data/kuvo.db")), "kuvo.db");
   EXPECT_EQ(S(DefaultBackupName(TDateTime::FromDate(2026, 3, 5))), "Kuvo Backup 20260305.zip");
@@ -37,8 +41,8 @@ class BackupReminderTable : public testing::TestWithParam<ReminderCase> {};
 /// database more than seven days back turns the reminder red.
 TEST_P(BackupReminderTable, Colour) {
   const ReminderCase& c = GetParam();
-  const TBackupReminder reminder =
-      BackupReminder(DbToDate(c.lastBackup), DbToDate(c.created), TDateTime::FromDate(2026, 12, 14));
+  const TBackupReminder reminder = BackupReminder(DbToDate(c.lastBackup), DbToDate(c.created),
+                                                  TDateTime::FromDate(2026, 12, 14));
   EXPECT_EQ(reminder.overdue, c.overdue) << c.lastBackup << " / " << c.created;
   if (*c.lastBackup) {
     EXPECT_TRUE(reminder.text.startsWith("Viimeisin varmuuskopio luotu "));
@@ -77,13 +81,15 @@ protected:
     // Some bulk so that the progress has steps to report.
     QStringList inserts;
     for (int i = 0; i < 300; ++i) {
-      inserts << QStringLiteral("insert into Attachment (ClientID, FileName, Description, Data) "
-                                "values (1, 'a%1.txt', '', '%2')")
+      inserts << QStringLiteral(
+                     "insert into Attachment (ClientID, FileName, Description, Data) "
+                     "values (1, 'a%1.txt', '', '%2')")
                      .arg(i)
                      .arg(QString(20000, QChar(u'A' + i % 26)) + QString::number(i * 7919));
     }
     RawExec(dbPath, inserts);
-    WriteFile(settingsPath, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<configuration Language=\"fi\"/>\n");
+    WriteFile(settingsPath,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<configuration Language=\"fi\"/>\n");
   }
 
   TTempFolder folder;
@@ -94,24 +100,25 @@ protected:
 
 /// The archive holds exactly the database and the settings file under their
 /// paths without the leading "/", with rising progress up to 100 %, and the
-/// last backup date is set only then.
+/// last backup date is set only then. Other programs go on writing while it
+/// is compressed; the archive holds the database as it was when the backup
+/// began, recording that moment as its last backup.
 TEST_F(BackupArchive, WritesVerifiedArchive) {
   TClockGuard clock(TDateTime::FromDateTime(2026, 12, 14, 16, 45, 0));
   const QString archive = folder.Path("Kuvo Backup 20261214.zip");
   std::vector<int> percents;
-  bool writerBlocked = true;
+  int writeDuringBackup = -1;
   CreateBackupArchive(*database, settingsPath, archive, [&](int percent) {
     percents.push_back(percent);
     if (percents.size() == 1) {
-      // Nobody can change the database while it is archived.
       sqlite3* other = nullptr;
       sqlite3_open(dbPath.toUtf8().constData(), &other);
-      writerBlocked = sqlite3_exec(other, "insert into Status (Name, Value) values ('x', 'y')",
-                                   nullptr, nullptr, nullptr) == SQLITE_BUSY;
+      writeDuringBackup = sqlite3_exec(other, "insert into Status (Name, Value) values ('x', 'y')",
+                                       nullptr, nullptr, nullptr);
       sqlite3_close(other);
     }
   });
-  EXPECT_TRUE(writerBlocked);
+  EXPECT_EQ(writeDuringBackup, SQLITE_OK);
   ASSERT_FALSE(percents.empty());
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_EQ(percents.back(), 100);
@@ -129,7 +136,13 @@ TEST_F(BackupArchive, WritesVerifiedArchive) {
   ASSERT_TRUE(extract.waitForFinished());
   EXPECT_EQ(extract.exitCode(), 0);
   EXPECT_EQ(ReadFile(out + "/" + BackupEntryName(settingsPath)), ReadFile(settingsPath));
-  EXPECT_EQ(RawValue(out + "/" + BackupEntryName(dbPath), "select count(*) from Attachment"), "300");
+  const QString archived = out + "/" + BackupEntryName(dbPath);
+  EXPECT_EQ(RawValue(archived, "select count(*) from Attachment"), "300");
+  EXPECT_EQ(RawValue(archived, "select count(*) from Status where Name = 'x'"), "0");
+  EXPECT_EQ(RawValue(dbPath, "select count(*) from Status where Name = 'x'"), "1");
+  EXPECT_EQ(RawValue(archived, "select Value from Status where Name = 'lastbackupdate'"),
+            "2026-12-14 16:45:00");
+  EXPECT_EQ(FileMode(archive), 0600);
 
   EXPECT_EQ(database->LastBackupDate(), TDateTime::FromDateTime(2026, 12, 14, 16, 45, 0));
   // The connection reopens for the next statement.
@@ -143,10 +156,12 @@ TEST_F(BackupArchive, FailuresLeaveDateAlone) {
     CreateBackupArchive(*database, settingsPath, folder.Path("no/such/folder/k.zip"));
     FAIL();
   } catch (const EKuvoError& e) {
-    EXPECT_TRUE(e.Message().startsWith("Varmuuskopion kirjoittaminen epäonnistui (")) << S(e.Message());
+    EXPECT_TRUE(e.Message().startsWith("Varmuuskopion kirjoittaminen epäonnistui ("))
+        << S(e.Message());
   }
   const QString archive = folder.Path("k.zip");
-  EXPECT_THROW(CreateBackupArchive(*database, folder.Path("data/missing.xml"), archive), EKuvoError);
+  EXPECT_THROW(CreateBackupArchive(*database, folder.Path("data/missing.xml"), archive),
+               EKuvoError);
   EXPECT_FALSE(QFile::exists(archive));
   EXPECT_FALSE(IsDateSet(database->LastBackupDate()));
 }

@@ -5,11 +5,15 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // "Name TYPE" pairs of a table, in column order.
 QStringList ColumnsOf(const QMap<QString, QList<TColumnInfo>>& schema, const QString& table) {
@@ -20,7 +24,9 @@ QStringList ColumnsOf(const QMap<QString, QList<TColumnInfo>>& schema, const QSt
   return columns;
 }
 
-QStringList Split(const char* text) { return QString::fromUtf8(text).split(QStringLiteral(", ")); }
+QStringList Split(const char* text) {
+  return QString::fromUtf8(text).split(QStringLiteral(", "));
+}
 
 // The columns of each table with everything but their order.
 QMap<QString, QSet<QString>> ColumnSets(const QString& path) {
@@ -28,7 +34,8 @@ QMap<QString, QSet<QString>> ColumnSets(const QString& path) {
   const auto schema = SchemaOf(path);
   for (auto it = schema.begin(); it != schema.end(); ++it) {
     for (const TColumnInfo& c : it.value()) {
-      sets[it.key()].insert(c.name + QLatin1Char(' ') + c.type + (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
+      sets[it.key()].insert(c.name + QLatin1Char(' ') + c.type +
+                            (c.notNull ? QStringLiteral(" NOT NULL") : QString()) +
                             QStringLiteral(" DEFAULT ") + c.defaultValue);
     }
   }
@@ -51,28 +58,28 @@ TEST(Schema, NewDatabase) {
   TClockGuard clock(TDateTime::FromDateTime(2026, 12, 14, 9, 15, 0));
   const QString path = NewDatabase(folder);
   const auto schema = SchemaOf(path);
-  EXPECT_EQ(schema.keys(),
-            (QStringList{"Attachment", "Client", "ClientChangeLog", "Invoice", "InvoiceChangeLog",
-                         "InvoiceItem", "Reports", "Settings", "Status", "Visit", "VisitChangeLog",
-                         "VisitType"}));
+  EXPECT_EQ(schema.keys(), (QStringList{"Attachment", "Client", "ClientChangeLog", "Invoice",
+                                        "InvoiceChangeLog", "InvoiceItem", "Reports", "Settings",
+                                        "Status", "Visit", "VisitChangeLog", "VisitType"}));
   EXPECT_EQ(ColumnsOf(schema, "Status"), Split("ID INTEGER, Name VARCHAR, Value VARCHAR"));
   EXPECT_EQ(
       ColumnsOf(schema, "Client"),
-      Split("ID INTEGER, Deleted BOOLEAN, CreateDate TIMESTAMP, ChangeDate TIMESTAMP, "
-            "NormalizedLastName VARCHAR(500), NormalizedFirstNames VARCHAR(500), "
-            "NormalizedFullName VARCHAR(500), LastName VARCHAR(500), FirstNames VARCHAR(500), "
-            "IdentityNumber VARCHAR(500), Gender INTEGER, Phone VARCHAR(500), Address VARCHAR(500), "
-            "Occupation VARCHAR(500), MaritalStatus INTEGER, Children VARCHAR(500), "
-            "DateOfBirth TIMESTAMP, PlaceOfBirth VARCHAR(500), BloodType INTEGER, "
-            "AdditionalInfo TEXT, Email VARCHAR(500), InitialVisitReason VARCHAR(500), "
-            "Height VARCHAR(500), Weight VARCHAR(500), Activities VARCHAR(500), "
-            "HealthState VARCHAR(500), StressState VARCHAR(500), "
-            "SmokingAndIntoxicants VARCHAR(500), Allergies VARCHAR(500), "
-            "FamilyDiseases VARCHAR(500), Traumas VARCHAR(500), Medication VARCHAR(500), "
-            "EyesAndEars VARCHAR(500), HeartAndCirculatory VARCHAR(500), "
-            "RespiratoryAndSkin VARCHAR(500), DigestiveSystem VARCHAR(500), "
-            "UrinarySystem VARCHAR(500), GynecologyUrology VARCHAR(500), Neurology VARCHAR(500), "
-            "Endochrinology VARCHAR(500), AdditionalMedicalInfo VARCHAR(500), GuardianID INTEGER"));
+      Split(
+          "ID INTEGER, Deleted BOOLEAN, CreateDate TIMESTAMP, ChangeDate TIMESTAMP, "
+          "NormalizedLastName VARCHAR(500), NormalizedFirstNames VARCHAR(500), "
+          "NormalizedFullName VARCHAR(500), LastName VARCHAR(500), FirstNames VARCHAR(500), "
+          "IdentityNumber VARCHAR(500), Gender INTEGER, Phone VARCHAR(500), Address VARCHAR(500), "
+          "Occupation VARCHAR(500), MaritalStatus INTEGER, Children VARCHAR(500), "
+          "DateOfBirth TIMESTAMP, PlaceOfBirth VARCHAR(500), BloodType INTEGER, "
+          "AdditionalInfo TEXT, Email VARCHAR(500), InitialVisitReason VARCHAR(500), "
+          "Height VARCHAR(500), Weight VARCHAR(500), Activities VARCHAR(500), "
+          "HealthState VARCHAR(500), StressState VARCHAR(500), "
+          "SmokingAndIntoxicants VARCHAR(500), Allergies VARCHAR(500), "
+          "FamilyDiseases VARCHAR(500), Traumas VARCHAR(500), Medication VARCHAR(500), "
+          "EyesAndEars VARCHAR(500), HeartAndCirculatory VARCHAR(500), "
+          "RespiratoryAndSkin VARCHAR(500), DigestiveSystem VARCHAR(500), "
+          "UrinarySystem VARCHAR(500), GynecologyUrology VARCHAR(500), Neurology VARCHAR(500), "
+          "Endochrinology VARCHAR(500), AdditionalMedicalInfo VARCHAR(500), GuardianID INTEGER"));
   EXPECT_EQ(ColumnsOf(schema, "ClientChangeLog"),
             Split("ID INTEGER, Date TIMESTAMP, Data TEXT, ClientID INTEGER"));
   EXPECT_EQ(
@@ -103,7 +110,8 @@ TEST(Schema, NewDatabase) {
                   "SecondReminderDate TIMESTAMP, CollectionDate TIMESTAMP, PaidDate TIMESTAMP, "
                   "Status INTEGER, ReferenceNumber VARCHAR(500), VATPercent INTEGER, "
                   "OverdueFees INTEGER"));
-  EXPECT_EQ(ColumnsOf(schema, "InvoiceItem"), Split("ID INTEGER, InvoiceID INTEGER, VisitID INTEGER"));
+  EXPECT_EQ(ColumnsOf(schema, "InvoiceItem"),
+            Split("ID INTEGER, InvoiceID INTEGER, VisitID INTEGER"));
   EXPECT_EQ(ColumnsOf(schema, "InvoiceChangeLog"),
             Split("ID INTEGER, Date TIMESTAMP, Data TEXT, InvoiceID INTEGER"));
   EXPECT_EQ(ColumnsOf(schema, "Settings"), Split("ID INTEGER, Name VARCHAR(500), Data TEXT"));
@@ -154,12 +162,12 @@ TEST(Schema, DefaultVisitTypes) {
           "Lapsi, ensimmäinen käynti|Lapsi, ensimmäinen käynti|1|0|0|Lapsi, jatkokäynti",
           "Lapsi, jatkokäynti|Lapsi, jatkokäynti|1|0|0|-",
           "Eläin, ensimmäinen käynti|Eläin, ensimmäinen käynti|1|0|0|Eläin, jatkokäynti",
-          "Eläin, jatkokäynti|Eläin, jatkokäynti|1|0|0|-",
-          "Kaikki tiedot|Kaikki tiedot|1|0|0|-"}));
+          "Eläin, jatkokäynti|Eläin, jatkokäynti|1|0|0|-", "Kaikki tiedot|Kaikki tiedot|1|0|0|-"}));
   EXPECT_EQ(RawColumn(path, "select ID || ':' || SortKey from VisitType order by ID"),
             (QStringList{"1:2", "2:1", "3:4", "4:3", "5:6", "6:5", "7:7"}));
-  EXPECT_EQ(S(RawValue(path, "select Fields1 || '/' || Fields2 || '/' || Fields3 from VisitType "
-                             "where ID = 2")),
+  EXPECT_EQ(S(RawValue(path,
+                       "select Fields1 || '/' || Fields2 || '/' || Fields3 from VisitType "
+                       "where ID = 2")),
             "vfDate,vfPainAssessment,vfVisitReason,vfAgeWeightHeight,vfInterview,vfExamination,"
             "vfFindings,vfPayment,vfImage/vfDiagnosis,vfEtiology,vfPrognosis,vfPlan,"
             "vfConsiderations,vfTreatment,vfInfo/vfSummary");
@@ -179,7 +187,8 @@ TEST(Schema, VisitTypeNamesFollowLanguage) {
   SetMessageText("rsallfields", "All fields");
   const QString path = NewDatabase(folder);
   ResetMessages();
-  EXPECT_EQ(S(RawValue(path, "select Name from VisitType where SortKey = 1")), "Adult, first visit");
+  EXPECT_EQ(S(RawValue(path, "select Name from VisitType where SortKey = 1")),
+            "Adult, first visit");
   EXPECT_EQ(S(RawValue(path, "select Description from VisitType where SortKey = 7")), "All fields");
 }
 
@@ -249,9 +258,10 @@ TEST(Upgrade, Version18SetsPaidDates) {
   TTempFolder folder;
   const QString path = folder.Path("v17.db");
   CreateVersion20Database(path);
-  RawExec(path, {"update Status set Value = '17' where Name = 'version'",
-                 "alter table Visit drop column Image3", "alter table Visit drop column Image3Format",
-                 "update Visit set PaymentVAT = NULL"});
+  RawExec(path,
+          {"update Status set Value = '17' where Name = 'version'",
+           "alter table Visit drop column Image3", "alter table Visit drop column Image3Format",
+           "update Visit set PaymentVAT = NULL"});
   TKuvoDatabase db(path);
   EXPECT_EQ(db.CheckVersion(), dbsUpgraded);
   EXPECT_EQ(RawColumn(path, "select ifnull(PaidDate, '-') from Visit order by ID"),
@@ -282,8 +292,9 @@ TEST(Upgrade, MissingVersionRow) {
 
 // Everything a file holds, as text, to show that nothing changed.
 QStringList Dump(const QString& path) {
-  QStringList dump = RawColumn(path, "select type || ' ' || name || ': ' || ifnull(sql, '') from "
-                                     "sqlite_master order by type, name");
+  QStringList dump = RawColumn(path,
+                               "select type || ' ' || name || ': ' || ifnull(sql, '') from "
+                               "sqlite_master order by type, name");
   const auto schema = SchemaOf(path);
   for (auto it = schema.begin(); it != schema.end(); ++it) {
     QStringList quoted;
@@ -323,7 +334,8 @@ TEST(Upgrade, FailedStepLeavesFileAsItWas) {
   EXPECT_EQ(RawValue(path, "select count(*) from Visit where PaymentVAT is null"), "3");
 
   // Mended by hand, the next start upgrades it.
-  RawExec(path, {"alter table Visit drop column Image3", "alter table Visit drop column Image3Format"});
+  RawExec(path,
+          {"alter table Visit drop column Image3", "alter table Visit drop column Image3Format"});
   TKuvoDatabase again(path);
   EXPECT_EQ(again.CheckVersion(), dbsUpgraded);
 }
@@ -345,7 +357,8 @@ TEST(Upgrade, VersionThatIsNotANumber) {
   EXPECT_EQ(Dump(path), before);
 }
 
-/// A vacuum is made at the first start and then not before three days.
+/// The free space is looked at on the first start and then not before three
+/// days (the date is recorded whether the file was rebuilt or not).
 TEST(Maintain, VacuumEveryThreeDays) {
   TTempFolder folder;
   const QString path = NewDatabase(folder);
@@ -367,6 +380,45 @@ TEST(Maintain, VacuumEveryThreeDays) {
   start();
   EXPECT_EQ(vacuumDay(), "2026-12-04 00:00:00");
   EXPECT_EQ(RawValue(path, "select count(*) from Status where Name = 'last vacuum'"), "1");
+}
+
+/// When due, the file is rebuilt only when a tenth or more of it is free,
+/// and the user is told while it runs; a file with little free space is
+/// left as it is, its date recorded all the same.
+TEST(Maintain, VacuumOnlyWithFreeSpace) {
+  TTempFolder folder;
+  const QString path = NewDatabase(folder);
+  QStringList notes;
+  for (int i = 0; i < 400; ++i) {
+    notes << QStringLiteral(
+                 "insert into Attachment (ClientID, FileName, Description, Data) "
+                 "values (1, 'a.txt', '', '%1')")
+                 .arg(QString(4000, QChar(u'a' + i % 26)));
+  }
+  RawExec(path, notes);
+  TClockGuard clock(TDateTime::FromDateTime(2026, 12, 1, 8, 0, 0));
+  auto start = [&path] {
+    TScriptedInteraction ui;
+    TKuvoDatabase db(path);
+    db.Maintain();
+    return ui.progress;
+  };
+  // Almost nothing free: no rebuild.
+  RawExec(path, {"delete from Attachment where ID % 20 = 0"});
+  const qint64 sizeBefore = QFileInfo(path).size();
+  EXPECT_TRUE(start().isEmpty());
+  EXPECT_EQ(QFileInfo(path).size(), sizeBefore);
+  EXPECT_EQ(S(RawValue(path, "select Value from Status where Name = 'last vacuum'")),
+            "2026-12-01 00:00:00");
+
+  // Half of it free, three days later: rebuilt, with the note shown and
+  // taken away again.
+  RawExec(path, {"delete from Attachment where ID % 2 = 0"});
+  clock.Set(TDateTime::FromDateTime(2026, 12, 4, 8, 0, 0));
+  EXPECT_EQ(start(), (QStringList{"Tietokantaa tiivistetään...", ""}));
+  EXPECT_LT(QFileInfo(path).size(), sizeBefore * 2 / 3);
+  EXPECT_EQ(S(RawValue(path, "select Value from Status where Name = 'last vacuum'")),
+            "2026-12-04 00:00:00");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,4 +13,13 @@ struct TCliRun {
 };
 // asOtherUser: when the test runs as root, run as "nobody" instead, so that
 // file permissions bind.
+//
+// The tool runs in the test's environment, which the shared test main makes
+// Finnish (LANG=fi_FI.UTF-8) with a home folder of its own, so that a
+// practice without a language of its own speaks Finnish.
 TCliRun RunKuvoCli(const QStringList& arguments, bool asOtherUser = false);
+// The same with changes to that environment (HOME, LANG ...).
+TCliRun RunKuvoCli(const QStringList& arguments, const QProcessEnvironment& changes);
+
+// The environment RunKuvoCli starts from.
+QProcessEnvironment KuvoCliEnvironment();

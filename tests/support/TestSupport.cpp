@@ -1,10 +1,14 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-TTempFolder::TTempFolder() { EXPECT_TRUE(m_dir.isValid()); }
+TTempFolder::TTempFolder() {
+  EXPECT_TRUE(m_dir.isValid());
+}
 
 QString TTempFolder::Path(const QString& name) const {
   return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
@@ -29,4 +33,12 @@ QByteArray ReadFile(const QString& path) {
     return {};
   }
   return file.readAll();
+}
+
+int FileMode(const QString& path) {
+  struct stat info {};
+  if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+    return -1;
+  }
+  return static_cast<int>(info.st_mode & 07777);
 }

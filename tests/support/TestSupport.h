@@ -34,3 +34,7 @@ QString SourceDir();
 // Writes bytes to a file, creating folders; fails the test on error.
 void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
+
+// The permission bits of a file or folder (0600, 0700 ...); -1 when it does
+// not exist.
+int FileMode(const QString& path);

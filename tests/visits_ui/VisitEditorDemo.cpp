@@ -33,15 +33,15 @@
 
 namespace {
 
-struct TPractice {
+struct TDemoPractice {
   int clientId = 0;
   int firstVisit = 0;
   int followUp = 0;
 };
 
-TPractice FillPractice(TFormMain& form) {
+TDemoPractice FillPractice(TFormMain& form) {
   TKuvoDatabase& database = *form.Database();
-  TPractice practice;
+  TDemoPractice practice;
   TVisitTypes types(database);
   types.Query(false);
   for (int row = 0; row < types.Count(); ++row) {
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TFormMain& form = *mainForm;
-  const TPractice practice = FillPractice(form);
+  const TDemoPractice practice = FillPractice(form);
   form.setGeometry(0, 0, 1280, 800);
   form.show();
   form.ShowPage(pnClientData);

@@ -20,6 +20,7 @@
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormVisitChanges.h"
+#include "ui/main/FormBackup.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
@@ -52,8 +53,8 @@ protected:
   void SetUp() override {
     TMainFormOptions options;
     options.dataFolder = m_folder.Path();
-    options.chooseBackupFile = [this](QWidget*, const QString&) {
-      return m_folder.Path() + QStringLiteral("/varmuuskopio.zip");
+    options.chooseBackup = [this](QWidget*, const QString&) {
+      return TBackupChoice{m_folder.Path() + QStringLiteral("/varmuuskopio.zip"), QString()};
     };
     m_form = std::make_unique<TFormMain>(options);
     ASSERT_FALSE(m_form->Terminating());
@@ -633,15 +634,16 @@ TEST_F(VisitEditor, UnreadableHistoryIsReported) {
     visit.SetDisplayFields1({vfVisitReason});
     visit.SetReason(QStringLiteral("Niska"));
   });
-  Database().Exec(
-      QStringLiteral("insert into VisitChangeLog (VisitID, Data) values (%1, '<visit')").arg(visitId));
+  Database().Exec(QStringLiteral("insert into VisitChangeLog (VisitID, Data) values (%1, '<visit')")
+                      .arg(visitId));
   Open(visitId);
   auto* reason = static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason));
   reason->setText(QStringLiteral("Selkä"));
   Frame().ButtonShowChanges()->click();
   m_form->Action(maShowVisitChanges)->trigger();
   EXPECT_EQ(m_ui.errors.size(), 2);
-  EXPECT_TRUE(m_ui.errors.value(0).startsWith(QStringLiteral("Virhe: "))) << S(m_ui.errors.value(0));
+  EXPECT_TRUE(m_ui.errors.value(0).startsWith(QStringLiteral("Virhe: ")))
+      << S(m_ui.errors.value(0));
   ASSERT_NE(Frame().Visit(), nullptr);
   EXPECT_EQ(Frame().Visit()->ID(), visitId);
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Selkä");
@@ -805,7 +807,8 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
 /// windows first, so the archive holds what the practitioner sees.
 TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
-  const int shown = NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
+  const int shown =
+      NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
   const int inWindow =
       NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
   m_form->TakeClient(TClient::Load(Database(), client));

@@ -34,6 +34,7 @@ TMainActions::TMainActions(QMainWindow& window) : QObject(&window) {
   functions->addSeparator();
   functions->addAction(Add(maSettings, tr("Asetukset"), "ActionSettings"));
   functions->addAction(Add(maCreateBackup, tr("Luo varmuuskopio..."), "ActionCreateBackup"));
+  functions->addAction(Add(maRestoreBackup, tr("Palauta varmuuskopio..."), "ActionRestoreBackup"));
   functions->addAction(Add(maChangePassword, tr("Vaihda salasana..."), "ActionChangePassword"));
   QMenu* language =
       menu(mmLanguage, QStringLiteral("Kieli / Language"), "MenuItemLanguage", functions);

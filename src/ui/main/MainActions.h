@@ -21,6 +21,7 @@ enum TMainAction {
   maPrintouts,
   maSettings,
   maCreateBackup,
+  maRestoreBackup,
   maChangePassword,
   maFinnish,
   maEnglish,

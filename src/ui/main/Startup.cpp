@@ -4,6 +4,7 @@
 #include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -25,18 +26,21 @@ bool InstallQtFinnish() {
 }
 
 std::unique_ptr<TFormMain> StartProgram(TStartOptions options) {
-  if (options.mainForm.dataFolder.isEmpty()) {
-    options.mainForm.dataFolder = DataFolder();
-  }
-  if (options.programFolder.isEmpty()) {
-    options.programFolder = QCoreApplication::applicationDirPath();
-  }
-  const QString translationError = SetupTranslation(
-      LanguageAtStart(options.mainForm.dataFolder, options.uiLanguages), options.programFolder);
+  TPracticeOptions practiceOptions;
+  practiceOptions.dataFolder = options.mainForm.dataFolder;
+  practiceOptions.programFolder = options.programFolder;
+  practiceOptions.uiLanguages = options.uiLanguages;
+  practiceOptions.configureDatabase = options.mainForm.configureDatabase;
+  auto practice = std::make_unique<TPractice>(std::move(practiceOptions));
+  const bool opened = practice->Open();
   if (!InstalledTranslator()) {
     InstallQtFinnish();
   }
-  auto form = std::make_unique<TFormMain>(std::move(options.mainForm));
+  if (!opened) {
+    return nullptr;
+  }
+  const QString translationError = practice->TranslationMessage();
+  auto form = std::make_unique<TFormMain>(std::move(practice), std::move(options.mainForm));
   if (form->Terminating()) {
     return nullptr;
   }
@@ -44,6 +48,20 @@ std::unique_ptr<TFormMain> StartProgram(TStartOptions options) {
     ShowMessage(translationError);
   }
   if (!form->CheckStartupPassword()) {
+    return nullptr;
+  }
+  return form;
+}
+
+std::unique_ptr<TFormMain> RestartProgram(std::unique_ptr<TFormMain> closed) {
+  std::unique_ptr<TPractice> practice = closed->TakePractice();
+  TMainFormOptions options = closed->Options();
+  closed.reset();
+  if (!practice || !practice->IsOpen()) {
+    return nullptr;
+  }
+  auto form = std::make_unique<TFormMain>(std::move(practice), std::move(options));
+  if (form->Terminating()) {
     return nullptr;
   }
   return form;
