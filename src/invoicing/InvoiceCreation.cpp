@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceCreation.h"
 
 #include "foundation/Clock.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Amounts.h"
@@ -78,12 +79,12 @@ int CalculateOverdueFees(const TInvoice& invoice, const TKuvoSettings& settings,
 }
 
 int OverdueFeesFromText(const QString& text) {
-  const std::optional<TParsedAmount> amount = ParseAmount(text);
-  if (!amount || amount->cents > std::numeric_limits<int>::max() ||
-      amount->cents < std::numeric_limits<int>::min()) {
+  const std::optional<qint64> cents = ParseHundredths(text, drRounded);
+  if (!cents || *cents > std::numeric_limits<int>::max() ||
+      *cents < std::numeric_limits<int>::min()) {
     return 0;
   }
-  return static_cast<int>(amount->cents);
+  return static_cast<int>(*cents);
 }
 
 QString OverdueFeesText(int cents) { return MoneyText(cents); }

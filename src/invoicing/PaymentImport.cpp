@@ -1,6 +1,7 @@
 #include "invoicing/PaymentImport.h"
 
 #include "foundation/Clock.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
 #include "foundation/KuvoStringList.h"
 #include "foundation/Messages.h"
@@ -241,13 +242,13 @@ int TPaymentImport::MarkPaid(TKuvoDatabase& database, bool dryRun) {
     }
     std::unique_ptr<TInvoice> invoice = invoices.Invoice(0);
     if (!row.amount.trimmed().isEmpty()) {
-      const std::optional<TParsedAmount> amount = ParseAmount(row.amount);
+      const std::optional<qint64> amount = ParseHundredths(row.amount, drExact);
       if (!amount) {
         row.result = Result("rsinvoiceamountinvalid");
         continue;
       }
       const qint64 due = invoice->OpenTotal(pttTotalWithVAT) + invoice->OverdueFees();
-      if (!amount->exact || amount->cents != due) {
+      if (*amount != due) {
         row.result = Result("rsinvoiceamountdoesnotmatch");
         continue;
       }
