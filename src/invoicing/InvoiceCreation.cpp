@@ -37,7 +37,10 @@ std::unique_ptr<TInvoice> CreateInvoiceForClient(TKuvoDatabase& database, int cl
   std::unique_ptr<TInvoice> invoice = TInvoice::CreateNew(database, payer.get(), visitIds);
   const TKuvoSettings settings(database);
   invoice->SetDueDate(DueDateForNewInvoice(settings, KuvoClock::Today()));
-  invoice->SetReferenceNumber(MakeReferenceNumber(invoice->InvoiceNumber()));
+  const int form =
+      settings.GetInt(SettingKey::ReferenceNumberForm, SettingDefault::ReferenceNumberForm);
+  invoice->SetReferenceNumber(MakeReferenceNumber(
+      invoice->InvoiceNumber(), form == rfCreditor ? rfCreditor : rfNational));
   return invoice;
 }
 
@@ -50,8 +53,10 @@ bool ChangeInvoiceNumber(TInvoice& invoice, const QString& enteredText) {
     ShowMessage(Msg("rsinvalidinvoicenumber"));
     return false;
   }
+  // The new reference keeps the form the invoice carries.
+  const bool creditor = IsCreditorReference(invoice.ReferenceNumber());
   invoice.SetInvoiceNumber(number);
-  invoice.SetReferenceNumber(MakeReferenceNumber(number));
+  invoice.SetReferenceNumber(MakeReferenceNumber(number, creditor ? rfCreditor : rfNational));
   return true;
 }
 
