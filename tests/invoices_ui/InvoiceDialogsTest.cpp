@@ -84,7 +84,7 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
                               "Merkitty maksetuksi",
                               "Lasku väärässä tilassa (Lähettämättä)",
                               "Maksun määrä ei täsmää",
-                              "Maksun määrä ei täsmää",
+                              "Maksun muoto tuntematon",
                               "Päivämäärän muoto tuntematon",
                               "Maksun muoto tuntematon",
                               "Merkitty maksetuksi",
