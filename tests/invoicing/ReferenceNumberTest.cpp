@@ -1,3 +1,4 @@
+#include "invoicing/EpcQrCode.h"
 #include "invoicing/ReferenceNumber.h"
 #include "invoicing/VirtualBarcode.h"
 
@@ -91,6 +92,22 @@ TEST(VirtualBarcode, Version5AndKnownAnswers) {
             "437159030000007760000000000000000000000000011112000000");
   EXPECT_EQ(VirtualBarcode(iban, 110, "RF99 11112", TDateTime()), QString());
   EXPECT_EQ(VirtualBarcode(iban, 110, MakeCreditorReference("ABC1"), TDateTime()), QString());
+}
+
+/// The EPC QR text: fixed header, the payee's data without blanks, the
+/// amount with a decimal point, an empty purpose and the reference; no
+/// code without an account or a payee.
+TEST(EpcQrCode, Payload) {
+  EXPECT_EQ(
+      EpcQrPayload("NDEA FIHH", "Kuvo Oy", "FI37 1590 3000 0007 76", 123450, "RF18 5390 0754 7034")
+          .toStdString(),
+      "BCD\n002\n1\nSCT\nNDEAFIHH\nKuvo Oy\nFI3715903000000776\nEUR1234.50\n\nRF18539007547034");
+  EXPECT_EQ(EpcQrPayload("", "Kuvo Oy", "FI3715903000000776", 0, "1012").toStdString(),
+            "BCD\n002\n1\nSCT\n\nKuvo Oy\nFI3715903000000776\n\n\n1012");
+  EXPECT_EQ(EpcQrPayload("", QString(71, 'x'), "FI3715903000000776", 5, "").section('\n', 5, 5),
+            QString(70, 'x'));
+  EXPECT_EQ(EpcQrPayload("", "", "FI3715903000000776", 100, "1012"), QString());
+  EXPECT_EQ(EpcQrPayload("", "Kuvo Oy", "", 100, "1012"), QString());
 }
 
 }  // namespace
