@@ -19,7 +19,30 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd openssl xvfb xauth x11-utils poppler-utils zbar-tools imagemagick
+  # the locales the tests run kuvo-cli under (Finnish and English formats)
+  locales
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Generates the locales the tests need once the locales package is there.
+generate_locales() {
+  local wanted=()
+  for loc in fi_FI.UTF-8 en_US.UTF-8; do
+    if ! locale -a 2>/dev/null | grep -qix "${loc%%.*}.utf8"; then
+      wanted+=("$loc")
+    fi
+  done
+  if [ ${#wanted[@]} -gt 0 ] && command -v locale-gen >/dev/null; then
+    for loc in "${wanted[@]}"; do
+      if ! grep -q "^${loc} UTF-8" /etc/locale.gen 2>/dev/null; then
+        echo "${loc} UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+      fi
+    done
+    $SUDO locale-gen >/dev/null
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,12 +52,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  generate_locales
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales

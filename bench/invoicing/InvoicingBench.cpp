@@ -1,7 +1,9 @@
 // Invoicing on a large practice (100,000 clients, 1,000,000 visits, 200,000
 // invoices): the invoice search by name and by status, "Tee lasku" for a
 // guardian with dependents, the twelve months of a monthly report, and the
-// backup archive against "zip -6" on the same files, measured side by side.
+// backup archive against "zip -6" on the same files, measured side by side,
+// and a camt.054 of 10,000 credit entries loaded, matched and previewed,
+// then marked paid in one transaction.
 //
 //   build/bin/invoicing_bench [--benchmark_filter=...]
 //
@@ -16,6 +18,8 @@
 #include "invoicing/Invoice.h"
 #include "invoicing/InvoiceCreation.h"
 #include "invoicing/Invoices.h"
+#include "invoicing/PaymentImport.h"
+#include "invoicing/ReferenceNumber.h"
 #include "printouts/MonthlyReport.h"
 #include "storage/Backup.h"
 #include "storage/DatabaseStartup.h"
@@ -42,7 +46,9 @@ namespace {
 TKuvoDatabase* g_database = nullptr;
 QString g_path;
 
-TKuvoDatabase& Db() { return *g_database; }
+TKuvoDatabase& Db() {
+  return *g_database;
+}
 
 // Opens a file through the start-up sequence, as the program does (the
 // vacuum is not what is measured).
@@ -101,10 +107,13 @@ void SearchStatus(benchmark::State& state) {
 
 // The payment import's look-up: one reference among all invoices.
 void SearchReference(benchmark::State& state) {
-  Search(state, [](TInvoices& i) {
-    i.SetReferenceNumber(QStringLiteral("10123456"));
-    i.SetStatus(issOpen);
-  }, istNone);
+  Search(
+      state,
+      [](TInvoices& i) {
+        i.SetReferenceNumber(QStringLiteral("10123456"));
+        i.SetStatus(issOpen);
+      },
+      istNone);
 }
 
 // "Tee lasku" for a guardian whose dependents have uninvoiced visits: the
@@ -141,8 +150,8 @@ void CreateInvoiceForGuardian(benchmark::State& state) {
   size_t next = 0;
   qint64 visits = 0;
   for (auto _ : state) {
-    std::unique_ptr<TInvoice> invoice =
-        CreateInvoiceForClient(db, guardians.at(static_cast<qsizetype>(next++ % guardians.size())).toInt());
+    std::unique_ptr<TInvoice> invoice = CreateInvoiceForClient(
+        db, guardians.at(static_cast<qsizetype>(next++ % guardians.size())).toInt());
     if (!invoice) {
       state.SkipWithError("no visits to invoice");
       break;
@@ -186,7 +195,8 @@ void BackupAgainstZip(benchmark::State& state) {
   {
     QFile file(settings);
     file.open(QIODevice::WriteOnly);
-    file.write("<?xml version=\"1.0\"?>\n<configuration><Database>kuvo.db</Database></configuration>\n");
+    file.write(
+        "<?xml version=\"1.0\"?>\n<configuration><Database>kuvo.db</Database></configuration>\n");
   }
   const double megabytes =
       static_cast<double>(QFileInfo(database).size() + QFileInfo(settings).size()) / 1e6;
@@ -196,9 +206,9 @@ void BackupAgainstZip(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     QProcess process;
-    process.start(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"),
-                                          folder.path() + QStringLiteral("/zip.zip"), database,
-                                          settings});
+    process.start(QStringLiteral("zip"),
+                  {QStringLiteral("-6"), QStringLiteral("-q"),
+                   folder.path() + QStringLiteral("/zip.zip"), database, settings});
     process.waitForFinished(-1);
     zip = static_cast<double>(timer.nsecsElapsed()) / 1e9;
 
@@ -218,21 +228,141 @@ void BackupAgainstZip(benchmark::State& state) {
       static_cast<double>(QFileInfo(folder.path() + QStringLiteral("/zip.zip")).size()) / 1e6;
 }
 
+// The scratch practice of the payment benchmarks: 10,000 of the paid
+// invoices set back to sent with their visits unpaid, and a camt.054 that
+// pays each of them exactly.
+struct TPaymentScratch {
+  QTemporaryDir folder;
+  std::unique_ptr<TKuvoDatabase> database;
+  QByteArray camt;
+};
+
+constexpr int kPayments = 10000;
+
+TPaymentScratch& PaymentScratch() {
+  static TPaymentScratch* scratch = nullptr;
+  if (scratch) {
+    return *scratch;
+  }
+  scratch = new TPaymentScratch;
+  const QString copy = scratch->folder.path() + QStringLiteral("/kuvo.db");
+  QFile::copy(g_path, copy);
+  scratch->database = OpenAsProgram(copy);
+  TKuvoDatabase& db = *scratch->database;
+  db.Exec(QStringLiteral("create temporary table Reopened as select ID from Invoice where "
+                         "Status = 5 and Deleted = 0 order by ID desc limit ") +
+          QString::number(kPayments));
+  db.Exec(
+      QStringLiteral("update Visit set Paid = 0, PaidDate = '1899-12-30 00:00:00' where ID in "
+                     "(select VisitID from InvoiceItem where InvoiceID in (select ID from "
+                     "Reopened))"));
+  db.Exec(
+      QStringLiteral("update Invoice set Status = 1, PaidDate = '1899-12-30 00:00:00' where "
+                     "ID in (select ID from Reopened)"));
+  QString xml = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
+      "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.054.001.02\"><BkToCstmrDbtCdtNtfctn><Ntfctn>");
+  bool row = db.Query(QStringLiteral(
+      "select Invoice.ReferenceNumber, cast(Invoice.OverdueFees as integer) + (select "
+      "sum(Visit.Payment - Visit.Paid) from InvoiceItem join Visit on Visit.ID = "
+      "InvoiceItem.VisitID where InvoiceItem.InvoiceID = Invoice.ID) from Invoice where ID in "
+      "(select ID from Reopened)"));
+  for (; row; row = db.Next()) {
+    const qint64 cents = db.Fields(1).AsInt64();
+    QString reference = db.Fields(0).AsString();
+    reference.remove(QLatin1Char(' '));
+    xml += QStringLiteral(
+               "<Ntry><Amt Ccy=\"EUR\">%1.%2</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>"
+               "2026-06-30</Dt></BookgDt><ValDt><Dt>2026-06-30</Dt></ValDt><NtryDtls><TxDtls>"
+               "<RmtInf><Strd><CdtrRefInf><Ref>%3</Ref></CdtrRefInf></Strd></RmtInf></TxDtls>"
+               "</NtryDtls></Ntry>")
+               .arg(cents / 100)
+               .arg(cents % 100, 2, 10, QLatin1Char('0'))
+               .arg(reference);
+  }
+  xml += QStringLiteral("</Ntfctn></BkToCstmrDbtCdtNtfctn></Document>\n");
+  scratch->camt = xml.toUtf8();
+  return *scratch;
+}
+
+// "Lataa tiedosto..." with a camt.054 of 10,000 credit entries: read,
+// matched against the open invoices and previewed row by row.
+void PaymentFilePreview(benchmark::State& state) {
+  TPaymentScratch& scratch = PaymentScratch();
+  int marking = 0;
+  for (auto _ : state) {
+    TPaymentImport import;
+    import.LoadBytes(scratch.camt, TBankFileFormat());
+    marking = import.Preview(*scratch.database);
+  }
+  state.counters["rows_to_mark"] = marking;
+}
+
+// "Merkitse maksetuiksi" on the 10,000 previewed rows, all in one
+// transaction; the undo between iterations is not measured.
+void PaymentFileMark(benchmark::State& state) {
+  TPaymentScratch& scratch = PaymentScratch();
+  int marked = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPaymentImport import;
+    import.LoadBytes(scratch.camt, TBankFileFormat());
+    state.ResumeTiming();
+    marked = import.MarkPaid(*scratch.database);
+    state.PauseTiming();
+    import.UndoLastMarking(*scratch.database);
+    state.ResumeTiming();
+  }
+  state.counters["marked"] = marked;
+}
+
 constexpr int kRepetitions = 7;
 
 }  // namespace
 
-BENCHMARK(SearchNameTypical)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(SearchNameBroad)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(SearchNameOpen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(SearchNameTypical)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(SearchNameBroad)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(SearchNameOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 BENCHMARK(SearchStatus)
     ->DenseRange(issOpen, issPaid)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
-BENCHMARK(SearchReference)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(CreateInvoiceForGuardian)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
-BENCHMARK(MonthlyReportYear)->Arg(2025)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(SearchReference)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(CreateInvoiceForGuardian)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(MonthlyReportYear)
+    ->Arg(2025)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PaymentFilePreview)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
+BENCHMARK(PaymentFileMark)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
 BENCHMARK(BackupAgainstZip)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {

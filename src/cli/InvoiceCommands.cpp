@@ -285,10 +285,11 @@ int RunExportClients(const QStringList& arguments) {
 int RunImportPayments(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Reads a bank payment file in the format of the practice settings (Import* keys) and "
+      "Reads a bank payment file (a camt.054 notification, the fixed-width reference payment "
+      "file, or a delimited file in the format of the practice settings, Import* keys) and "
       "marks the matching open invoices paid, printing each row (date, amount, reference, "
-      "result) tab-separated. With --dry-run nothing is changed and the result tells what "
-      "marking would do."));
+      "result) tab-separated. With --dry-run nothing is changed and each row tells the invoice "
+      "it would mark or why it would not."));
   AddDatabaseOption(parser);
   parser.addOption(CliOption("dry-run", "Check the rows without marking anything."));
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The bank file."));
@@ -308,7 +309,11 @@ int RunImportPayments(const QStringList& arguments) {
     if (!import.LoadFile(file, TBankFileFormat::FromSettings(TKuvoSettings(*database)))) {
       return 3;  // the message went to standard error
     }
-    import.MarkPaid(*database, parser.isSet(QStringLiteral("dry-run")));
+    if (parser.isSet(QStringLiteral("dry-run"))) {
+      import.Preview(*database);
+    } else {
+      import.MarkPaid(*database);
+    }
     for (const TPaymentRow& row : import.Rows()) {
       Out() << row.date << '\t' << row.amount << '\t' << row.reference << '\t' << row.result
             << '\n';

@@ -6,6 +6,7 @@
 #include "invoicing/Amounts.h"
 #include "invoicing/Invoice.h"
 #include "invoicing/Invoices.h"
+#include "invoicing/Windows1252.h"
 #include "records/Client.h"
 #include "records/Clients.h"
 #include "records/RecordSql.h"
@@ -25,24 +26,6 @@ constexpr const char* kCharsetMessages[] = {"rsexportcp1252", "rsexportutf8"};
 constexpr const char* kClientFieldMessages[] = {
     "rsexportcolumnclientname", "rsexportcolumnclientemail", "rsexportcolumnclientphone",
     "rsexportcolumnclientaddress"};
-
-// Windows-1252 in 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char ToCp1252(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-    return static_cast<char>(c);
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] != 0 && kCp1252High[i] == c) {
-      return static_cast<char>(0x80 + i);
-    }
-  }
-  return '?';
-}
 
 // The amounts of one visit as the exports read them.
 struct TExportVisit {
@@ -262,7 +245,7 @@ QByteArray EncodeExport(const QString& text, TExportCharset charset) {
   QByteArray bytes;
   bytes.reserve(text.size());
   for (const char32_t c : text.toUcs4()) {
-    bytes.append(ToCp1252(c));
+    bytes.append(ToWindows1252(c));
   }
   return bytes;
 }

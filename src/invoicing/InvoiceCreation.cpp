@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceCreation.h"
 
 #include "foundation/Clock.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Amounts.h"
@@ -36,7 +37,10 @@ std::unique_ptr<TInvoice> CreateInvoiceForClient(TKuvoDatabase& database, int cl
   std::unique_ptr<TInvoice> invoice = TInvoice::CreateNew(database, payer.get(), visitIds);
   const TKuvoSettings settings(database);
   invoice->SetDueDate(DueDateForNewInvoice(settings, KuvoClock::Today()));
-  invoice->SetReferenceNumber(MakeReferenceNumber(invoice->InvoiceNumber()));
+  const int form =
+      settings.GetInt(SettingKey::ReferenceNumberForm, SettingDefault::ReferenceNumberForm);
+  invoice->SetReferenceNumber(MakeReferenceNumber(
+      invoice->InvoiceNumber(), form == rfCreditor ? rfCreditor : rfNational));
   return invoice;
 }
 
@@ -49,8 +53,10 @@ bool ChangeInvoiceNumber(TInvoice& invoice, const QString& enteredText) {
     ShowMessage(Msg("rsinvalidinvoicenumber"));
     return false;
   }
+  // The new reference keeps the form the invoice carries.
+  const bool creditor = IsCreditorReference(invoice.ReferenceNumber());
   invoice.SetInvoiceNumber(number);
-  invoice.SetReferenceNumber(MakeReferenceNumber(number));
+  invoice.SetReferenceNumber(MakeReferenceNumber(number, creditor ? rfCreditor : rfNational));
   return true;
 }
 
@@ -78,12 +84,12 @@ int CalculateOverdueFees(const TInvoice& invoice, const TKuvoSettings& settings,
 }
 
 int OverdueFeesFromText(const QString& text) {
-  const std::optional<TParsedAmount> amount = ParseAmount(text);
-  if (!amount || amount->cents > std::numeric_limits<int>::max() ||
-      amount->cents < std::numeric_limits<int>::min()) {
+  const std::optional<qint64> cents = ParseHundredths(text, drRounded);
+  if (!cents || *cents > std::numeric_limits<int>::max() ||
+      *cents < std::numeric_limits<int>::min()) {
     return 0;
   }
-  return static_cast<int>(amount->cents);
+  return static_cast<int>(*cents);
 }
 
 QString OverdueFeesText(int cents) { return MoneyText(cents); }

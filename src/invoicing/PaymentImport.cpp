@@ -1,199 +1,144 @@
 #include "invoicing/PaymentImport.h"
 
 #include "foundation/Clock.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
-#include "foundation/KuvoStringList.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Amounts.h"
 #include "invoicing/Invoice.h"
-#include "invoicing/Invoices.h"
 #include "invoicing/ReferenceNumber.h"
-#include "storage/Settings.h"
+#include "records/Visit.h"
+#include "storage/KuvoDatabase.h"
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
-#include <QTextStream>
-
-#include <algorithm>
-#include <array>
+#include <QSet>
 
 namespace {
 
-bool IsDateLetter(QChar c) {
-  const QChar lower = c.toLower();
-  return lower == QLatin1Char('d') || lower == QLatin1Char('m') || lower == QLatin1Char('y');
+int CurrentYear() {
+  return KuvoClock::Today().ToQDate().year();
 }
 
-// The order of day, month and year in a format: the first appearance of
-// each letter.
-std::optional<std::array<QChar, 3>> DateOrder(const QString& format) {
-  std::array<QChar, 3> order;
-  int count = 0;
-  for (const QChar c : format) {
-    const QChar lower = c.toLower();
-    if (IsDateLetter(lower) && std::find(order.begin(), order.begin() + count, lower) ==
-                                   order.begin() + count) {
-      if (count == 3) {
-        break;
-      }
-      order[static_cast<size_t>(count++)] = lower;
+// An open invoice as the matching needs it, read with all others in one
+// statement.
+struct TOpenInvoice {
+  int id = 0;
+  int number = 0;
+  QString name;
+  int status = 0;
+  qint64 due = 0;  // open total with VAT plus overdue fees
+};
+
+// Every open (neither paid nor annulled), undeleted invoice by the match key
+// of its reference. The open total with VAT of an invoice is the sum of its
+// visits' unpaid amounts (each line's gross is an exact multiple of its
+// unpaid amount).
+QMultiHash<QString, TOpenInvoice> OpenInvoicesByReference(TKuvoDatabase& database) {
+  QMultiHash<QString, TOpenInvoice> invoices;
+  bool row = database.Query(QStringLiteral(
+      "select Invoice.ID, Invoice.InvoiceNumber, Invoice.Name, Invoice.Status, "
+      "Invoice.ReferenceNumber, cast(Invoice.OverdueFees as integer) + coalesce((select "
+      "sum(Visit.Payment - Visit.Paid) from InvoiceItem inner join Visit on Visit.ID = "
+      "InvoiceItem.VisitID where InvoiceItem.InvoiceID = Invoice.ID), 0) from Invoice where "
+      "Invoice.Deleted=0 and (Invoice.Status<5 Or Invoice.Status>6)"));
+  for (; row; row = database.Next()) {
+    const QString key = ReferenceMatchKey(database.Fields(4).AsString());
+    if (key.isEmpty()) {
+      continue;
     }
+    invoices.insert(key, {database.Fields(0).AsInteger(), database.Fields(1).AsInteger(),
+                          database.Fields(2).AsString(), database.Fields(3).AsInteger(),
+                          database.Fields(5).AsInt64()});
   }
-  if (count != 3) {
-    return std::nullopt;
-  }
-  return order;
+  return invoices;
 }
 
-bool ReadNumber(const QString& text, int& value) {
-  if (text.isEmpty() || text.size() > 4) {
-    return false;
-  }
-  for (const QChar c : text) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-      return false;
-    }
-  }
-  value = text.toInt();
-  return true;
+QString OneLine(QString text) {
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  text.remove(QLatin1Char('\r'));
+  return text.simplified();
 }
-
-// The user's short date format as an order of d, m and y with its separator.
-QString LocaleDateOrderFormat() { return QLocale().dateFormat(QLocale::ShortFormat).toLower(); }
-
-QString Result(const char* id) { return Msg(id); }
 
 }  // namespace
 
-TBankFileFormat TBankFileFormat::FromSettings(const TKuvoSettings& settings) {
-  TBankFileFormat format;
-  switch (settings.GetInt(SettingKey::ImportColumnDelimiter,
-                          SettingDefault::ImportColumnDelimiter)) {
-    case 1: format.delimiter = QLatin1Char(','); break;
-    case 2: format.delimiter = QLatin1Char('\t'); break;
-    default: format.delimiter = QLatin1Char(';'); break;
-  }
-  switch (settings.GetInt(SettingKey::ImportTextDelimiter, SettingDefault::ImportTextDelimiter)) {
-    case 1: format.quote = QLatin1Char('\''); break;
-    case 2: format.quote = QLatin1Char('"'); break;
-    default: format.quote = QChar(); break;
-  }
-  format.dateFormat =
-      settings.GetString(SettingKey::ImportDateFormat, SettingDefault::ImportDateFormat);
-  format.dateColumn =
-      settings.GetInt(SettingKey::ImportDateColumn, SettingDefault::ImportDateColumn);
-  format.paymentColumn =
-      settings.GetInt(SettingKey::ImportPaymentColumn, SettingDefault::ImportPaymentColumn);
-  format.referenceColumn = settings.GetInt(SettingKey::ImportReferenceNumberColumn,
-                                           SettingDefault::ImportReferenceNumberColumn);
-  format.skippedRows =
-      settings.GetInt(SettingKey::ImportSkippedRows, SettingDefault::ImportSkippedRows);
-  return format;
+// What marking does with one row.
+struct TPaymentImport::TDecision {
+  enum TKind { dkLeave, dkResult, dkMark };
+  TKind kind = dkLeave;
+  QString result;
+  TOpenInvoice invoice;
+  TDateTime paidDate;
+};
+
+QString PaymentDateText(TDateTime date) {
+  return DateToText(date);
 }
 
-QChar DateFormatSeparator(const QString& format) {
-  for (qsizetype i = 1; i < format.size(); ++i) {
-    if (!IsDateLetter(format.at(i))) {
-      return format.at(i);
+std::optional<TDateTime> ParsePaymentDate(const QString& text, int referenceYear) {
+  const QString trimmed = text.trimmed();
+  const QLocale locale;
+  const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+  QStringList formats{shortFormat};
+  if (shortFormat.contains(QLatin1String("yyyy"))) {
+    formats << QString(shortFormat).replace(QLatin1String("yyyy"), QLatin1String("yy"));
+  }
+  formats << QStringLiteral("d.M.yyyy") << QStringLiteral("d.M.yy");
+  for (const QString& format : formats) {
+    QDate date = locale.toDate(trimmed, format);
+    if (!date.isValid()) {
+      continue;
     }
-  }
-  return QLatin1Char('.');
-}
-
-std::optional<TDateTime> ParseOrderedDate(const QString& text, const QString& format,
-                                          QChar separator, int referenceYear) {
-  const auto order = DateOrder(format);
-  if (!order) {
-    return std::nullopt;
-  }
-  const QStringList parts = text.trimmed().split(separator);
-  if (parts.size() != 3) {
-    return std::nullopt;
-  }
-  int day = 0, month = 0, year = 0;
-  for (size_t i = 0; i < 3; ++i) {
-    int value = 0;
-    const QString part = parts.at(static_cast<qsizetype>(i)).trimmed();
-    if (!ReadNumber(part, value)) {
-      return std::nullopt;
+    if (!format.contains(QLatin1String("yyyy"))) {
+      // Two digits of the year: the year in the window, not 19yy.
+      const int year = referenceYear - referenceYear % 100 + date.year() % 100;
+      date = date.addYears(year > referenceYear + 49   ? year - 100 - date.year()
+                           : year < referenceYear - 50 ? year + 100 - date.year()
+                                                       : year - date.year());
     }
-    switch ((*order)[i].unicode()) {
-      case 'd': day = value; break;
-      case 'm': month = value; break;
-      default:
-        year = value;
-        if (part.size() <= 2) {
-          // The year from 50 years before to 49 years after the reference.
-          year += referenceYear - referenceYear % 100;
-          if (year > referenceYear + 49) {
-            year -= 100;
-          } else if (year < referenceYear - 50) {
-            year += 100;
-          }
-        }
-        break;
-    }
+    return TDateTime::FromQDate(date);
   }
-  const QDate date(year, month, day);
-  if (!date.isValid()) {
-    return std::nullopt;
-  }
-  return TDateTime::FromQDate(date);
+  return std::nullopt;
 }
 
 TPaymentImport::TPaymentImport() : m_rows(4) {}
 
-void TPaymentImport::AddRows(int count) { m_rows.resize(m_rows.size() + static_cast<size_t>(count)); }
+void TPaymentImport::AddRows(int count) {
+  m_rows.resize(m_rows.size() + static_cast<size_t>(count));
+}
 
 bool TPaymentImport::LoadFile(const QString& path, const TBankFileFormat& format) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  if (!file.open(QIODevice::ReadOnly)) {
     throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
   }
-  QTextStream stream(&file);
-  QStringList lines;
-  QString line;
-  while (stream.readLineInto(&line)) {
-    lines << line;
-  }
+  const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
   }
-  return LoadLines(lines, format);
+  return LoadBytes(bytes, format);
+}
+
+bool TPaymentImport::LoadBytes(const QByteArray& bytes, const TBankFileFormat& format) {
+  return ShowLoaded(ReadBankFile(bytes, format, CurrentYear()));
 }
 
 bool TPaymentImport::LoadLines(const QStringList& lines, const TBankFileFormat& format) {
-  const QChar separator = DateFormatSeparator(format.dateFormat);
-  const int dateIndex = format.dateColumn - 1;
-  const int amountIndex = format.paymentColumn - 1;
-  const int referenceIndex = format.referenceColumn - 1;
-  const int widest = std::max({dateIndex, amountIndex, referenceIndex});
-  // A column number below 1 names no field: no line can be read.
-  const bool columnsValid = std::min({dateIndex, amountIndex, referenceIndex}) >= 0;
-  const int currentYear = KuvoClock::Today().ToQDate().year();
+  return ShowLoaded(ReadDelimitedLines(lines, format, CurrentYear()));
+}
 
-  TKuvoStringList fields;
-  fields.Delimiter = format.delimiter;
-  fields.QuoteChar = format.quote;
+bool TPaymentImport::ShowLoaded(const TBankFileContent& content) {
   m_rows.clear();
-  for (qsizetype i = std::max(0, format.skippedRows); i < lines.size() && columnsValid; ++i) {
-    fields.SplitDelimited(lines.at(i));
-    if (fields.size() <= widest) {
-      continue;
-    }
-    const auto date = ParseOrderedDate(fields.at(dateIndex).trimmed(), format.dateFormat,
-                                       separator, currentYear);
-    if (!date) {
-      continue;
-    }
-    const QString amount = fields.at(amountIndex).trimmed();
-    const QString reference = ReferenceComparisonForm(fields.at(referenceIndex));
-    if (amount.startsWith(QLatin1Char('-')) || reference.isEmpty()) {
-      continue;
-    }
-    m_rows.push_back({DateToText(*date), amount, reference, QString()});
+  m_rows.reserve(content.payments.size());
+  for (const TBankPayment& payment : content.payments) {
+    m_rows.push_back({PaymentDateText(payment.date), MoneyText(payment.cents), payment.reference,
+                      payment.blockedResult, !payment.blockedResult.isEmpty()});
+  }
+  for (const QString& problem : content.problems) {
+    ShowMessage(problem);
   }
   if (m_rows.empty()) {
     ShowMessage(Msg("rsnodatainimportfile"));
@@ -202,66 +147,177 @@ bool TPaymentImport::LoadLines(const QStringList& lines, const TBankFileFormat& 
   return true;
 }
 
-int TPaymentImport::MarkPaid(TKuvoDatabase& database, bool dryRun) {
-  const QString dateFormat = LocaleDateOrderFormat();
-  const QChar separator = DateFormatSeparator(dateFormat);
-  const int currentYear = KuvoClock::Today().ToQDate().year();
-  int marked = 0;
-  TInvoices invoices(database);
-  for (TPaymentRow& row : m_rows) {
-    const QString reference = ReferenceComparisonForm(row.reference);
-    if (reference.isEmpty()) {
+std::vector<TPaymentImport::TDecision> TPaymentImport::Decide(TKuvoDatabase& database) const {
+  const int currentYear = CurrentYear();
+  const QMultiHash<QString, TOpenInvoice> open = OpenInvoicesByReference(database);
+  // Invoices marked by an earlier row are no longer open for the later ones.
+  QSet<int> marked;
+  std::vector<TDecision> decisions(m_rows.size());
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const TPaymentRow& row = m_rows[i];
+    TDecision& decision = decisions[i];
+    const QString key = ReferenceMatchKey(row.reference);
+    if (row.blocked || key.isEmpty()) {
       continue;
     }
-    TDateTime paidDate;
+    decision.kind = TDecision::dkResult;
     if (!row.date.trimmed().isEmpty()) {
-      const auto date = ParseOrderedDate(row.date, dateFormat, separator, currentYear);
+      const auto date = ParsePaymentDate(row.date, currentYear);
       if (!date) {
-        row.result = Result("rsinvaliddate");
+        decision.result = Msg("rsinvaliddate");
         continue;
       }
-      paidDate = *date;
+      decision.paidDate = *date;
     }
-    invoices.Clear();
-    invoices.SetReferenceNumber(reference);
-    invoices.SetStatus(issOpen);
-    invoices.Search(istNone, true);
-    if (invoices.Count() == 0) {
-      row.result = Result("rsinvoicenotfound");
+    std::vector<TOpenInvoice> candidates;
+    bool markedEarlier = false;
+    for (auto it = open.constFind(key); it != open.cend() && it.key() == key; ++it) {
+      if (marked.contains(it->id)) {
+        markedEarlier = true;
+      } else {
+        candidates.push_back(*it);
+      }
+    }
+    if (candidates.empty()) {
+      decision.result = Msg(markedEarlier ? "rsmarkedaspaidearlier" : "rsinvoicenotfound");
       continue;
     }
-    if (invoices.Count() > 1) {
-      row.result = Result("rsmultipleinvoiceswithsamereferencenumber");
+    if (candidates.size() > 1) {
+      decision.result = Msg("rsmultipleinvoiceswithsamereferencenumber");
       continue;
     }
-    const int status = invoices.Status(0);
-    if (status < isSent || status > isInCollection) {
-      row.result = Fmt(Msg("rsinvoiceinwrongstate"), {InvoiceStatusText(status)});
+    const TOpenInvoice& invoice = candidates.front();
+    if (invoice.status < isSent || invoice.status > isInCollection) {
+      decision.result = Fmt(Msg("rsinvoiceinwrongstate"), {InvoiceStatusText(invoice.status)});
       continue;
     }
-    std::unique_ptr<TInvoice> invoice = invoices.Invoice(0);
     if (!row.amount.trimmed().isEmpty()) {
-      const std::optional<TParsedAmount> amount = ParseAmount(row.amount);
+      const std::optional<qint64> amount = ParseHundredths(row.amount, drExact);
       if (!amount) {
-        row.result = Result("rsinvoiceamountinvalid");
+        decision.result = Msg("rsinvoiceamountinvalid");
         continue;
       }
-      const qint64 due = invoice->OpenTotal(pttTotalWithVAT) + invoice->OverdueFees();
-      if (!amount->exact || amount->cents != due) {
-        row.result = Result("rsinvoiceamountdoesnotmatch");
+      if (*amount != invoice.due) {
+        decision.result = Msg("rsinvoiceamountdoesnotmatch");
         continue;
       }
     }
-    if (!dryRun) {
-      invoice->SetStatus(isPaid);
-      invoice->SetPaidDate(paidDate);
+    decision.kind = TDecision::dkMark;
+    decision.invoice = invoice;
+    decision.result =
+        Fmt(Msg("rspaymentwillmark"), {QString::number(invoice.number), OneLine(invoice.name),
+                                       MoneyText(invoice.due), InvoiceStatusText(invoice.status)});
+    marked.insert(invoice.id);
+  }
+  return decisions;
+}
+
+int TPaymentImport::Preview(TKuvoDatabase& database) {
+  const std::vector<TDecision> decisions = Decide(database);
+  int marking = 0;
+  for (size_t i = 0; i < decisions.size(); ++i) {
+    if (decisions[i].kind != TDecision::dkLeave) {
+      m_rows[i].result = decisions[i].result;
+    }
+    marking += decisions[i].kind == TDecision::dkMark ? 1 : 0;
+  }
+  return marking;
+}
+
+int TPaymentImport::MarkPaid(TKuvoDatabase& database) {
+  const std::vector<TDecision> decisions = Decide(database);
+  std::vector<TMarkedInvoice> marking;
+  QHash<int, size_t> markingIndex;
+  for (const TDecision& decision : decisions) {
+    if (decision.kind == TDecision::dkMark) {
+      markingIndex.insert(decision.invoice.id, marking.size());
+      marking.push_back({decision.invoice.id, 0, TDateTime(), {}});
+    }
+  }
+  if (!marking.empty()) {
+    database.Exec(QStringLiteral("begin immediate"));
+    try {
+      // The visits' paid amounts before marking, for the undo.
+      QStringList ids;
+      for (const TMarkedInvoice& invoice : marking) {
+        ids << QString::number(invoice.id);
+      }
+      bool row = database.Query(
+          QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, "
+                         "Visit.PaidDate from InvoiceItem inner join Visit on "
+                         "Visit.ID = InvoiceItem.VisitID where InvoiceItem.InvoiceID "
+                         "in (") +
+          ids.join(QLatin1Char(',')) + QStringLiteral(") order by InvoiceItem.ID"));
+      for (; row; row = database.Next()) {
+        marking[markingIndex.value(database.Fields(0).AsInteger())].visits.push_back(
+            {database.Fields(1).AsInteger(), database.Fields(2).AsInteger(),
+             DbToDate(database.Fields(3).AsString())});
+      }
+      for (const TDecision& decision : decisions) {
+        if (decision.kind != TDecision::dkMark) {
+          continue;
+        }
+        TMarkedInvoice& before = marking[markingIndex.value(decision.invoice.id)];
+        std::unique_ptr<TInvoice> invoice = TInvoice::Load(database, decision.invoice.id);
+        before.status = invoice->Status();
+        before.paidDate = invoice->PaidDate();
+        invoice->SetStatus(isPaid);
+        invoice->SetPaidDate(decision.paidDate);
+        invoice->Save();
+        invoice->Release();
+      }
+      database.Exec(QStringLiteral("commit"));
+    } catch (...) {
+      database.Exec(QStringLiteral("rollback"));
+      throw;
+    }
+    m_lastMarking = std::move(marking);
+  }
+  int count = 0;
+  for (size_t i = 0; i < decisions.size(); ++i) {
+    switch (decisions[i].kind) {
+      case TDecision::dkLeave:
+        break;
+      case TDecision::dkResult:
+        m_rows[i].result = decisions[i].result;
+        break;
+      case TDecision::dkMark:
+        m_rows[i].result = Msg("rsinvoicemarkedaspaid");
+        ++count;
+        break;
+    }
+  }
+  return count;
+}
+
+int TPaymentImport::UndoLastMarking(TKuvoDatabase& database) {
+  if (m_lastMarking.empty()) {
+    return 0;
+  }
+  database.Exec(QStringLiteral("begin immediate"));
+  try {
+    for (const TMarkedInvoice& before : m_lastMarking) {
+      std::unique_ptr<TInvoice> invoice = TInvoice::Load(database, before.id);
+      invoice->SetStatus(before.status);
+      invoice->SetPaidDate(before.paidDate);
       invoice->Save();
       invoice->Release();
+      for (const TVisitBefore& visitBefore : before.visits) {
+        std::unique_ptr<TVisit> visit = TVisit::Load(database, visitBefore.id);
+        visit->SetPaid(visitBefore.paid);
+        visit->SetPaidDate(visitBefore.paidDate);
+        visit->Save();
+        visit->Release();
+      }
     }
-    row.result = Result("rsinvoicemarkedaspaid");
-    ++marked;
+    database.Exec(QStringLiteral("commit"));
+  } catch (...) {
+    database.Exec(QStringLiteral("rollback"));
+    throw;
   }
-  return marked;
+  const int count = static_cast<int>(m_lastMarking.size());
+  m_lastMarking.clear();
+  return count;
 }
 
 QString TPaymentImport::ClipboardText(const QStringList& header) const {

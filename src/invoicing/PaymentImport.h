@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "invoicing/BankFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,44 +10,29 @@
 #include <vector>
 
 class TKuvoDatabase;
-class TKuvoSettings;
-
-// The layout of a bank payment file, from the practice settings.
-struct TBankFileFormat {
-  QChar delimiter = QLatin1Char(';');
-  QChar quote;  // QChar() for none
-  QString dateFormat = QStringLiteral("d.m.y");
-  int dateColumn = 1;  // 1-based
-  int paymentColumn = 3;
-  int referenceColumn = 8;
-  int skippedRows = 1;
-
-  static TBankFileFormat FromSettings(const TKuvoSettings& settings);
-};
-
-// Reads a date whose day, month and year come in the order the format
-// names them ("d.m.y", "yyyy-mm-dd", "m/d/y"), separated by the separator. A
-// year of one or two digits becomes the year that lies from 50 years before
-// to 49 years after the reference year. Nothing when the text is not such a
-// date.
-std::optional<TDateTime> ParseOrderedDate(const QString& text, const QString& format,
-                                          QChar separator, int referenceYear);
-// The separator of a date format: its first character after the first
-// that is not d, m or y; "." when there is none.
-QChar DateFormatSeparator(const QString& format);
 
 // One row of the payment grid: the three editable cells and the result.
 struct TPaymentRow {
   QString date;       // the user's short date format
   QString amount;     // a decimal amount in the user's number format
-  QString reference;  // digits, blanks allowed
+  QString reference;  // digits (an RF reference: RF, check digits, digits), blanks allowed
   QString result;
+  // A row read from a file that can never mark an invoice (a correction, a
+  // reversal, another currency); its result says why.
+  bool blocked = false;
   bool operator==(const TPaymentRow&) const = default;
 };
 
+// The payment date cell: written in the user's short date format, read in
+// that format (a two-digit year in the window around the reference year)
+// or as d.M.yyyy. Nothing when it is neither.
+QString PaymentDateText(TDateTime date);
+std::optional<TDateTime> ParsePaymentDate(const QString& text, int referenceYear);
+
 // The grid of "Laskujen merkintä maksetuiksi": rows loaded from a bank file
-// or typed in, and the marking of the matching invoices as paid with a
-// result text per row. The rows survive between openings of the dialog.
+// or typed in, a preview of what marking would do, the marking of the
+// matching invoices as paid with a result text per row, and the undoing of
+// the last marking. The rows survive between openings of the dialog.
 class TPaymentImport {
 public:
   // Four empty rows, as the dialog starts.
@@ -58,28 +44,63 @@ public:
   void AddRows(int count = 5);
 
   // "Lataa tiedosto...": replaces the rows with the incoming payments of
-  // the file (outgoing ones, lines without a reference, short lines and
-  // lines whose date cannot be read are left out). When no row was found
+  // the file, whose kind (delimited as the format says, camt.054 or the
+  // fixed-width reference payment file) is told from its content. Dates
+  // and amounts are written in the user's formats. When no row was found
   // the message "Tiedostosta ei löytynyt yhtään sopivaa riviä..." is shown
-  // and false returned. A file that cannot be read raises EKuvoError.
+  // and false returned; problems of the file as a whole (totals that do
+  // not match) are shown as messages. A file that cannot be read raises
+  // EKuvoError.
   bool LoadFile(const QString& path, const TBankFileFormat& format);
-  // The same with lines already read (tests, pasted text).
+  bool LoadBytes(const QByteArray& bytes, const TBankFileFormat& format);
+  // The same with the lines of a delimited file (tests, pasted text).
   bool LoadLines(const QStringList& lines, const TBankFileFormat& format);
 
+  // Writes into each row's result what marking would do, changing nothing:
+  // the invoice it would mark (number, payer, amount due, status) or why
+  // not. Returns the number of invoices that would be marked.
+  int Preview(TKuvoDatabase& database);
+
   // "Merkitse maksetuiksi": for each row with a reference, finds the one
-  // open invoice with that reference, checks its status and the amount
-  // (open total with VAT plus overdue fees) and marks it paid with the
-  // row's date, writing the result text into the row. Rows without a
-  // reference are left alone. A database error ends the processing and
-  // propagates. Returns the number of invoices marked paid. A dry run
-  // writes the results without changing any invoice ("Merkitty maksetuksi"
-  // then means the row would mark its invoice).
-  int MarkPaid(TKuvoDatabase& database, bool dryRun = false);
+  // open invoice with that reference (in either form), checks its status
+  // and the amount (open total with VAT plus overdue fees; a row typed
+  // without an amount skips the check) and marks it paid with the row's
+  // date, writing the result text into the row. Rows without a reference
+  // are left alone; a later row of an invoice marked by an earlier one
+  // gives "Merkitty maksetuksi aiemmin". All invoices are marked in one
+  // transaction: a database error marks none and propagates. Returns the
+  // number of invoices marked.
+  int MarkPaid(TKuvoDatabase& database);
+
+  // "Peru viimeisin merkintä": gives each invoice of the last marking its
+  // earlier status and paid date and its visits their earlier paid amounts
+  // and dates, through the records (so the change logs tell), in one
+  // transaction. Returns the number of invoices restored.
+  bool CanUndo() const { return !m_lastMarking.empty(); }
+  int UndoLastMarking(TKuvoDatabase& database);
+  void ForgetLastMarking() { m_lastMarking.clear(); }
 
   // "Kopioi tulokset": the header and every row, cells separated by tabs,
   // rows by line feeds.
   QString ClipboardText(const QStringList& header) const;
 
 private:
+  struct TDecision;
+  struct TVisitBefore {
+    int id = 0;
+    int paid = 0;
+    TDateTime paidDate;
+  };
+  struct TMarkedInvoice {
+    int id = 0;
+    int status = 0;
+    TDateTime paidDate;
+    std::vector<TVisitBefore> visits;
+  };
+
+  std::vector<TDecision> Decide(TKuvoDatabase& database) const;
+  bool ShowLoaded(const TBankFileContent& content);
+
   std::vector<TPaymentRow> m_rows;
+  std::vector<TMarkedInvoice> m_lastMarking;
 };

@@ -9,6 +9,7 @@
 #include "foundation/Utils.h"
 #include "invoicing/Amounts.h"
 #include "invoicing/Invoices.h"
+#include "invoicing/EpcQrCode.h"
 #include "invoicing/VirtualBarcode.h"
 #include "printouts/PrintPages.h"
 #include "records/Client.h"
@@ -227,6 +228,7 @@ enum TInvoiceName {
   inInvoiceOverdueFees,
   inInvoiceVirtualBarcode,
   inInvoiceVirtualBarcodeNoDueDate,
+  inInvoiceEpcQrCode,
 };
 constexpr std::pair<const char*, TInvoiceName> kInvoiceEntries[] = {
     {"SearchInvoiceStatus", inSearchInvoiceStatus},
@@ -259,6 +261,7 @@ constexpr std::pair<const char*, TInvoiceName> kInvoiceEntries[] = {
     {"InvoiceOverdueFees", inInvoiceOverdueFees},
     {"InvoiceVirtualBarcode", inInvoiceVirtualBarcode},
     {"InvoiceVirtualBarcodeNoDueDate", inInvoiceVirtualBarcodeNoDueDate},
+    {"InvoiceEpcQrCode", inInvoiceEpcQrCode},
 };
 
 enum TItemName {
@@ -663,6 +666,19 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
           VirtualBarcode(FirstIban(m_settings.GetString(SettingKey::IBANs, QString())),
                          invoice->OpenTotal(pttTotalWithVAT) + fees, invoice->ReferenceNumber(),
                          which == inInvoiceVirtualBarcode ? invoice->DueDate() : TDateTime());
+      if (!code.isEmpty()) {
+        value.SetText(code);
+      }
+      break;
+    }
+    case inInvoiceEpcQrCode: {
+      // The SEPA transfer QR code beside the bank barcode: the same account
+      // (with the BIC of the same line) and amount.
+      const QString code = EpcQrPayload(
+          FirstIban(m_settings.GetString(SettingKey::BICs, QString())),
+          m_settings.GetString(SettingKey::CompanyName, QString()),
+          FirstIban(m_settings.GetString(SettingKey::IBANs, QString())),
+          invoice->OpenTotal(pttTotalWithVAT) + fees, invoice->ReferenceNumber());
       if (!code.isEmpty()) {
         value.SetText(code);
       }

@@ -1,5 +1,7 @@
 #include "records/VisitType.h"
 
+#include "foundation/DecimalNumber.h"
+
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "records/RecordSql.h"
@@ -329,65 +331,13 @@ QString HundredthsToDecimalText(int hundredths) {
 }
 
 int DecimalTextToHundredths(const QString& text) {
-  const QLocale locale;
-  auto fail = [&text]() -> int {
+  const std::optional<qint64> hundredths = ParseHundredths(text, drTruncated);
+  if (!hundredths || *hundredths > std::numeric_limits<int>::max() ||
+      *hundredths < std::numeric_limits<int>::min()) {
     throw EKuvoError(QStringLiteral("'") + text +
                      QStringLiteral("' is not a valid floating point value"));
-  };
-  QString rest = text.trimmed();
-  bool negative = false;
-  if (rest.startsWith(locale.negativeSign()) || rest.startsWith(QLatin1Char('-'))) {
-    negative = true;
-    rest = rest.mid(1).trimmed();
-  } else if (rest.startsWith(locale.positiveSign()) || rest.startsWith(QLatin1Char('+'))) {
-    rest = rest.mid(1).trimmed();
   }
-  // The group separator of many locales is a no-break space; a typed
-  // blank stands for it.
-  const QString group = locale.groupSeparator();
-  const bool blankGroups = group.size() == 1 && group.at(0).isSpace();
-  const QString decimal = locale.decimalPoint();
-  const qsizetype point = rest.indexOf(decimal);
-  const QString whole = point < 0 ? rest : rest.left(point);
-  const QString fraction = point < 0 ? QString() : rest.mid(point + decimal.size());
-
-  qint64 value = 0;
-  int digits = 0;
-  for (qsizetype i = 0; i < whole.size(); ++i) {
-    const QChar c = whole.at(i);
-    if (c.isDigit() && c.unicode() < 128) {
-      value = value * 10 + (c.unicode() - '0');
-      ++digits;
-      if (value > std::numeric_limits<int>::max() / 100) {
-        return fail();
-      }
-    } else if (digits > 0 && (QString(c) == group || (blankGroups && c.isSpace()))) {
-      continue;
-    } else {
-      return fail();
-    }
-  }
-  int cents = 0;
-  for (qsizetype i = 0; i < fraction.size(); ++i) {
-    const QChar c = fraction.at(i);
-    if (!c.isDigit() || c.unicode() >= 128) {
-      return fail();
-    }
-    ++digits;
-    if (i == 0) {
-      cents += (c.unicode() - '0') * 10;
-    } else if (i == 1) {
-      cents += c.unicode() - '0';
-    }
-  }
-  if (digits == 0) {
-    return fail();
-  }
-  const qint64 hundredths = value * 100 + cents;
-  if (hundredths > std::numeric_limits<int>::max()) {
-    return fail();
-  }
-  return static_cast<int>(negative ? -hundredths : hundredths);
+  return static_cast<int>(*hundredths);
 }
 
 QString VisitTypeEnabledText(bool enabled) {

@@ -285,10 +285,21 @@ void TDesignObjectItem::PaintBarcode(QPainter* painter, const QRectF& box) const
   const bool computed = m_object.text.contains(QLatin1Char('['));
   TBarcodePattern pattern;
   QString error;
-  if (!EncodeCode128(computed || m_object.text.isEmpty() ? QStringLiteral("0123456789")
-                                                          : m_object.text,
+  if (!EncodeBarcode(m_object.barcodeType,
+                     computed || m_object.text.isEmpty() ? QStringLiteral("0123456789")
+                                                         : m_object.text,
                      pattern, error)) {
     painter->drawText(box, Qt::AlignCenter, error);
+    return;
+  }
+  if (pattern.IsTwoDimensional()) {
+    const double module = pattern.ModuleSize(box.width(), box.height());
+    const QColor color = computed ? QColor(0x70, 0x70, 0x70) : m_object.color;
+    for (const QRectF& square : pattern.squares) {
+      painter->fillRect(QRectF(box.left() + square.left() * module,
+                               box.top() + square.top() * module, module, module),
+                        color);
+    }
     return;
   }
   QRectF bars = box;

@@ -4,9 +4,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 // A finished document: pages of simple primitives in model units, measured
@@ -51,11 +53,21 @@ struct TPreparedPage {
   std::vector<QString> texts;
 };
 
-// The bars of one barcode in modules, with the human-readable text.
+// The bars of one barcode in modules, with the human-readable text. A
+// two-dimensional symbol (a QR code) has dark squares instead of bars and a
+// height in modules; it keeps its modules square within its box.
 struct TBarcodePattern {
   std::vector<std::pair<float, float>> bars;  // left edge and width
   float modules = 0.0f;                       // total width including quiet zones
   QString text;
+  std::vector<QRectF> squares;  // two-dimensional: dark areas in modules
+  float rows = 0.0f;            // two-dimensional: height including quiet zones
+
+  bool IsTwoDimensional() const { return rows > 0.0f; }
+  // The module size that fits the symbol into a box of the size.
+  double ModuleSize(double width, double height) const {
+    return IsTwoDimensional() ? std::min(width / modules, height / rows) : width / modules;
+  }
 };
 
 // What a band instance was, for exporters that work by rows.

@@ -200,7 +200,15 @@ private:
         }
         case pkBarcode: {
           const TBarcodePattern& pattern = report.barcodes[static_cast<size_t>(item.ref)];
-          const double module = item.w / static_cast<double>(pattern.modules);
+          const double module = pattern.ModuleSize(item.w, item.h);
+          for (const QRectF& square : pattern.squares) {
+            html += QStringLiteral(
+                        "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%3\" fill=\"%4\"/>\n")
+                        .arg(item.x + square.left() * module, 0, 'f', 2)
+                        .arg(item.y + square.top() * module, 0, 'f', 2)
+                        .arg(module, 0, 'f', 2)
+                        .arg(color);
+          }
           for (const auto& [left, width] : pattern.bars) {
             html += QStringLiteral(
                         "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")

@@ -165,7 +165,7 @@ private:
   void Measure(TObjectInstance& object, const QString& text);
   void Grow(TBandInstance& instance) const;
   int StoreImage(const QImage& image);
-  int StoreBarcode(const QString& data, QString& error);
+  int StoreBarcode(const QString& type, const QString& data, QString& error);
 
   // Pages.
   void StartPage();
@@ -507,7 +507,7 @@ TBandInstance TLayoutEngine::Evaluate(const TReportBand& band) {
         const QString data = object.prep->text.Evaluate(m_values, m_textOptions, &errors);
         QString error;
         if (errors.isEmpty() && !data.isEmpty()) {
-          object.barcode = StoreBarcode(data, error);
+          object.barcode = StoreBarcode(def.barcodeType, data, error);
         }
         if (!errors.isEmpty()) {
           error = errors.front();
@@ -638,18 +638,19 @@ int TLayoutEngine::StoreImage(const QImage& image) {
   return index;
 }
 
-int TLayoutEngine::StoreBarcode(const QString& data, QString& error) {
-  const auto found = m_barcodeIndex.constFind(data);
+int TLayoutEngine::StoreBarcode(const QString& type, const QString& data, QString& error) {
+  const QString key = type + QLatin1Char('\n') + data;
+  const auto found = m_barcodeIndex.constFind(key);
   if (found != m_barcodeIndex.constEnd()) {
     return *found;
   }
   TBarcodePattern pattern;
-  if (!EncodeCode128(data, pattern, error)) {
+  if (!EncodeBarcode(type, data, pattern, error)) {
     return -1;
   }
   const int index = static_cast<int>(m_out.barcodes.size());
   m_out.barcodes.push_back(std::move(pattern));
-  m_barcodeIndex.insert(data, index);
+  m_barcodeIndex.insert(key, index);
   return index;
 }
 
@@ -1039,7 +1040,9 @@ void TLayoutEngine::Emit(const TBandInstance& instance, int top) {
       case okBarcode:
         if (object.barcode >= 0) {
           int barHeight = object.h;
-          if (object.def->barcodeShowText) {
+          // A two-dimensional code carries no line of text under it.
+          if (object.def->barcodeShowText &&
+              !m_out.barcodes[static_cast<size_t>(object.barcode)].IsTwoDimensional()) {
             const int textHeight = Round(prep.lineHeight);
             barHeight = std::max(1, object.h - textHeight);
             const QString& text = m_out.barcodes[static_cast<size_t>(object.barcode)].text;

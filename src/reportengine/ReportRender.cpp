@@ -118,11 +118,17 @@ void TReportPainter::Render(QPainter& painter, int pageIndex, double pixelsPerUn
           break;
         }
         const QRectF box = Box(item, scale);
-        const double moduleWidth = box.width() / pattern.modules;
+        const double moduleWidth = pattern.ModuleSize(box.width(), box.height());
         painter.setPen(Qt::NoPen);
         currentTextStyle = -1;
         // Bars without antialiasing keep their edges crisp for scanners.
         painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRectF& square : pattern.squares) {
+          painter.fillRect(QRectF(box.left() + square.left() * moduleWidth,
+                                  box.top() + square.top() * moduleWidth,
+                                  square.width() * moduleWidth, square.height() * moduleWidth),
+                           style.color);
+        }
         for (const auto& [left, width] : pattern.bars) {
           painter.fillRect(QRectF(box.left() + left * moduleWidth, box.top(), width * moduleWidth,
                                   box.height()),

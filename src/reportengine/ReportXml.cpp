@@ -463,7 +463,8 @@ private:
     if (kind == okBarcode) {
       object.barcodeType = attributes.Text("type", object.barcodeType);
       object.barcodeShowText = attributes.Boolean("showText", false);
-      if (object.barcodeType != QLatin1String("code128")) {
+      if (object.barcodeType != QLatin1String("code128") &&
+          object.barcodeType != QLatin1String("qr")) {
         Fail(QString(RptTr("tuntematon viivakoodin tyyppi \"%1\"")).arg(object.barcodeType),
              attributes.Line());
       }

@@ -27,6 +27,8 @@ inline constexpr QLatin1String PaymentDays{"PaymentDays"};
 inline constexpr QLatin1String InterestOnArrears{"InterestOnArrears"};
 // integer cents, default 0
 inline constexpr QLatin1String NotificationFee{"NotificationFee"};
+// integer: the reference form of new invoices, 0 national (default), 1 RF
+inline constexpr QLatin1String ReferenceNumberForm{"ReferenceNumberForm"};
 // integer hundredths of a percent, default 0; read only
 inline constexpr QLatin1String VATPercent{"VATPercent"};
 // texts, default empty
@@ -78,6 +80,7 @@ inline constexpr int PaymentDaysForNewInvoice = 14;
 inline constexpr int InterestOnArrearsOnScreen = 950;
 inline constexpr int InterestOnArrearsInCalculation = 0;
 inline constexpr int NotificationFee = 0;
+inline constexpr int ReferenceNumberForm = 0;
 inline constexpr int VATPercent = 0;
 inline constexpr int ImportColumnDelimiter = 0;
 inline constexpr int ImportTextDelimiter = 0;

@@ -84,7 +84,7 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
                               "Merkitty maksetuksi",
                               "Lasku väärässä tilassa (Lähettämättä)",
                               "Maksun määrä ei täsmää",
-                              "Maksun määrä ei täsmää",
+                              "Maksun muoto tuntematon",
                               "Päivämäärän muoto tuntematon",
                               "Maksun muoto tuntematon",
                               "Merkitty maksetuksi",
@@ -191,6 +191,49 @@ TEST_F(Dialogs, BatchLoadsTheBankFile) {
   EXPECT_EQ(folders, (QStringList{QDir::homePath(), m_folder.Path()}));
   EXPECT_EQ(m_ui.messages, QStringList{"Tiedostosta ei löytynyt yhtään sopivaa riviä. Tarkista "
                                        "asetuksista tiedoston muotoon liittyvät valinnat."});
+}
+
+/// Loading shows for each row the invoice it would mark before anything is
+/// marked; "Peru viimeisin merkintä" then undoes the marking while the
+/// dialog is open, and is gone once it is closed.
+TEST_F(Dialogs, BatchPreviewsAndUndoes) {
+  const int client = AddClient("Äijälä", "Åke");
+  const int id = AddInvoice(client, {AddVisit(client, 4000)}, isFirstReminder);
+  const QString file = m_folder.Path("tiliote.csv");
+  WriteFile(file, "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
+                  "3.1.2024;3.1.2024;40,00;710;Viitesiirto;Äijälä;FI00;" +
+                      Stored(id)->ReferenceNumber().toUtf8() + "\n");
+  OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
+    auto& form = static_cast<TInvoiceBatchForm&>(dialog);
+    form.SetFileChooser([&](QWidget*, const QString&) { return file; });
+    form.ButtonLoadFile()->click();
+    QTableWidget& grid = *form.StringGrid();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(S(Result(grid, 0)), S("Merkitään maksetuksi: lasku " + QString::number(id) +
+                                    ", Äijälä, Åke, 40,00, 1. huomautus"));
+    EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
+    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
+    form.ButtonMarkAsPaid()->click();
+    EXPECT_EQ(Stored(id)->Status(), isPaid);
+    ASSERT_TRUE(form.ButtonUndoMarking()->isEnabled());
+    form.ButtonUndoMarking()->click();
+    EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
+    EXPECT_FALSE(IsDateSet(Stored(id)->PaidDate()));
+    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
+    EXPECT_TRUE(Result(grid, 0).startsWith("Merkitään maksetuksi"));
+    form.ButtonMarkAsPaid()->click();
+    form.reject();
+  });
+  SearchPage().ActionMarkInvoicesAsPaidExecute();
+  EXPECT_EQ(Stored(id)->Status(), isPaid);
+  EXPECT_EQ(m_ui.messages,
+            QStringList{"Viimeisin merkintä peruttu: 1 laskua palautettu entiseen tilaansa."});
+  OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
+    auto& form = static_cast<TInvoiceBatchForm&>(dialog);
+    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
+    form.reject();
+  });
+  SearchPage().ActionMarkInvoicesAsPaidExecute();
 }
 
 /// "Vie tietoja..." writes the search result in the chosen layout and

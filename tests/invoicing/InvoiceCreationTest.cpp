@@ -98,6 +98,29 @@ TEST_F(InvoiceCreation, ChangeInvoiceNumber) {
   EXPECT_TRUE(invoice->Modified());
 }
 
+/// The setting "Viitenumeron muoto" gives new invoices the RF form; the
+/// default keeps the national one. A changed number keeps the form the
+/// invoice carries.
+TEST_F(InvoiceCreation, ReferenceForm) {
+  const int client = AddClient("Virtanen");
+  AddVisit(client, Day(1, 1), 5000);
+  auto national = CreateInvoiceForClient(Db(), client);
+  ASSERT_TRUE(national);
+  EXPECT_EQ(national->ReferenceNumber(), MakeReferenceNumber(national->InvoiceNumber()));
+  national->Release();
+
+  TKuvoSettings(Db()).SetInt(SettingKey::ReferenceNumberForm, rfCreditor);
+  AddVisit(client, Day(1, 2), 5000);
+  auto creditor = CreateInvoiceForClient(Db(), client);
+  ASSERT_TRUE(creditor);
+  EXPECT_EQ(creditor->ReferenceNumber(),
+            MakeCreditorReference(MakeReferenceNumber(creditor->InvoiceNumber())));
+  EXPECT_TRUE(ChangeInvoiceNumber(*creditor, "1054"));
+  EXPECT_EQ(S(creditor->ReferenceNumber()), "RF20 1010 549");
+  EXPECT_TRUE(ChangeInvoiceNumber(*national, "12345"));
+  EXPECT_EQ(S(national->ReferenceNumber()), "101 23456");
+}
+
 /// "Laske": interest for the overdue days on a 360-day year plus the
 /// notification fee once overdue; nothing before or on the due date, and
 /// nothing without a due date.

@@ -92,15 +92,16 @@ TEST_F(InvoicingCli, ImportPayments) {
   Run({"invoice-create", "--client", "1"});
   Run({"invoice-status", "1", "sent"});
   const QString bank = folder.Path("tiliote.csv");
-  WriteFile(bank,
-            "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
-            "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
-            "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
-            "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
-  const QString expected =
-      "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
-      "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
-  EXPECT_EQ(S(Run({"import-payments", bank, "--dry-run"}).out), S(expected));
+  WriteFile(bank, "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
+                  "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
+                  "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
+                  "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
+  const QString expected = "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
+                           "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
+  EXPECT_EQ(S(Run({"import-payments", bank, "--dry-run"}).out),
+            "5.3.2026\t90,00\t1012\tMerkitään maksetuksi: lasku 1, Virtanen, Anna, 90,00, "
+            "Lähetetty\n"
+            "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n");
   EXPECT_EQ(RawValue(db, "select Status from Invoice"), "1");
   EXPECT_EQ(S(Run({"import-payments", bank}).out), S(expected));
   EXPECT_EQ(RawValue(db, "select Status || '|' || PaidDate from Invoice"), "5|2026-03-05 00:00:00");

@@ -3,6 +3,13 @@
 #include "invoicing/ReferenceNumber.h"
 #include "tests/invoicing/InvoicingFixture.h"
 
+// Rows as their cells in failure messages.
+void PrintTo(const TPaymentRow& row, std::ostream* out) {
+  *out << "{" << row.date.toStdString() << " | " << row.amount.toStdString() << " | "
+       << row.reference.toStdString() << " | " << row.result.toStdString()
+       << (row.blocked ? " | blocked" : "") << "}";
+}
+
 namespace {
 
 TDateTime Day(int year, int month, int day) { return TDateTime::FromDate(year, month, day); }
@@ -57,13 +64,13 @@ TEST(BankFileLoading, DefaultFormat) {
   };
   ASSERT_TRUE(import.LoadLines(lines, TBankFileFormat()));
   EXPECT_EQ(import.Rows(), (std::vector<TPaymentRow>{{"31.12.2026", "125,50", "10123456", ""},
-                                                     {"5.1.2027", "1 250,00", "101239", ""}}));
+                                                     {"5.1.2027", "1250,00", "101239", ""}}));
   EXPECT_TRUE(ui.messages.isEmpty());
   import.AddRows();
   EXPECT_EQ(import.Rows().size(), 7u);
   EXPECT_EQ(S(import.ClipboardText({"Maksupäivä", "Maksu", "Viitenumero", "Tulos"})),
             "Maksupäivä\tMaksu\tViitenumero\tTulos\n31.12.2026\t125,50\t10123456\t\n"
-            "5.1.2027\t1 250,00\t101239\t\n\t\t\t\n\t\t\t\n\t\t\t\n\t\t\t\n\t\t\t");
+            "5.1.2027\t1250,00\t101239\t\n\t\t\t\n\t\t\t\n\t\t\t\n\t\t\t\n\t\t\t");
 }
 
 /// A file that yields no rows (a header only, the wrong delimiter, quotes
@@ -90,7 +97,7 @@ TEST(BankFileLoading, NothingSuitable) {
   quoted.paymentColumn = 2;
   quoted.referenceColumn = 3;
   EXPECT_TRUE(import.LoadLines({"\"31.12.2026\",\"1 250,00\",\"1012\""}, quoted));
-  EXPECT_EQ(import.Rows(), (std::vector<TPaymentRow>{{"31.12.2026", "1 250,00", "1012", ""}}));
+  EXPECT_EQ(import.Rows(), (std::vector<TPaymentRow>{{"31.12.2026", "1250,00", "1012", ""}}));
 }
 
 /// The settings give the file format; unknown codes fall back to ";" and

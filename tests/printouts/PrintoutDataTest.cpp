@@ -1,5 +1,6 @@
 #include "foundation/Utils.h"
 #include "invoicing/Invoices.h"
+#include "invoicing/ReferenceNumber.h"
 #include "invoicing/VirtualBarcode.h"
 #include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
@@ -386,6 +387,26 @@ TEST_F(PrintoutData, InvoicePdf) {
   EXPECT_TRUE(printouts.State().items.empty());
 }
 
+// The codes of one symbology that zbarimg reads on the first page drawn at
+// the resolution, as UTF-8 text.
+QString ReadCodes(const QString& zbarimg, const TPreparedReport& prepared, double dpi,
+                  const QString& symbology) {
+  QImage page(qRound(prepared.pageWidth * dpi / 254.0), qRound(prepared.pageHeight * dpi / 254.0),
+              QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    TReportPainter(prepared).Render(painter, 0, dpi / 254.0);
+  }
+  TTempFolder folder;
+  const QString image = folder.Path("page.png");
+  EXPECT_TRUE(page.save(image));
+  QProcess zbar;
+  zbar.start(zbarimg, {"--raw", "-q", "-Sdisable", "-S" + symbology + ".enable", image});
+  EXPECT_TRUE(zbar.waitForFinished(60000));
+  return QString::fromUtf8(zbar.readAllStandardOutput());
+}
+
 // The bank barcode on the invoice's transfer form: the page is drawn as an
 // image and the barcode read back with zbarimg must be the invoice's
 // virtual barcode, digit for digit.
@@ -414,23 +435,44 @@ TEST_F(PrintoutData, BarcodeReadsBack) {
     TInvoicePrintout printout(printouts, printouts.BuiltInText(c.report));
     ASSERT_TRUE(printout.Prepare());
     const TPreparedReport& prepared = printout.Report().Prepared();
-    constexpr double kDpi = 300.0;
-    QImage page(qRound(prepared.pageWidth * kDpi / 254.0),
-                qRound(prepared.pageHeight * kDpi / 254.0), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-      QPainter painter(&page);
-      TReportPainter(prepared).Render(painter, 0, kDpi / 254.0);
-    }
-    const QString image = m_folder.Path("page.png");
-    ASSERT_TRUE(page.save(image));
-    QProcess zbar;
-    zbar.start(zbarimg, {"--raw", "-q", "-Sdisable", "-Scode128.enable", image});
-    ASSERT_TRUE(zbar.waitForFinished(60000));
-    EXPECT_EQ(S(QString::fromLatin1(zbar.readAllStandardOutput()).trimmed()), S(c.code))
+    EXPECT_EQ(S(ReadCodes(zbarimg, prepared, 300.0, "code128").trimmed()), S(c.code))
         << c.report;
     // The digits are printed beside the bars too.
     EXPECT_TRUE(prepared.PageText(0).contains(c.code)) << c.report;
+  }
+}
+
+// The EPC payment QR code beside the bank barcode on the built-in invoice
+// and reminder: the page drawn at 150 dpi is read back with zbarimg, and
+// every field equals the invoice's (payee, account, amount due with the
+// overdue fees, the RF reference).
+TEST_F(PrintoutData, EpcQrCodeReadsBack) {
+  const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
+  if (zbarimg.isEmpty()) {
+    GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+  }
+  settings.SetString(SettingKey::IBANs, "FI37 1590 3000 0007 76\nFI21 1234 5600 0007 85");
+  settings.SetString(SettingKey::BICs, "NDEAFIHH\nOKOYFIHH");
+  settings.SetString(SettingKey::CompanyName, "Hieroja Äijälä-Öberg Oy, Åbo");
+  const int client = AddClient("Virtanen", "Aino");
+  auto invoice = NewInvoice(client, {AddVisit(client, TDateTime::FromDate(2026, 5, 2), 8550)});
+  invoice->SetReferenceNumber(MakeCreditorReference(MakeReferenceNumber(invoice->InvoiceNumber())));
+  invoice->SetDueDate(TDateTime::FromDate(2026, 6, 12));
+  invoice->SetOverdueFees(526);
+  invoice->Save();
+  const QString reference = QString(invoice->ReferenceNumber()).remove(' ');
+  pages.ShowInvoice(invoice->ID());
+  invoice.reset();
+  const QStringList expected{"BCD", "002", "1", "SCT", "NDEAFIHH", "Hieroja Äijälä-Öberg Oy, Åbo",
+                             "FI3715903000000776", "EUR90.76", "", reference};
+  for (const TBuiltInReport report : {brInvoice, brReminder}) {
+    TInvoicePrintout printout(printouts, printouts.BuiltInText(report));
+    ASSERT_TRUE(printout.Prepare());
+    QString decoded = ReadCodes(zbarimg, printout.Report().Prepared(), 150.0, "qrcode");
+    if (decoded.endsWith('\n')) {
+      decoded.chop(1);
+    }
+    EXPECT_EQ(S(decoded), S(expected.join('\n'))) << report;
   }
 }
 

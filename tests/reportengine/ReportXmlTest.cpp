@@ -183,7 +183,7 @@ TEST(ReportXml, RejectsBadDefinitions) {
       {"header at top", Wrap(QStringLiteral("<band type=\"header\"/>")), "header"},
       {"margins", Wrap(QString(), QStringLiteral("<page left=\"150\" right=\"150\"/>")),
        "reunukset"},
-      {"barcode type", Wrap(QStringLiteral("<band><barcode type=\"qr\"/></band>")), "qr"},
+      {"barcode type", Wrap(QStringLiteral("<band><barcode type=\"ean13\"/></band>")), "ean13"},
   };
   for (const auto& c : cases) {
     TReport report;

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/UserInteraction.h"
 
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,6 +27,22 @@ public:
   void Set(TDateTime moment) { KuvoClock::SetFixed(moment); }
   TClockGuard(const TClockGuard&) = delete;
   TClockGuard& operator=(const TClockGuard&) = delete;
+};
+
+// Makes the locale named ("fi_FI", "en_US", "C") the default QLocale for
+// the lifetime of the object, as the program has it when started under
+// that LANG; the Finnish default of the tests comes back after.
+class TLocaleGuard {
+public:
+  explicit TLocaleGuard(const QString& name) : m_previous(QLocale()) {
+    QLocale::setDefault(QLocale(name));
+  }
+  ~TLocaleGuard() { QLocale::setDefault(m_previous); }
+  TLocaleGuard(const TLocaleGuard&) = delete;
+  TLocaleGuard& operator=(const TLocaleGuard&) = delete;
+
+private:
+  QLocale m_previous;
 };
 
 // The source tree, for fixture files.

@@ -1,6 +1,7 @@
 #include "ui/invoices/InvoiceBatchForm.h"
 
 #include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
 #include "ui/invoices/InvoicePageLook.h"
 #include "ui/main/KuvoStyle.h"
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,9 +29,16 @@ QString ChooseBankFile(QWidget* parent, const QString& folder) {
   return QFileDialog::getOpenFileName(parent, TInvoiceBatchForm::tr("Avaa tiedosto"), folder);
 }
 
-// Results that marked an invoice are green, the others a warning colour.
+// Results that marked an invoice are green, those that would mark one
+// blue, the others a warning colour.
 QColor ResultColour(const QString& result) {
-  return result == Msg("rsinvoicemarkedaspaid") ? QColor(0x1e, 0x7b, 0x3a) : KuvoStyle::Warning();
+  if (result == Msg("rsinvoicemarkedaspaid")) {
+    return QColor(0x1e, 0x7b, 0x3a);
+  }
+  if (result.startsWith(Msg("rspaymentwillmark").section(QLatin1Char('%'), 0, 0))) {
+    return QColor(0x1f, 0x4e, 0x8c);
+  }
+  return KuvoStyle::Warning();
 }
 
 }  // namespace
@@ -61,6 +71,8 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
       m_buttonMark(new QPushButton(tr("Merkitse maksetuiksi"), this)),
       m_buttonCopy(new QPushButton(tr("Kopioi tulokset"), this)),
       m_buttonClose(new QPushButton(tr("Sulje"), this)),
+      m_buttonUndo(new QPushButton(tr("Peru viimeisin merkintä"), this)),
+      m_previewTimer(new QTimer(this)),
       m_chooseFile(ChooseBankFile) {
   setObjectName(QStringLiteral("InvoiceBatchForm"));
   setWindowTitle(tr("Laskujen merkintä maksetuiksi"));
@@ -83,8 +95,8 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   m_grid->setTabKeyNavigation(true);
   m_grid->setWordWrap(false);
 
-  for (QPushButton* button :
-       {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonCopy, m_buttonClose}) {
+  for (QPushButton* button : {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonUndo,
+                              m_buttonCopy, m_buttonClose}) {
     InvoicePageLook::SetupButton(*button);
     button->setAutoDefault(false);
   }
@@ -93,6 +105,8 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   m_buttonMark->setObjectName(QStringLiteral("ButtonMarkAsPaid"));
   m_buttonCopy->setObjectName(QStringLiteral("ButtonCopyResults"));
   m_buttonClose->setObjectName(QStringLiteral("ButtonClose"));
+  m_buttonUndo->setObjectName(QStringLiteral("ButtonUndoMarking"));
+  m_buttonUndo->setEnabled(false);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
@@ -100,6 +114,7 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   buttons->addWidget(m_buttonLoadFile);
   buttons->addSpacing(12);
   buttons->addWidget(m_buttonMark);
+  buttons->addWidget(m_buttonUndo);
   buttons->addWidget(m_buttonCopy);
   buttons->addStretch();
   buttons->addWidget(m_buttonClose);
@@ -113,6 +128,16 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   connect(m_buttonLoadFile, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonLoadFileClick);
   connect(m_buttonMark, &QPushButton::clicked, this, [this] { ButtonMarkAsPaidClick(); });
   connect(m_buttonCopy, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonCopyResultsClick);
+  connect(m_buttonUndo, &QPushButton::clicked, this, [this] { ButtonUndoMarkingClick(); });
+  // An edited cell shows its row's new prospect once the edit is stored.
+  m_previewTimer->setSingleShot(true);
+  m_previewTimer->setInterval(0);
+  connect(m_previewTimer, &QTimer::timeout, this, &TInvoiceBatchForm::PreviewRows);
+  connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (!m_filling && item->column() != bcResult) {
+      m_previewTimer->start();
+    }
+  });
   connect(m_buttonClose, &QPushButton::clicked, this, &QDialog::reject);
 
   RowsToGrid();
@@ -127,6 +152,10 @@ bool TInvoiceBatchForm::Execute(TKuvoDatabase& database, const TKuvoSettings& se
   const auto done = qScopeGuard([this] {
     m_database = nullptr;
     m_settings = nullptr;
+    // The undo belongs to the sitting in which the marking was made.
+    m_import.ForgetLastMarking();
+    m_buttonUndo->setEnabled(false);
+    m_previewTimer->stop();
   });
   exec();
   return m_processed;
@@ -150,6 +179,7 @@ void TInvoiceBatchForm::GridToRows() {
 }
 
 void TInvoiceBatchForm::RowsToGrid() {
+  const QScopedValueRollback filling(m_filling, true);
   const std::vector<TPaymentRow>& rows = m_import.Rows();
   m_grid->setRowCount(static_cast<int>(rows.size()));
   for (int row = 0; row < m_grid->rowCount(); ++row) {
@@ -194,8 +224,23 @@ bool TInvoiceBatchForm::LoadFile(const QString& path) {
   if (!m_settings) {
     return false;
   }
+  m_previewTimer->stop();
   const auto show = qScopeGuard([this] { RowsToGrid(); });
-  return m_import.LoadFile(path, TBankFileFormat::FromSettings(*m_settings));
+  const bool loaded = m_import.LoadFile(path, TBankFileFormat::FromSettings(*m_settings));
+  if (loaded && m_database) {
+    m_import.Preview(*m_database);
+  }
+  return loaded;
+}
+
+void TInvoiceBatchForm::PreviewRows() {
+  m_previewTimer->stop();
+  if (!m_database) {
+    return;
+  }
+  GridToRows();
+  const auto show = qScopeGuard([this] { RowsToGrid(); });
+  m_import.Preview(*m_database);
 }
 
 int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
@@ -203,6 +248,7 @@ int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
     return 0;
   }
   GridToRows();
+  m_previewTimer->stop();
   setEnabled(false);
   // The results so far are shown also when a database error ends the run.
   const auto restore = qScopeGuard([this] {
@@ -210,7 +256,27 @@ int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
     setEnabled(true);
   });
   m_processed = true;
-  return m_import.MarkPaid(*m_database);
+  const int marked = m_import.MarkPaid(*m_database);
+  m_buttonUndo->setEnabled(m_import.CanUndo());
+  return marked;
+}
+
+int TInvoiceBatchForm::ButtonUndoMarkingClick() {
+  if (!m_database || !m_import.CanUndo()) {
+    return 0;
+  }
+  GridToRows();
+  m_previewTimer->stop();
+  setEnabled(false);
+  const auto restore = qScopeGuard([this] {
+    m_buttonUndo->setEnabled(m_import.CanUndo());
+    RowsToGrid();
+    setEnabled(true);
+  });
+  const int restored = m_import.UndoLastMarking(*m_database);
+  m_import.Preview(*m_database);
+  ShowMessage(Fmt(Msg("rspaymentsundone"), {QString::number(restored)}));
+  return restored;
 }
 
 void TInvoiceBatchForm::ButtonCopyResultsClick() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPushButton;
+class QTimer;
 class TKuvoDatabase;
 class TKuvoSettings;
 
@@ -24,9 +25,12 @@ public:
 
 // "Laskujen merkintä maksetuiksi" (ActionMarkInvoicesAsPaid): the bank's
 // incoming payments, loaded from its file or typed in, in a grid of
-// payment date, amount and reference number; "Merkitse maksetuiksi" marks
-// each invoice that a row matches exactly paid and writes a result for
-// every row; the results can be copied to the clipboard.
+// payment date, amount and reference number. Before anything is marked the
+// result column shows for each row the invoice it would mark or why not;
+// "Merkitse maksetuiksi" marks each invoice that a row matches exactly paid
+// and writes a result for every row; "Peru viimeisin merkintä" undoes that
+// marking while the dialog is open; the results can be copied to the
+// clipboard.
 //
 // The program creates the dialog once and reuses it: the rows stay while
 // the program runs.
@@ -58,6 +62,11 @@ public:
   int ButtonMarkAsPaidClick();
   // "Kopioi tulokset": the grid with its header as tab-separated lines.
   void ButtonCopyResultsClick();
+  // "Peru viimeisin merkintä": undoes the last marking made while the
+  // dialog is open. The number of invoices restored.
+  int ButtonUndoMarkingClick();
+  // Writes into the result column what marking would do with each row.
+  void PreviewRows();
 
   void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
 
@@ -68,6 +77,7 @@ public:
   QPushButton* ButtonMarkAsPaid() const { return m_buttonMark; }
   QPushButton* ButtonCopyResults() const { return m_buttonCopy; }
   QPushButton* ButtonClose() const { return m_buttonClose; }
+  QPushButton* ButtonUndoMarking() const { return m_buttonUndo; }
 
   // The header texts of the four columns.
   static QStringList HeaderTexts();
@@ -83,6 +93,10 @@ private:
   QPushButton* m_buttonMark;
   QPushButton* m_buttonCopy;
   QPushButton* m_buttonClose;
+  QPushButton* m_buttonUndo;
+  bool m_filling = false;
+  // Previews the rows once the edits of one event are stored.
+  QTimer* m_previewTimer;
   TFileChooser m_chooseFile;
   QString m_fileFolder;
   TKuvoDatabase* m_database = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingFields.h"
 
+#include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
 #include "storage/LocalSettings.h"
 #include "storage/Settings.h"
@@ -45,14 +46,11 @@ int WholeNumberOr(const QString& text, int fallback) {
 }
 
 int DecimalToHundredthsRounded(const QString& text) {
-  bool ok = false;
-  const double value = QLocale().toDouble(text.trimmed(), &ok);
-  if (!ok || !std::isfinite(value)) {
+  const std::optional<qint64> hundredths = ParseHundredths(text, drRounded);
+  if (!hundredths) {
     return 0;
   }
-  const double hundredths = std::round(value * 100.0);
-  return static_cast<int>(std::clamp(hundredths, static_cast<double>(INT_MIN),
-                                     static_cast<double>(INT_MAX)));
+  return static_cast<int>(std::clamp<qint64>(*hundredths, INT_MIN, INT_MAX));
 }
 
 }  // namespace SettingText

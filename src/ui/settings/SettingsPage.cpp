@@ -347,6 +347,12 @@ QWidget* TSettingsPage::InvoiceTab() {
   auto* pdfNote = Note(pdfHint, page);
   pdfNote->setWordWrap(false);
   grid->addWidget(pdfNote, row++, 1, 1, 3);
+  // The form of the reference new invoices carry; stored invoices keep theirs.
+  auto* referenceForm =
+      Choice("ComboBoxReferenceNumberForm", {tr("Kansallinen"), tr("RF")}, page);
+  referenceForm->setFixedWidth(180);
+  grid->addWidget(Label(tr("Viitenumeron muoto"), referenceForm, page), row, 0);
+  grid->addWidget(referenceForm, row++, 1, 1, 2, Qt::AlignLeft);
 
   // The bank's payment file.
   auto* import = new TKuvoGroupBox(tr("Maksetuksi merkintä tilitapahtumatiedoston perusteella"));
@@ -410,6 +416,8 @@ QWidget* TSettingsPage::InvoiceTab() {
   TFormMain& form = m_form;
   m_binder->DatabaseText(terms, SettingKey::TermsOfPayment);
   m_binder->DatabaseText(complaints, SettingKey::PeriodForComplaints);
+  m_binder->DatabaseChoice(referenceForm, SettingKey::ReferenceNumberForm,
+                           SettingDefault::ReferenceNumberForm);
   // A payment period that is no whole number is refused (and not stored).
   m_fields->AddEdit(
       paymentDays,

@@ -1,6 +1,7 @@
 #include "ui/visits/VisitFrame.h"
 
 #include "foundation/Clock.h"
+#include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -152,14 +154,12 @@ QString VisitAmountText(int hundredths) {
 }
 
 int VisitAmountFromText(const QString& text) {
-  if (text.trimmed().isEmpty()) {
+  const std::optional<qint64> hundredths = ParseHundredths(text, drTruncated);
+  if (!hundredths || *hundredths > std::numeric_limits<int>::max() ||
+      *hundredths < std::numeric_limits<int>::min()) {
     return 0;
   }
-  try {
-    return DecimalTextToHundredths(text);
-  } catch (const EKuvoError&) {
-    return 0;
-  }
+  return static_cast<int>(*hundredths);
 }
 
 QWidget* ScrollingVisitFrame(TVisitFrame* frame, QWidget* parent) {
