@@ -92,8 +92,9 @@ protected:
   TKuvoSettings settings;
 };
 
-// The eight built-ins are held from the start with their titles and
-// variable catalogues, and kept as XML texts.
+// The eight built-ins are held from the start with titles that name their
+// documents (the PDF title) and their variable catalogues, and kept as XML
+// texts.
 TEST_F(PrintoutData, BuiltIns) {
   const QStringList invoice{"Settings", "Invoice", "Item", "Client"};
   const QStringList monthly{"Settings", "Parameters", "Monthly Report"};
@@ -106,9 +107,9 @@ TEST_F(PrintoutData, BuiltIns) {
       {brClientList, "Asiakaslista", {"Settings", "Search Terms", "Client", "Visit"}},
       {brInvoice, "Lasku", invoice},
       {brReminder, "Maksukehotus", invoice},
-      {brReceipt, "Maksukehotus", invoice},
+      {brReceipt, "Kuitti", invoice},
       {brInvoiceList,
-       "Asiakaslista",
+       "Laskulista",
        {"Search Terms", "Settings", "Invoice", "Item", "Client", "Visit"}},
       {brMonthly, "Kuukausiraportti", monthly},
       {brMonthlyAccounting, "Kuukausiraportti", monthly},
