@@ -170,7 +170,8 @@ void CreateInvoiceForGuardian(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kAvgIterations);
 }
 
-// The monthly report of a year: twelve months of sixteen figures.
+// The monthly report of a year: twelve months of sixteen figures, each read
+// through an index (target: median under 1 s).
 void MonthlyReportYear(benchmark::State& state) {
   TMonthlyReport report(Db());
   qint64 paid = 0;

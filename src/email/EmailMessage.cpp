@@ -94,25 +94,65 @@ QList<QByteArray> EncodedWords(const QString& text, int firstPayload, int nextPa
   return words;
 }
 
-// An address entry for a header: a display name with letters outside ASCII
-// becomes encoded-words (quotes around it removed), the address stays.
-QByteArray HeaderAddress(const QString& entry) {
-  if (IsAscii(entry)) {
-    return entry.toLatin1();
+// The characters of an RFC 5322 atom ("atext"); a display name made of
+// these and blanks can stand in a header as it is.
+bool IsAtomText(QChar c) {
+  if (c.unicode() > 0x7F) {
+    return false;
   }
+  return c.isLetterOrNumber() || QStringView(u"!#$%&'*+-/=?^_`{|}~").contains(c);
+}
+
+// The display name as the user wrote it: a name written as a quoted string
+// loses its quotes and backslash escapes.
+QString UnquotedName(const QString& name) {
+  if (name.size() < 2 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"'))) {
+    return name;
+  }
+  QString plain;
+  for (qsizetype i = 1; i < name.size() - 1; ++i) {
+    if (name.at(i) == QLatin1Char('\\') && i + 1 < name.size() - 1) {
+      ++i;
+    }
+    plain += name.at(i);
+  }
+  return plain;
+}
+
+// A display name for a header: as it is when it is made of atoms; encoded
+// words (RFC 2047) when it has letters outside ASCII; otherwise a quoted
+// string (RFC 5322), so that a comma, colon, semicolon, full stop, "@",
+// parentheses, quotes or backslashes in a name cannot make a mail program
+// read it as a group, a second recipient or a comment.
+QByteArray DisplayName(const QString& name) {
+  if (!IsAscii(name)) {
+    return EncodedWords(name, 63, 63).join(' ');
+  }
+  bool atoms = true;
+  for (const QChar c : name) {
+    atoms = atoms && (c == QLatin1Char(' ') || IsAtomText(c));
+  }
+  if (atoms) {
+    return name.toLatin1();
+  }
+  QByteArray quoted = name.toLatin1();
+  quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+  return '"' + quoted + '"';
+}
+
+// An address entry for a header: "display name <address>" with the name
+// written as DisplayName does, or a bare address as it is.
+QByteArray HeaderAddress(const QString& entry) {
   const qsizetype open = entry.lastIndexOf(QLatin1Char('<'));
   if (open < 0) {
     return entry.toUtf8();
   }
-  QString name = entry.left(open).trimmed();
-  if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
-    name = name.mid(1, name.size() - 2);
-  }
-  const QByteArray address = entry.mid(open).trimmed().toUtf8();
+  const QByteArray address = '<' + AddressPart(entry).toUtf8() + '>';
+  const QString name = UnquotedName(entry.left(open).trimmed()).simplified();
   if (name.isEmpty()) {
     return address;
   }
-  return EncodedWords(name, 63, 63).join(' ') + ' ' + address;
+  return DisplayName(name) + ' ' + address;
 }
 
 // "Name: entry, entry" folded between entries.
@@ -208,8 +248,13 @@ QStringList SplitAddressList(const QString& field) {
     }
     current.clear();
   };
+  bool escaped = false;
   for (const QChar c : WithoutControls(field)) {
-    if (c == QLatin1Char('"')) {
+    if (escaped) {
+      escaped = false;
+    } else if (c == QLatin1Char('\\') && quoted) {
+      escaped = true;
+    } else if (c == QLatin1Char('"')) {
       quoted = !quoted;
     } else if (c == QLatin1Char(';') && !quoted) {
       finish();

@@ -32,8 +32,9 @@ TEmailMessage PrepareEmailMessage(const TSmtpSettings& settings, const QString& 
 // and the test body, no attachment.
 TEmailMessage TestEmailMessage(const TSmtpSettings& settings);
 
-// The entries of an address field: split at ";" outside double quotes, each
-// trimmed, empty ones dropped. Control characters (line breaks) count as
+// The entries of an address field: split at ";" outside double quotes (a
+// backslash inside quotes escapes the next character), each trimmed, empty
+// ones dropped. Control characters (line breaks) count as
 // blanks here and in AddressPart.
 QStringList SplitAddressList(const QString& field);
 

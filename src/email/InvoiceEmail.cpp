@@ -24,6 +24,17 @@ TInvoiceEmailTextKeys InvoiceEmailTextKeys(int status) {
   }
 }
 
+QString ShownInvoicePdfName(TPrintouts& printouts, TPrintPages& pages,
+                            const TKuvoSettings& settings) {
+  const TInvoice* invoice = pages.ShownInvoice();
+  if (invoice == nullptr) {
+    throw EKuvoError(QStringLiteral("No invoice is shown"));
+  }
+  return InvoicePdfFileName(
+      settings.GetString(SettingKey::InvoicePDFFileName, Msg("rsinvoicefilename")),
+      invoice->InvoiceNumber(), invoice->ReferenceNumber(), printouts.InvoiceVariableLookup());
+}
+
 std::optional<TInvoiceEmail> PrepareInvoiceEmail(TPrintouts& printouts, TPrintPages& pages,
                                                  const TKuvoSettings& settings,
                                                  const QString& templateText) {
@@ -39,9 +50,7 @@ std::optional<TInvoiceEmail> PrepareInvoiceEmail(TPrintouts& printouts, TPrintPa
   }
   const TVariableLookup lookup = printouts.InvoiceVariableLookup();
   TInvoiceEmail email;
-  email.attachmentPath = InvoicePdfPath(InvoicePdfFileName(
-      settings.GetString(SettingKey::InvoicePDFFileName, Msg("rsinvoicefilename")),
-      invoice->InvoiceNumber(), invoice->ReferenceNumber(), lookup));
+  email.attachmentPath = InvoicePdfPath(ShownInvoicePdfName(printouts, pages, settings));
   printout.ExportPdf(email.attachmentPath);
 
   const TInvoiceEmailTextKeys keys = InvoiceEmailTextKeys(invoice->Status());

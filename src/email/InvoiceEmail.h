@@ -35,6 +35,14 @@ struct TInvoiceEmail {
 // was started.
 using TInvoiceEmailSender = std::function<bool(const TInvoiceEmail& email)>;
 
+// The file name of the shown invoice's PDF, without folder and extension:
+// InvoicePDFFileName (default "Lasku_$invoiceno") with the invoice's numbers
+// and its printout variables filled in. Read while the invoice printout is
+// set up, so that the name holds the values the PDF shows. Raises when no
+// invoice is shown.
+QString ShownInvoicePdfName(TPrintouts& printouts, TPrintPages& pages,
+                            const TKuvoSettings& settings);
+
 // The e-mail of the invoice shown on the pages, with the template text as
 // its printout: the report is prepared, the PDF written under the expanded
 // InvoicePDFFileName (default "Lasku_$invoiceno") and the subject and body

@@ -223,6 +223,9 @@ constexpr TMessageDef kMessages[] = {
     {"rsdefaultprinttemplateforaccounting", "Mallipohja kirjanpitoon"},
     {"rsreportloadfailed", "Raportin lataus epäonnistui"},
     {"rsreportpreparationfailed", "Tulosteen muodostaminen epäonnistui"},
+    {"rsreplaceunreadabletemplate",
+     "%s. Aloitetaanko tyhjästä tulostusmallista? Tallennettaessa se korvaa nykyisen "
+     "tulostusmallin."},
     {"rsnewprinttemplatedialogtitle", "Uusi tulostusmalli"},
     {"rsnewprinttemplatedialogprompt", "Uuden tulostusmallin nimi"},
     {"rscopyprinttemplatedialogtitle", "Tulostusmallin kopiointi"},

@@ -22,15 +22,34 @@ QString MoneyText(qint64 cents) {
          locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString DecimalText(double value, int decimals) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+QString GroupedMoneyText(qint64 cents) {
+  const QLocale locale;
+  const qint64 magnitude = cents < 0 ? -cents : cents;
+  return (cents < 0 ? QStringLiteral("-") : QString()) + locale.toString(magnitude / 100) +
+         locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+QString FixedText(const QLocale& locale, double value, int decimals) {
   QString text = PlainMinus(locale.toString(value, 'f', decimals), locale);
   if (text.startsWith(QLatin1Char('-')) &&
       !text.contains(QRegularExpression(QStringLiteral("[1-9]")))) {
     text.remove(0, 1);  // a small negative value that rounds to zero
   }
   return text;
+}
+
+}  // namespace
+
+QString DecimalText(double value, int decimals) {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return FixedText(locale, value, decimals);
+}
+
+QString GroupedDecimalText(double value, int decimals) {
+  return FixedText(QLocale(), value, decimals);
 }
 
 QString ShortestNumberText(double value) {

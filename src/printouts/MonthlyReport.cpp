@@ -3,6 +3,9 @@
 #include "foundation/DateTime.h"
 #include "foundation/Messages.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/PerformanceIndices.h"
+
+#include <iterator>
 
 namespace {
 
@@ -20,9 +23,7 @@ QString TMonthlyReport::MonthName(int month) {
   return Msg(kMonthMessages[month - 1]);
 }
 
-void TMonthlyReport::ComputeMonth(int year, int month) {
-  m_year = year;
-  m_month = month;
+QStringList TMonthlyReport::Statements(int year, int month) {
   const TDateTime start = TDateTime::FromDate(year, month, 1);
   const TDateTime next =
       month == 12 ? TDateTime::FromDate(year + 1, 1, 1) : TDateTime::FromDate(year, month + 1, 1);
@@ -35,14 +36,10 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
     return column + QStringLiteral(" >= ") + startText + QStringLiteral(" and ") + column +
            QStringLiteral(" <= ") + endText;
   };
-  // A visit saved without a paid date holds the stored form of the empty
-  // date (or an empty text) instead of NULL; it is dated by its visit date
-  // like a NULL one, or it would fall out of every month.
-  const QString paidDate = QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), ") +
-                           QLatin1Char('\'') + DateToDb(TDateTime()) +
-                           QStringLiteral("'), Date)");
+  // The very expression of the index on the paid day, so that each
+  // statement reads only the month's visits.
   const QString paidInMonth =
-      QStringLiteral(" from Visit where Deleted=0 and ") + inRange(paidDate);
+      QStringLiteral(" from Visit where Deleted=0 and ") + inRange(VisitPaidDayExpression());
   // "ID not in (the visits of invoices that are not deleted)", asked of the
   // month's visits one by one through InvoiceItem(VisitID) instead of
   // listing every invoiced visit for each statement.
@@ -57,28 +54,53 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
       QStringLiteral("select cast(sum(Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)) as integer)") +
       paidInMonth;
 
-  auto number = [this](const QString& sql) {
-    m_database.Query(sql);
-    return m_database.Fields(0).AsInteger();  // a sum over no rows is NULL: 0
+  return {
+      QStringLiteral("select count(*) from Client where Deleted=0 and ") +
+          inRange(QStringLiteral("CreateDate")),
+      QStringLiteral("select count(*) from Visit where Deleted=0 and ") +
+          inRange(QStringLiteral("Date")),
+      countPaid,
+      sumPaid,
+      countPaid + notInvoiced,
+      sumPaid + notInvoiced,
+      countPaid + zeroVat,
+      sumPaid + zeroVat,
+      countPaid + zeroVat + notInvoiced,
+      sumPaid + zeroVat + notInvoiced,
+      countPaid + nonZeroVat,
+      sumPaid + nonZeroVat,
+      countPaid + nonZeroVat + notInvoiced,
+      sumPaid + nonZeroVat + notInvoiced,
+      vatPaid,
+      vatPaid + notInvoiced,
   };
+}
 
-  TMonthlyFigures& f = m_figures;
-  f.NewClients = number(QStringLiteral("select count(*) from Client where Deleted=0 and ") +
-                        inRange(QStringLiteral("CreateDate")));
-  f.TotalVisits = number(QStringLiteral("select count(*) from Visit where Deleted=0 and ") +
-                         inRange(QStringLiteral("Date")));
-  f.PaidVisits = number(countPaid);
-  f.PaidAmount = number(sumPaid);
-  f.CashPaidVisits = number(countPaid + notInvoiced);
-  f.CashPaidAmount = number(sumPaid + notInvoiced);
-  f.PaidVisitsZeroVAT = number(countPaid + zeroVat);
-  f.PaidAmountZeroVAT = number(sumPaid + zeroVat);
-  f.CashPaidVisitsZeroVAT = number(countPaid + zeroVat + notInvoiced);
-  f.CashPaidAmountZeroVAT = number(sumPaid + zeroVat + notInvoiced);
-  f.PaidVisitsNonZeroVAT = number(countPaid + nonZeroVat);
-  f.PaidAmountNonZeroVAT = number(sumPaid + nonZeroVat);
-  f.CashPaidVisitsNonZeroVAT = number(countPaid + nonZeroVat + notInvoiced);
-  f.CashPaidAmountNonZeroVAT = number(sumPaid + nonZeroVat + notInvoiced);
-  f.PaidVAT = number(vatPaid);
-  f.CashPaidVAT = number(vatPaid + notInvoiced);
+void TMonthlyReport::ComputeMonth(int year, int month) {
+  m_year = year;
+  m_month = month;
+  const QStringList statements = Statements(year, month);
+  int* const figures[] = {
+      &m_figures.NewClients,
+      &m_figures.TotalVisits,
+      &m_figures.PaidVisits,
+      &m_figures.PaidAmount,
+      &m_figures.CashPaidVisits,
+      &m_figures.CashPaidAmount,
+      &m_figures.PaidVisitsZeroVAT,
+      &m_figures.PaidAmountZeroVAT,
+      &m_figures.CashPaidVisitsZeroVAT,
+      &m_figures.CashPaidAmountZeroVAT,
+      &m_figures.PaidVisitsNonZeroVAT,
+      &m_figures.PaidAmountNonZeroVAT,
+      &m_figures.CashPaidVisitsNonZeroVAT,
+      &m_figures.CashPaidAmountNonZeroVAT,
+      &m_figures.PaidVAT,
+      &m_figures.CashPaidVAT,
+  };
+  static_assert(std::size(figures) == kStatementCount);
+  for (int i = 0; i < kStatementCount; ++i) {
+    m_database.Query(statements.at(i));
+    *figures[i] = m_database.Fields(0).AsInteger();  // a sum over no rows is NULL: 0
+  }
 }

@@ -404,6 +404,12 @@ TReport& TPrintouts::StartInvoicePrintout(const QString& templateText) {
   const TInvoice* invoice = m_pages.ShownInvoice();
   m_state.items = invoice != nullptr ? WithOverdueFeeLine(invoice->Items(), invoice->OverdueFees())
                                      : TInvoiceItems();
+  // A paid invoice was paid with its fees: the receipt's fee line shows
+  // them paid, so that its lines add up to its paid totals (which always
+  // hold the fees).
+  if (invoice != nullptr && invoice->Status() == isPaid && invoice->OverdueFees() > 0) {
+    m_state.items.front().Paid = invoice->OverdueFees();
+  }
   m_state.itemCursor = 0;
   m_state.openInvoice = true;
   return frReportInvoice;

@@ -112,7 +112,8 @@ public:
                                     std::vector<TSearchTermPair> searchTerms);
   TReport& StartMonthlyPrintout(const QString& templateText, int year);
   // The invoice printout set-up for the shown invoice: its lines (the
-  // overdue-fee line first when it has fees) become the prepared item list.
+  // overdue-fee line first when it has fees, shown paid on a paid invoice)
+  // become the prepared item list.
   // EndInvoicePrintout discards them after the preview or export.
   TReport& StartInvoicePrintout(const QString& templateText);
   void EndInvoicePrintout();

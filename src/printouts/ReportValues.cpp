@@ -38,6 +38,10 @@ TNameTable<TGetter> MakeTable(const std::pair<const char*, TGetter> (&entries)[N
 
 // Amounts and percentages as the printouts show them -----------------------------
 
+// Money is printed one way on every printout, grouped as the reader's
+// locale groups digits ("1 784,10" in Finnish): GroupedMoneyText and
+// GroupedDecimalText. The same texts fill the e-mail placeholders.
+
 QString PercentText(qint64 hundredths) {
   return ShortestNumberText(hundredths / 100.0);
 }
@@ -460,16 +464,16 @@ bool TPrintouts::VisitValue(const TVisit* visit, const QString& name, TReportVal
       value.SetInteger(visit->Paid());
       break;
     case voPayment:
-      value.SetText(MoneyText(payment));
+      value.SetText(GroupedMoneyText(payment));
       break;
     case voPaymentVATPercent:
       value.SetText(PercentText(visit->PaymentVAT()));
       break;
     case voVATlessPayment:
-      value.SetText(DecimalText(withoutVat / 100.0, 2));
+      value.SetText(GroupedDecimalText(withoutVat / 100.0, 2));
       break;
     case voPaymentVAT:
-      value.SetText(DecimalText((payment - withoutVat) / 100.0, 2));
+      value.SetText(GroupedDecimalText((payment - withoutVat) / 100.0, 2));
       break;
   }
   return true;
@@ -625,37 +629,37 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
       value.SetText(DateText(invoice->DueDate()));
       break;
     case inInvoiceTotalPayment:
-      value.SetText(MoneyText(invoice->OpenTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttTotalWithVAT) + fees));
       break;
     case inInvoiceTotalVAT:
-      value.SetText(MoneyText(invoice->OpenTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttOnlyVATAmount)));
       break;
     case inInvoiceVATlessTotalPayment:
-      value.SetText(MoneyText(invoice->OpenTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttTotalWithoutVAT)));
       break;
     case inInvoiceOriginalTotalPayment:
-      value.SetText(MoneyText(invoice->OriginalTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttTotalWithVAT) + fees));
       break;
     case inInvoiceOriginalTotalVAT:
-      value.SetText(MoneyText(invoice->OriginalTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttOnlyVATAmount)));
       break;
     case inInvoiceOriginalVATlessTotalPayment:
-      value.SetText(MoneyText(invoice->OriginalTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttTotalWithoutVAT)));
       break;
     case inInvoiceTotalPaid:
-      value.SetText(MoneyText(invoice->PaidTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttTotalWithVAT) + fees));
       break;
     case inInvoiceTotalVATPaid:
-      value.SetText(MoneyText(invoice->PaidTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttOnlyVATAmount)));
       break;
     case inInvoiceVATlessTotalPaid:
-      value.SetText(MoneyText(invoice->PaidTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttTotalWithoutVAT)));
       break;
     case inInvoiceReferenceNumber:
       value.SetText(invoice->ReferenceNumber());
       break;
     case inInvoiceOverdueFees:
-      value.SetText(MoneyText(fees));
+      value.SetText(GroupedMoneyText(fees));
       break;
     case inInvoiceVirtualBarcode:
     case inInvoiceVirtualBarcodeNoDueDate: {
@@ -709,25 +713,25 @@ bool TPrintouts::ItemValue(const QString& name, TReportValue& value) const {
       value.SetText(QString::number(item.Count));
       break;
     case itPaymentPerItem:
-      value.SetText(MoneyText(item.Unpaid));
+      value.SetText(GroupedMoneyText(item.Unpaid));
       break;
     case itOriginalPaymentPerItem:
-      value.SetText(MoneyText(item.Price));
+      value.SetText(GroupedMoneyText(item.Price));
       break;
     case itPaidPerItem:
-      value.SetText(MoneyText(item.Paid));
+      value.SetText(GroupedMoneyText(item.Paid));
       break;
     case itVATPercent:
       value.SetText(PercentText(item.VAT));
       break;
     case itTotalPayment:
-      value.SetText(MoneyText(count * item.Unpaid));
+      value.SetText(GroupedMoneyText(count * item.Unpaid));
       break;
     case itOriginalTotalPayment:
-      value.SetText(MoneyText(count * item.Price));
+      value.SetText(GroupedMoneyText(count * item.Price));
       break;
     case itTotalPaid:
-      value.SetText(MoneyText(count * item.Paid));
+      value.SetText(GroupedMoneyText(count * item.Paid));
       break;
   }
   return true;

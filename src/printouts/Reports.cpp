@@ -172,9 +172,12 @@ void LoadTemplate(TReport& report, const QString& text) {
   try {
     report.LoadFromStream(QByteArray::fromBase64(text.toLatin1()));
   } catch (const std::exception& e) {
-    ShowError(Msg("rsreportloadfailed"), ExceptionText(e));
+    throw ETemplateLoadError(
+        QStringLiteral("%1 (%2)").arg(Msg("rsreportloadfailed"), ExceptionText(e)));
   }
 }
+
+ETemplateLoadError::~ETemplateLoadError() = default;
 
 QString SaveTemplate(const TReport& report) {
   return report.SaveToXml();

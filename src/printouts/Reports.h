@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/KuvoError.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -93,12 +95,21 @@ private:
   TKuvoDatabase& m_database;
 };
 
+// A template text in an older engine's binary form, which this engine cannot
+// read: "Raportin lataus epäonnistui (reason)".
+class ETemplateLoadError : public EKuvoError {
+public:
+  using EKuvoError::EKuvoError;
+  ~ETemplateLoadError() override;
+};
+
 // Makes the report hold the definition of a template text: empty text
-// clears it; text beginning with "<" is read as the engine's XML document
-// (a failure propagates and the report keeps its previous definition); any
-// other text is the Base64 of an older engine's binary form, whose failure
-// is shown in the error box "Raportin lataus epäonnistui (reason)" while
-// the report keeps what it held and the caller goes on.
+// clears it; text beginning with "<" is read as the engine's XML document;
+// any other text is the Base64 of an older engine's binary form. A text that
+// cannot be read raises (ETemplateLoadError for the binary form) and the
+// report keeps its previous definition, so that the printout, e-mail or
+// design step that asked for it stops instead of going on with another
+// template's definition.
 void LoadTemplate(TReport& report, const QString& text);
 // The report's definition as the engine's XML document.
 QString SaveTemplate(const TReport& report);

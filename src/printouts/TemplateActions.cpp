@@ -74,7 +74,17 @@ bool TTemplateActions::Design(const QString& kind, int position) {
     return false;
   }
   TReport report;
-  LoadTemplate(report, m_reports.ReportData(kind, index));
+  try {
+    LoadTemplate(report, m_reports.ReportData(kind, index));
+  } catch (const ETemplateLoadError& error) {
+    // The designer can only start from an empty definition, and saving it
+    // replaces the stored text for good.
+    if (!UserInteraction().AskYesNo(QStringLiteral("Kuvo"),
+                                    Fmt(Msg("rsreplaceunreadabletemplate"), {error.Message()}))) {
+      return false;
+    }
+    report.Clear();
+  }
   // The designer offers the printouts' datasets for binding; they give no
   // rows while designing.
   for (const QString& name : PrintoutDatasetNames()) {

@@ -59,7 +59,9 @@ public:
   // Opens the template at the position in the designer and stores its
   // definition when the designer closes, unless the user chose not to save.
   // A built-in cannot be designed: "Mallipohjaa ei voi muokata. Luo kopio
-  // ensin." is shown instead. True when the template was stored.
+  // ensin." is shown instead. A template that cannot be read opens as an
+  // empty one only after a Yes to the question that says saving replaces
+  // it. True when the template was stored.
   bool Design(const QString& kind, int position);
 
 private:

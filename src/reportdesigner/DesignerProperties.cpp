@@ -149,6 +149,21 @@ void TDesignerProperties::AddLength(const QString& label, int value, bool negati
   m_form->addRow(label, box);
 }
 
+void TDesignerProperties::AddPoints(const QString& label, double value, const QString& key,
+                                    std::function<void(TReportDefinition&, double)> set) {
+  auto* box = new QDoubleSpinBox(m_content);
+  box->setRange(1, 96);
+  box->setDecimals(1);
+  box->setSingleStep(0.5);
+  box->setSuffix(QStringLiteral(" pt"));
+  box->setValue(value);
+  box->setKeyboardTracking(false);
+  connect(box, &QDoubleSpinBox::valueChanged, this, [this, label, key, set](double points) {
+    Edit(label, key, [set, points](TReportDefinition& d) { set(d, points); });
+  });
+  m_form->addRow(label, box);
+}
+
 void TDesignerProperties::AddLine(const QString& label, const QString& value, const QString& key,
                                   std::function<void(TReportDefinition&, const QString&)> set) {
   auto* edit = new QLineEdit(value, m_content);
@@ -392,6 +407,13 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
              [find](TReportDefinition& d, bool v) { find(d)->wordWrap = v; });
     AddCheck(tr("Kasvaa tekstin mukaan"), object.grow, key + QStringLiteral(" grow"),
              [find](TReportDefinition& d, bool v) { find(d)->grow = v; });
+    AddChoice(tr("Liian pitkä teksti"),
+              {tr("Jatkuu laatikon yli"), tr("Katkaistaan laatikon reunaan"),
+               tr("Pienennetään, sitten katkaistaan")},
+              object.fit, key + QStringLiteral(" fit"),
+              [find](TReportDefinition& d, int v) { find(d)->fit = static_cast<TTextFit>(v); });
+    AddPoints(tr("Pienin koko"), object.minSize, key + QStringLiteral(" minsize"),
+              [find](TReportDefinition& d, double v) { find(d)->minSize = v; });
     AddLength(tr("Sisämarginaali"), object.padding, false, key + QStringLiteral(" pad"),
               [find](TReportDefinition& d, int v) { find(d)->padding = v; });
   }

@@ -47,6 +47,9 @@ private:
   void AddHeading(const QString& text);
   void AddLength(const QString& label, int value, bool negative, const QString& key,
                  std::function<void(TReportDefinition&, int)> set);
+  // A size in points.
+  void AddPoints(const QString& label, double value, const QString& key,
+                 std::function<void(TReportDefinition&, double)> set);
   void AddLine(const QString& label, const QString& value, const QString& key,
                std::function<void(TReportDefinition&, const QString&)> set);
   QPlainTextEdit* AddMemo(const QString& label, const QString& value, const QString& key,

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,13 +200,35 @@ QRect TReportPreview::ScreenArea(QWidget* parent) {
   return QRect(0, 0, 1280, 800);
 }
 
-bool TReportPreview::Preview(TReport& report, QWidget* parent) {
+bool TReportPreview::Preview(TReport& report, QWidget* parent, const QString& saveName) {
   if (!report.Prepare()) {
     return false;
   }
   TReportPreview preview(report.Prepared(), parent);
+  preview.SetSaveName(saveName);
   preview.exec();
   return true;
+}
+
+void TReportPreview::SetSaveName(const QString& name) {
+  m_saveName = name;
+}
+
+QString TReportPreview::SavePath() const {
+  QString name = m_saveName.trimmed();
+  if (name.isEmpty()) {
+    name = m_report.title.trimmed();
+  }
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    name = tr("Tuloste");
+  }
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QDir::homePath();
+  }
+  return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
 QString TReportPreview::SaveDialogFilters() {
@@ -340,8 +364,8 @@ void TReportPreview::Print() { PrintReportWithDialog(m_report, m_view->CurrentPa
 
 void TReportPreview::Save() {
   QString selected;
-  const QString fileName = QFileDialog::getSaveFileName(
-      this, tr("Tallenna tiedostoon"), m_report.title, SaveDialogFilters(), &selected);
+  const QString fileName = QFileDialog::getSaveFileName(this, tr("Tallenna tiedostoon"), SavePath(),
+                                                        SaveDialogFilters(), &selected);
   if (!fileName.isEmpty()) {
     SaveToFile(fileName, selected);
   }

@@ -29,8 +29,18 @@ public:
   // Prepares the report and shows its pages in a modal preview window.
   // False when the preparation fails (the reason is the report's
   // PrepareError; nothing is shown). Exceptions from the program's
-  // callbacks propagate.
-  static bool Preview(TReport& report, QWidget* parent = nullptr);
+  // callbacks propagate. saveName is the file name "Tallenna" offers
+  // (without folder and extension); empty: the report's title.
+  static bool Preview(TReport& report, QWidget* parent = nullptr,
+                      const QString& saveName = QString());
+
+  // The name "Tallenna" offers; empty gives the report's title, or
+  // "Tuloste" for a report without one.
+  void SetSaveName(const QString& name);
+  // The file the save dialog starts with: the name as a PDF file in the
+  // user's documents folder (the home folder when there is none). Path
+  // separators in the name become "_".
+  QString SavePath() const;
 
   // The save dialog's filter list: "Adobe Acrobat PDF  (*.pdf)" first, then
   // the text, HTML and CSV filters, separated by ";;".
@@ -77,6 +87,7 @@ private:
   QToolButton* m_previousButton = nullptr;
   QToolButton* m_nextButton = nullptr;
   QToolButton* m_lastButton = nullptr;
+  QString m_saveName;
   std::vector<TPreviewHighlight> m_hits;
   int m_currentHit = -1;
   QString m_searchedText;

@@ -513,7 +513,7 @@ bool ToNumber(const TReportValue& value, TDecimal& number) {
       if (value.AsText().trimmed().isEmpty()) {
         return false;
       }
-      if (TDecimal::Parse(value.AsText(), number)) {
+      if (TDecimal::ParseText(value.AsText(), number)) {
         return true;
       }
       EvalFail(QString(RptTr("\"%1\" ei ole luku")).arg(value.AsText()));
@@ -569,7 +569,7 @@ bool NumberOf(const TReportValue& value, TDecimal& number) {
   if (IsNumeric(value)) {
     return ToNumber(value, number);
   }
-  return value.Kind() == TReportValue::rvText && TDecimal::Parse(value.AsText(), number);
+  return value.Kind() == TReportValue::rvText && TDecimal::ParseText(value.AsText(), number);
 }
 
 int CompareValues(const TReportValue& a, const TReportValue& b) {
@@ -697,11 +697,14 @@ TReportValue EvaluateCall(const TExpressionNode& node, TReportValueSource& sourc
         return TReportValue();
       }
       const int decimals = IntegerArgument(arg(1), 0, TDecimal::kMaxScale);
-      const bool grouping = node.args.size() > 2 && Truth(arg(2));
+      // Grouped as the program's other printed amounts: not in a locale
+      // whose number options leave digit groups out (QLocale::c()).
       const QLocale locale;
-      return TReportValue::Text(number.ToFixed(decimals, locale.decimalPoint().front(),
-                                               grouping ? locale.groupSeparator().front()
-                                                        : QChar()));
+      const bool grouping = node.args.size() > 2 && Truth(arg(2)) &&
+                            !locale.numberOptions().testFlag(QLocale::OmitGroupSeparator);
+      return TReportValue::Text(
+          number.ToFixed(decimals, locale.decimalPoint().front(),
+                         grouping ? locale.groupSeparator().front() : QChar()));
     }
     case fnFormatDate: {
       const TReportValue value = arg(0);

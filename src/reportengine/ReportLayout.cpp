@@ -34,28 +34,49 @@ double AlignOffset(THorzAlign align, double free) {
   return align == haLeft ? 0.0 : align == haCenter ? free / 2.0 : free;
 }
 
+// A text object's font at one size: the style it prints with and the
+// metrics it is measured with.
+struct TTextFace {
+  QFont font;
+  std::unique_ptr<QFontMetricsF> metrics;
+  int style = -1;
+  double size = 0.0;        // points
+  double lineHeight = 0.0;  // model units
+  double ascent = 0.0;      // model units
+};
+
 // What never changes between outputs of one object: its compiled text and
-// the styles and font metrics it prints with.
+// the styles and font it prints with (texts and barcodes: at its own size).
 struct TObjectPrep {
   TReportTextTemplate text;
-  int textStyle = -1;
+  const TTextFace* face = nullptr;
   int fillStyle = -1;
   int frameStyle = -1;
   int lineStyle = -1;
-  double lineHeight = 0.0;  // model units
-  std::shared_ptr<QFontMetricsF> metrics;
-  QFont font;
 };
 
 struct TTextLine {
   QString text;
   double width = 0.0;  // model units
+  // A line printed smaller than its object to fit the box's width, on the
+  // object's line pitch and baseline (so that the lines of neighbouring
+  // columns stay level); nullptr: the object's face.
+  const TTextFace* face = nullptr;
 };
+
+// Shrinking texts try sizes this far apart (points).
+constexpr double kShrinkStep = 0.25;
+// Measured lengths that differ by less than this (model units) are equal.
+constexpr double kFitTolerance = 0.05;
+const QChar kEllipsis(0x2026);
 
 // One object of one band instance, measured.
 struct TObjectInstance {
   const TReportObject* def = nullptr;
   const TObjectPrep* prep = nullptr;
+  // Texts: the face the text prints with (smaller than the object's own
+  // when it shrank to fit).
+  const TTextFace* face = nullptr;
   std::uint16_t index = 0;
   bool visible = true;
   int x = 0;
@@ -76,7 +97,7 @@ struct TObjectInstance {
   int Top() const { return std::min(y, y + h); }
   int Bottom() const { return std::max(y, y + h); }
   double ContentHeight(size_t lineCount) const {
-    return static_cast<double>(lineCount) * prep->lineHeight + 2.0 * def->padding;
+    return static_cast<double>(lineCount) * face->lineHeight + 2.0 * def->padding;
   }
   double TextOffset() const {
     if (continued || def->valign == vaTop) {
@@ -89,7 +110,7 @@ struct TObjectInstance {
     return def->valign == vaCenter ? free / 2.0 : free;
   }
   double LineTop(size_t line) const {
-    return y + def->padding + TextOffset() + static_cast<double>(line) * prep->lineHeight;
+    return y + def->padding + TextOffset() + static_cast<double>(line) * face->lineHeight;
   }
 };
 
@@ -154,6 +175,7 @@ private:
   // Preparation.
   void Prepare();
   void PrepareObject(const TReportObject& object);
+  const TTextFace* Face(const TReportObject& object, double size);
   int TextStyle(const TReportFontSpec& font, const QColor& color, double ascent);
   int LineStyle(const QColor& color, int width);
   int AddStyle(const QString& key, const TPreparedStyle& style);
@@ -163,6 +185,9 @@ private:
   void RunData(const TReportBand& band);
   TBandInstance Evaluate(const TReportBand& band);
   void Measure(TObjectInstance& object, const QString& text);
+  std::vector<TTextLine> Wrap(const TReportObject& def, const TTextFace& face, QString text,
+                              bool& hasPlaceholder) const;
+  void Fit(TObjectInstance& object, const QString& text);
   void Grow(TBandInstance& instance) const;
   int StoreImage(const QImage& image);
   int StoreBarcode(const QString& type, const QString& data, QString& error);
@@ -190,7 +215,7 @@ private:
   // Keeping bands together.
   void BeginKeep();
   void EndKeep();
-  bool RollBackKeep();
+  bool RollBackKeep(int pendingHeight);
 
   const TReportLayoutInput& m_in;
   const TReportDefinition& m_def;
@@ -201,6 +226,9 @@ private:
   TReportTextTemplate::TOptions m_textOptions;
 
   std::unordered_map<const TReportObject*, TObjectPrep> m_prep;
+  // Text faces by their style (a style is one font at one size in one
+  // colour).
+  std::unordered_map<int, std::unique_ptr<TTextFace>> m_faces;
   QHash<const TReportBand*, int> m_bandIndex;
   QHash<QString, int> m_styleIndex;
   QHash<qint64, int> m_imageIndex;
@@ -316,14 +344,28 @@ int TLayoutEngine::LineStyle(const QColor& color, int width) {
   return AddStyle(QStringLiteral("l|%1|%2").arg(color.name(QColor::HexArgb)).arg(width), style);
 }
 
+const TTextFace* TLayoutEngine::Face(const TReportObject& object, double size) {
+  TReportFontSpec spec = object.font;
+  spec.size = size;
+  auto face = std::make_unique<TTextFace>();
+  face->font = ReportFont(spec);
+  face->metrics = std::make_unique<QFontMetricsF>(face->font, MeasureDevice());
+  face->size = size;
+  face->lineHeight = MeasureToUnits(face->metrics->lineSpacing());
+  face->ascent = MeasureToUnits(face->metrics->ascent());
+  face->style = TextStyle(spec, object.color, face->ascent);
+  std::unique_ptr<TTextFace>& slot = m_faces[face->style];
+  if (!slot) {
+    slot = std::move(face);
+  }
+  return slot.get();
+}
+
 void TLayoutEngine::PrepareObject(const TReportObject& object) {
   TObjectPrep prep;
   if (object.kind == okText || object.kind == okBarcode) {
     prep.text = TReportTextTemplate(object.text);
-    prep.font = ReportFont(object.font);
-    prep.metrics = std::make_shared<QFontMetricsF>(prep.font, MeasureDevice());
-    prep.lineHeight = MeasureToUnits(prep.metrics->lineSpacing());
-    prep.textStyle = TextStyle(object.font, object.color, MeasureToUnits(prep.metrics->ascent()));
+    prep.face = Face(object, object.font.size);
   }
   if (object.background.isValid() && object.background.alpha() > 0) {
     prep.fillStyle = LineStyle(object.background, 0);
@@ -469,6 +511,7 @@ TBandInstance TLayoutEngine::Evaluate(const TReportBand& band) {
     TObjectInstance object;
     object.def = &def;
     object.prep = &m_prep.at(&def);
+    object.face = object.prep->face;
     object.index = index++;
     object.x = def.x;
     object.y = def.y;
@@ -530,47 +573,127 @@ TBandInstance TLayoutEngine::Evaluate(const TReportBand& band) {
 
 void TLayoutEngine::Measure(TObjectInstance& object, const QString& text) {
   const TReportObject& def = *object.def;
-  const TObjectPrep& prep = *object.prep;
-  const double innerWidth = std::max(1, def.width - 2 * def.padding);
-  const double innerPixels = UnitsToMeasure(innerWidth);
-  if (!text.isEmpty()) {
-    const QStringList paragraphs =
-        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
-            ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                  .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                  .split(QLatin1Char('\n'))
-            : QStringList{text};
-    for (QString paragraph : paragraphs) {
-      paragraph.replace(QLatin1Char('\t'), QLatin1Char(' '));
-      const bool marks =
-          paragraph.contains(kPageNumberMark) || paragraph.contains(kPageCountMark);
-      object.hasPlaceholder = object.hasPlaceholder || marks;
-      // Page marks are measured where they are placed; their lines do not
-      // wrap.
-      const double pixels = marks ? 0.0 : prep.metrics->horizontalAdvance(paragraph);
-      if (marks || !def.wordWrap || pixels <= innerPixels) {
-        object.lines.push_back({paragraph, MeasureToUnits(pixels)});
-        continue;
-      }
-      QTextLayout layout(paragraph, prep.font, MeasureDevice());
-      QTextOption option;
-      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      option.setUseDesignMetrics(true);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(innerPixels);
-        QString part = paragraph.mid(line.textStart(), line.textLength());
-        while (!part.isEmpty() && part.back().isSpace()) {
-          part.chop(1);
-        }
-        object.lines.push_back({part, MeasureToUnits(line.naturalTextWidth())});
-      }
-      layout.endLayout();
-    }
+  object.lines = Wrap(def, *object.face, text, object.hasPlaceholder);
+  if (def.fit != tfOverflow) {
+    Fit(object, text);
   }
   if (def.grow) {
     object.h = std::max(object.h, Ceil(object.ContentHeight(object.lines.size())));
+  }
+}
+
+// The text's lines at the face, wrapped to the box's inner width when the
+// object wraps; the paragraphs' line breaks are kept.
+std::vector<TTextLine> TLayoutEngine::Wrap(const TReportObject& def, const TTextFace& face,
+                                           QString text, bool& hasPlaceholder) const {
+  std::vector<TTextLine> lines;
+  if (text.isEmpty()) {
+    return lines;
+  }
+  const double innerPixels = UnitsToMeasure(std::max(1, def.width - 2 * def.padding));
+  const QStringList paragraphs =
+      text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))
+          ? text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                .split(QLatin1Char('\n'))
+          : QStringList{text};
+  for (QString paragraph : paragraphs) {
+    paragraph.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const bool marks = paragraph.contains(kPageNumberMark) || paragraph.contains(kPageCountMark);
+    hasPlaceholder = hasPlaceholder || marks;
+    // Page marks are measured where they are placed; their lines do not
+    // wrap.
+    const double pixels = marks ? 0.0 : face.metrics->horizontalAdvance(paragraph);
+    if (marks || !def.wordWrap || pixels <= innerPixels) {
+      lines.push_back({paragraph, MeasureToUnits(pixels)});
+      continue;
+    }
+    QTextLayout layout(paragraph, face.font, MeasureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(innerPixels);
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (!part.isEmpty() && part.back().isSpace()) {
+        part.chop(1);
+      }
+      lines.push_back({part, MeasureToUnits(line.naturalTextWidth())});
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+// A text that must stay inside its box: shrinking, it prints smaller until
+// its lines fit the box's height (all of them, when the box does not grow)
+// and each line its width, to the least size; what still does not fit is
+// cut at the box, the last line shown or the cut line ending with an
+// ellipsis. A box lower than one line still shows its first line.
+void TLayoutEngine::Fit(TObjectInstance& object, const QString& text) {
+  const TReportObject& def = *object.def;
+  const double innerWidth = std::max(1, def.width - 2 * def.padding);
+  const double innerHeight = def.height - 2.0 * def.padding;
+  const bool shrink = def.fit == tfShrink;
+  const double least = std::min(def.minSize, def.font.size);
+  const auto fitsHeight = [&](const TObjectInstance& candidate) {
+    return def.grow || static_cast<double>(candidate.lines.size()) * candidate.face->lineHeight <=
+                           innerHeight + kFitTolerance;
+  };
+  double size = def.font.size;
+  while (shrink && size > least && !fitsHeight(object)) {
+    size = std::max(least, size - kShrinkStep);
+    object.face = Face(def, size);
+    object.lines = Wrap(def, *object.face, text, object.hasPlaceholder);
+  }
+  const auto widthAt = [](const TTextFace& face, const QString& line) {
+    return MeasureToUnits(face.metrics->horizontalAdvance(line));
+  };
+  // Cuts the line to the width, ending it with an ellipsis; forced, the
+  // ellipsis is added even when the line fits (lines were left out after
+  // it).
+  const auto cut = [&](TTextLine& line, const TTextFace& face, bool force) {
+    const QString marked = force ? line.text + kEllipsis : line.text;
+    line.text = widthAt(face, marked) <= innerWidth + kFitTolerance
+                    ? marked
+                    : face.metrics->elidedText(marked, Qt::ElideRight, UnitsToMeasure(innerWidth));
+    line.width = widthAt(face, line.text);
+  };
+  if (!fitsHeight(object)) {
+    const auto shown = std::max<size_t>(
+        1, static_cast<size_t>((innerHeight + kFitTolerance) / object.face->lineHeight));
+    if (object.lines.size() > shown) {
+      object.lines.resize(shown);
+      cut(object.lines.back(), *object.face, true);
+    }
+  }
+  for (TTextLine& line : object.lines) {
+    if (line.width <= innerWidth + kFitTolerance || line.text.contains(kPageNumberMark) ||
+        line.text.contains(kPageCountMark)) {
+      continue;
+    }
+    const TTextFace* face = object.face;
+    if (shrink) {
+      // The width is nearly proportional to the size: start from the size
+      // that should just fit and step down from there.
+      double lineSize =
+          std::floor(face->size * innerWidth / line.width / kShrinkStep) * kShrinkStep;
+      lineSize = std::clamp(lineSize, least, face->size);
+      for (;;) {
+        face = Face(def, lineSize);
+        if (widthAt(*face, line.text) <= innerWidth + kFitTolerance || lineSize <= least) {
+          break;
+        }
+        lineSize = std::max(least, lineSize - kShrinkStep);
+      }
+      line.face = face == object.face ? nullptr : face;
+      line.width = widthAt(*face, line.text);
+    }
+    if (line.width > innerWidth + kFitTolerance) {
+      cut(line, *face, false);
+    }
   }
 }
 
@@ -748,7 +871,7 @@ void TLayoutEngine::Place(TBandInstance instance) {
       m_pageHasBody = true;
       return;
     }
-    if (RollBackKeep()) {
+    if (RollBackKeep(instance.height)) {
       continue;
     }
     if (instance.band->allowSplit || !m_pageHasBody) {
@@ -783,7 +906,7 @@ void TLayoutEngine::Place(TBandInstance instance) {
 size_t TLayoutEngine::FittingLines(const TObjectInstance& object, int cut) const {
   size_t count = 0;
   while (count < object.lines.size() &&
-         object.LineTop(count) + object.prep->lineHeight <= cut + 0.5) {
+         object.LineTop(count) + object.face->lineHeight <= cut + 0.5) {
     ++count;
   }
   return count;
@@ -959,7 +1082,7 @@ TPreparedItem TLayoutEngine::Item(TPreparedItemKind kind, const TObjectInstance&
 }
 
 double TLayoutEngine::TextWidth(const TObjectInstance& object, const QString& text) const {
-  return MeasureToUnits(object.prep->metrics->horizontalAdvance(text));
+  return MeasureToUnits(object.face->metrics->horizontalAdvance(text));
 }
 
 void TLayoutEngine::EmitText(const TObjectInstance& object, std::uint32_t row, int left,
@@ -972,6 +1095,7 @@ void TLayoutEngine::EmitText(const TObjectInstance& object, std::uint32_t row, i
   for (size_t i = 0; i < object.lines.size(); ++i) {
     QString text = object.lines[i].text;
     double width = object.lines[i].width;
+    const TTextFace& face = object.lines[i].face ? *object.lines[i].face : *object.face;
     bool countMark = false;
     if (object.hasPlaceholder) {
       text.replace(kPageNumberMark, pageNumber);
@@ -982,17 +1106,18 @@ void TLayoutEngine::EmitText(const TObjectInstance& object, std::uint32_t row, i
       continue;
     }
     const double offset = AlignOffset(def.align, boxWidth - width);
+    // A smaller line keeps the object's baseline.
+    const double lineTop = top - object.y + object.LineTop(i) + object.face->ascent - face.ascent;
     TPreparedItem item = Item(pkText, object, row, Round(boxLeft + std::max(0.0, offset)),
-                              Round(top - object.y + object.LineTop(i)), Round(width),
-                              Round(object.prep->lineHeight));
+                              Round(lineTop), Round(width), Round(face.lineHeight));
     if (def.align != haLeft && offset < 0) {
       item.x = Round(boxLeft + offset);
     }
-    item.style = static_cast<std::uint16_t>(object.prep->textStyle);
+    item.style = static_cast<std::uint16_t>(face.style);
     item.ref = static_cast<std::int32_t>(page.texts.size());
     if (countMark) {
       m_fixups.push_back({static_cast<size_t>(m_page), page.items.size(), boxLeft, boxWidth,
-                          def.align, object.prep->textStyle});
+                          def.align, face.style});
     }
     page.texts.push_back(std::move(text));
     page.items.push_back(item);
@@ -1043,7 +1168,7 @@ void TLayoutEngine::Emit(const TBandInstance& instance, int top) {
           // A two-dimensional code carries no line of text under it.
           if (object.def->barcodeShowText &&
               !m_out.barcodes[static_cast<size_t>(object.barcode)].IsTwoDimensional()) {
-            const int textHeight = Round(prep.lineHeight);
+            const int textHeight = Round(prep.face->lineHeight);
             barHeight = std::max(1, object.h - textHeight);
             const QString& text = m_out.barcodes[static_cast<size_t>(object.barcode)].text;
             const double width = TextWidth(object, text);
@@ -1052,7 +1177,7 @@ void TLayoutEngine::Emit(const TBandInstance& instance, int top) {
                      Round(width), textHeight);
             item.ref = static_cast<std::int32_t>(page.texts.size());
             page.texts.push_back(text);
-            push(item, prep.textStyle, item.ref);
+            push(item, prep.face->style, item.ref);
           }
           push(Item(pkBarcode, object, 0, x, y, object.w, barHeight), prep.lineStyle,
                object.barcode);
@@ -1091,7 +1216,8 @@ void TLayoutEngine::ApplyPageCount() {
 //
 // A keep group marks where it began on its page. When a band of the group
 // does not fit and the group did not begin at the top of the page, what the
-// group placed is taken off the page and placed again on a new one. A group
+// group placed is taken off the page and placed again on a new one, unless
+// what it placed with that band would not fit on a new page either. A group
 // that has once moved or spread over a page break stays where it is.
 
 void TLayoutEngine::BeginKeep() {
@@ -1121,8 +1247,11 @@ void TLayoutEngine::EndKeep() {
   }
 }
 
-bool TLayoutEngine::RollBackKeep() {
-  if (!m_keep.live || m_keep.page != m_page || m_keep.y <= m_bodyTop) {
+bool TLayoutEngine::RollBackKeep(int pendingHeight) {
+  // A group that would not fit on a fresh page either stays where it is:
+  // moving it would only leave this page empty below the group's start.
+  const bool fitsFreshPage = m_y - m_keep.y + pendingHeight <= m_bodyBottom - m_bodyTop;
+  if (!m_keep.live || m_keep.page != m_page || m_keep.y <= m_bodyTop || !fitsFreshPage) {
     m_keep.live = false;
     return false;
   }

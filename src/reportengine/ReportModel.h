@@ -43,6 +43,12 @@ enum TPictureScale { psFit, psStretch, psCenter };
 
 enum TFrameSide { fsLeft = 1, fsTop = 2, fsRight = 4, fsBottom = 8, fsAll = 15 };
 
+// What a text does that does not fit its box: it runs over the box (the
+// default, nothing is lost), is cut at the box with an ellipsis, or prints
+// smaller down to a least size and is cut there. Boxes of fixed forms (a
+// bank transfer form) cut or shrink, so that nothing prints over a rule.
+enum TTextFit { tfOverflow, tfClip, tfShrink };
+
 struct TReportFontSpec {
   QString family = QStringLiteral("DejaVu Sans");
   double size = 10.0;  // points
@@ -72,6 +78,9 @@ struct TReportObject {
   TVertAlign valign = vaTop;
   bool wordWrap = true;
   bool grow = false;     // the box grows with its content (never shrinks)
+  // A text that does not fit: with grow only its lines' width counts.
+  TTextFit fit = tfOverflow;
+  double minSize = 6.0;  // points: the least size of a shrinking text
   bool stretch = false;  // the box reaches down to the band's bottom when it grows
   int padding = 5;       // inside the frame, on all four sides
   int frameSides = 0;    // TFrameSide bits

@@ -94,6 +94,22 @@ QString Digits(Int128 magnitude, int scale, QChar point, QChar group) {
 TDecimal::TDecimal(qint64 mantissa, int scale) : m_mantissa(mantissa), m_scale(scale) {}
 
 bool TDecimal::Parse(const QString& text, TDecimal& value) {
+  return ParseGrouped(text, QChar(), value);
+}
+
+bool TDecimal::ParseText(const QString& text, TDecimal& value) {
+  const QLocale locale;
+  const QString group = locale.groupSeparator();
+  QChar punctuation;
+  if (group.size() == 1 &&
+      (group.front() == QLatin1Char(',') || group.front() == QLatin1Char('.')) &&
+      locale.decimalPoint() != group) {
+    punctuation = group.front();
+  }
+  return ParseGrouped(text, punctuation, value);
+}
+
+bool TDecimal::ParseGrouped(const QString& text, QChar group, TDecimal& value) {
   Int128 mantissa = 0;
   int scale = 0;
   bool negative = false;
@@ -116,6 +132,8 @@ bool TDecimal::Parse(const QString& text, TDecimal& value) {
       if (point) {
         ++scale;
       }
+    } else if (!group.isNull() && c == group && !point && digits) {
+      continue;
     } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
       point = true;
     } else if ((c == QLatin1Char(' ') || c == QChar(0xA0) || c == QChar(0x202F)) && !point &&

@@ -23,6 +23,10 @@ public:
   // Reads "-12", "12.5" or "12,5" (blanks and no-break spaces between digit
   // groups allowed); false for anything else, including empty text.
   static bool Parse(const QString& text, TDecimal& value);
+  // Reads a number as a printed text shows it: as Parse, and where the
+  // default locale groups digits with a comma or a full stop ("1,784.10"),
+  // that character groups digits before the point instead of being one.
+  static bool ParseText(const QString& text, TDecimal& value);
 
   // True with the value when the number has no fraction.
   bool IsInteger(qint64* value = nullptr) const;
@@ -42,6 +46,9 @@ public:
   QString ToFixed(int decimals, QChar point, QChar group = QChar()) const;
 
 private:
+  // Parse with a further character that groups digits before the point.
+  static bool ParseGrouped(const QString& text, QChar group, TDecimal& value);
+
   qint64 m_mantissa = 0;
   int m_scale = 0;
 };

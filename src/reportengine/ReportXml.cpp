@@ -79,6 +79,18 @@ const char* ScaleText(TPictureScale scale) {
   return "fit";
 }
 
+const char* FitText(TTextFit fit) {
+  switch (fit) {
+    case tfClip:
+      return "clip";
+    case tfShrink:
+      return "shrink";
+    case tfOverflow:
+      break;
+  }
+  return "overflow";
+}
+
 QString PictureData(const QImage& picture) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -452,6 +464,9 @@ private:
         static_cast<TVertAlign>(attributes.Choice("valign", {"top", "center", "bottom"}, vaTop));
     object.wordWrap = attributes.Boolean("wrap", true);
     object.grow = attributes.Boolean("grow", false);
+    object.fit =
+        static_cast<TTextFit>(attributes.Choice("fit", {"overflow", "clip", "shrink"}, tfOverflow));
+    object.minSize = attributes.Number("minSize", object.minSize, 1.0, 400.0);
     object.stretch = attributes.Boolean("stretch", false);
     object.padding = attributes.Length("padding", object.padding);
     object.frameSides = attributes.Frame("frame", 0);
@@ -636,6 +651,10 @@ private:
     Attr("valign", QLatin1String(VAlignText(object.valign)), QStringLiteral("top"));
     Flag("wrap", object.wordWrap, true);
     Flag("grow", object.grow, false);
+    Attr("fit", QLatin1String(FitText(object.fit)), QStringLiteral("overflow"));
+    if (object.minSize != defaults.minSize) {
+      m_xml.writeAttribute(QStringLiteral("minSize"), QString::number(object.minSize, 'g', 6));
+    }
     Flag("stretch", object.stretch, false);
     Length("padding", object.padding, defaults.padding);
     Attr("frame", FrameText(object.frameSides), QString());

@@ -1,35 +1,60 @@
 #include "storage/PerformanceIndices.h"
 
+#include "foundation/DateTime.h"
 #include "storage/KuvoDatabase.h"
+
+#include <vector>
 
 namespace {
 
 struct TExtraIndex {
-  const char* name;
-  const char* table;
-  const char* columns;
+  QString name;
+  QString table;
+  QString columns;
 };
 
-constexpr TExtraIndex kExtraIndices[] = {
-    {"VisitClientIDDeletedDate", "Visit", "ClientID, Deleted, Date"},
-    {"ClientGuardianID", "Client", "GuardianID"},
-    {"InvoiceItemVisitID", "InvoiceItem", "VisitID"},
-    // The invoice search by status (with the list's date order) and the
-    // payment import's look-up by the reference without its blanks.
-    {"InvoiceStatusCreateDate", "Invoice", "Status, CreateDate"},
-    {"InvoiceReferenceDigits", "Invoice", "REPLACE(ReferenceNumber, ' ', '')"},
-    // The monthly figures: visits by the day they were paid (covering the
-    // columns the figures add up) and clients by the day they were added.
-    {"VisitPaidDay", "Visit", "IFNULL(PaidDate, Date), Deleted, Paid, PaymentVAT"},
-    {"ClientCreateDate", "Client", "CreateDate, Deleted"},
+// Indices that earlier versions made and nothing uses any more; each one
+// only slows the writes of its table.
+constexpr const char* kDroppedIndices[] = {
+    // Indexed IFNULL(PaidDate, Date), which does not date a visit saved with
+    // the empty paid date.
+    "VisitPaidDay",
 };
+
+std::vector<TExtraIndex> ExtraIndices() {
+  return {
+      {"VisitClientIDDeletedDate", "Visit", "ClientID, Deleted, Date"},
+      {"ClientGuardianID", "Client", "GuardianID"},
+      {"InvoiceItemVisitID", "InvoiceItem", "VisitID"},
+      // The invoice search by status (with the list's date order) and the
+      // payment import's look-up by the reference without its blanks.
+      {"InvoiceStatusCreateDate", "Invoice", "Status, CreateDate"},
+      {"InvoiceReferenceDigits", "Invoice", "REPLACE(ReferenceNumber, ' ', '')"},
+      // The monthly figures: visits by the day they were paid (covering the
+      // columns the figures add up) and clients by the day they were added.
+      // The engine uses an expression index only for a statement with the
+      // very same expression.
+      {"VisitPaidOrVisitDay", "Visit", VisitPaidDayExpression() + ", Deleted, Paid, PaymentVAT"},
+      {"ClientCreateDate", "Client", "CreateDate, Deleted"},
+  };
+}
 
 }  // namespace
 
+QString VisitPaidDayExpression() {
+  // A visit saved without a paid date holds the stored form of the empty
+  // date (or an empty text) instead of NULL; both count as no paid date.
+  return QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), '") + DateToDb(TDateTime()) +
+         QStringLiteral("'), Date)");
+}
+
 void CreatePerformanceIndices(TKuvoDatabase& database) {
-  for (const TExtraIndex& index : kExtraIndices) {
-    database.Exec(QStringLiteral("create index if not exists ") + QLatin1String(index.name) +
-                  QStringLiteral(" on ") + QLatin1String(index.table) + QLatin1Char('(') +
-                  QLatin1String(index.columns) + QStringLiteral(");"));
+  for (const char* name : kDroppedIndices) {
+    database.Exec(QStringLiteral("drop index if exists ") + QLatin1String(name) + QLatin1Char(';'));
+  }
+  for (const TExtraIndex& index : ExtraIndices()) {
+    database.Exec(QStringLiteral("create index if not exists ") + index.name +
+                  QStringLiteral(" on ") + index.table + QLatin1Char('(') + index.columns +
+                  QStringLiteral(");"));
   }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,58 @@ TEST(SmtpSender, MessageAsReceived) {
   EXPECT_EQ(S(attachment.value("filename").toString()), "Lasku_42.pdf");
   EXPECT_EQ(S(attachment.value("encoding").toString()), "base64");
   EXPECT_EQ(Payload(attachment), bytes);
+}
+
+/// Display names with characters that mean something in an address header
+/// (a comma, colon, semicolon, quote, parentheses, full stop, "@",
+/// backslash) or letters outside ASCII reach a mail program as written:
+/// Python's parser reads each From and To back as one mailbox with the same
+/// name and address, without defects. The sender name is taken as typed in
+/// the settings; a recipient name with a semicolon is typed quoted, as the
+/// recipient field splits at semicolons outside quotes.
+TEST(SmtpSender, DisplayNamesReadBackAsWritten) {
+  const struct {
+    const char* name;
+    const char* typedRecipient;  // the recipient field's entry, when not "name <address>"
+  } cases[] = {
+      {"T:mi Fysio Virtanen, Tampere", nullptr},
+      {"Virtanen, Matti", nullptr},
+      {"Korhonen; Pekka", R"("Korhonen; Pekka" <to@x.fi>)"},
+      {R"(Fysio "Kunto" Oy)", nullptr},
+      {R"(Fysio "Kunto" Oy)", R"("Fysio \"Kunto\" Oy" <to@x.fi>)"},
+      {"Hieronta (Kallio) Oy", nullptr},
+      {"Dr. Aino Salo", nullptr},
+      {"aino@kallio.fi", nullptr},
+      {R"(Back\slash Oy)", nullptr},
+      {"Matti Virtanen", nullptr},
+      {"Åsa Öberg, Ålands Fysio", nullptr},
+      {"Äijälä: \"Terapia\" (Oy); Ä.", R"("Äijälä: \"Terapia\" (Oy); Ä." <to@x.fi>)"},
+  };
+  TSmtpTestServer server({});
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    SCOPED_TRACE(c.name);
+    TSmtpSettings settings = Settings(server.Port(), ssNone);
+    settings.senderName = name;
+    TEmailMessage message = Message();
+    message.sender = SenderField(settings.senderName, settings.senderAddress);
+    message.recipients = c.typedRecipient != nullptr ? QString::fromUtf8(c.typedRecipient)
+                                                     : name + QStringLiteral(" <to@x.fi>");
+    message.copies.clear();
+    message.blindCopies.clear();
+    const TSendResult result = TSmtpSender(settings).Send(message);
+    ASSERT_EQ(result.outcome, soSent) << S(result.detail);
+    const QJsonObject parsed = Parsed(server.Messages().constLast());
+    EXPECT_EQ(parsed.value("defects").toArray().size(), 0)
+        << S(QString::fromUtf8(QJsonDocument(parsed.value("defects").toArray()).toJson()));
+    const QJsonObject addresses = parsed.value("addresses").toObject();
+    EXPECT_EQ(addresses.value("From").toArray(),
+              (QJsonArray{QJsonArray{name, QStringLiteral("t@terapia.fi")}}));
+    EXPECT_EQ(addresses.value("To").toArray(),
+              (QJsonArray{QJsonArray{name, QStringLiteral("to@x.fi")}}));
+    EXPECT_EQ(server.Messages().constLast().value("to").toArray(), QJsonArray{"to@x.fi"});
+  }
+  EXPECT_EQ(server.Messages().size(), static_cast<qsizetype>(std::size(cases)));
 }
 
 /// Refusals and broken connections give the login or sending message with

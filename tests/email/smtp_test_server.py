@@ -11,8 +11,9 @@ file, flushed at once, so the test can read it while the server runs:
                "login": "user" or null, "parsed": {...}}}
 
 "parsed" is the message as Python's own e-mail parser reads it: the decoded
-headers, every leaf part with its type, parameters, file name, transfer
-encoding and decoded bytes (Base64), and the defects the parser found.
+headers, the mailboxes of From, To and Cc as [display name, address] pairs,
+every leaf part with its type, parameters, file name, transfer encoding and
+decoded bytes (Base64), and the defects the parser found.
 
 AUTH is logged with its mechanism only. The server runs until it is killed.
 """
@@ -56,8 +57,17 @@ def parse(content):
             "encoding": part.get("Content-Transfer-Encoding"),
             "payload": base64.b64encode(part.get_payload(decode=True)).decode("ascii"),
         })
+    addresses = {}
+    for name in ("From", "To", "Cc"):
+        header = message[name]
+        if header is None:
+            continue
+        defects += [str(d) for d in header.defects]
+        addresses[name] = [[address.display_name, address.addr_spec]
+                           for address in header.addresses]
     return {
         "headers": {name: str(value) for name, value in message.items()},
+        "addresses": addresses,
         "parts": parts,
         "defects": defects,
     }

@@ -217,6 +217,29 @@ TEST_F(InvoiceEmail, FailuresLeaveTheInvoiceUnsent) {
   EXPECT_TRUE(server.Messages().isEmpty());
 }
 
+/// A template of an older engine's binary form stops the e-mail with the
+/// load error: no PDF is made from the definition that was loaded before
+/// (here the receipt), nothing is sent and the invoice stays unsent.
+TEST_F(InvoiceEmail, UnreadableTemplateSendsNothing) {
+  ASSERT_TRUE(
+      PrepareInvoiceEmail(m_printouts, m_pages, m_settings, m_printouts.BuiltInText(brReceipt)));
+  int sends = 0;
+  const TInvoiceEmailSender send = [&sends](const TInvoiceEmail&) {
+    ++sends;
+    return true;
+  };
+  const QString oldForm = QString::fromLatin1(QByteArray("TPF0\x0bTfrReport").toBase64());
+  try {
+    Send(send, oldForm);
+    ADD_FAILURE() << "the e-mail went on";
+  } catch (const ETemplateLoadError& error) {
+    EXPECT_TRUE(error.Message().startsWith("Raportin lataus epäonnistui (")) << S(error.Message());
+  }
+  EXPECT_EQ(sends, 0);
+  EXPECT_EQ(Shown().Status(), isUnsent);
+  EXPECT_EQ(S(InvoiceColumn(m_invoiceId, "Status")), "0");
+}
+
 /// With the mail program as the send method, the program gets the whole
 /// "-compose" value as one argument even when the subject holds double
 /// quotes, no shell in between, and the invoice becomes sent once the

@@ -242,7 +242,8 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
 }
 
 /// Printing makes an unsent invoice sent (and saves it) even when the
-/// preview is closed without printing; other statuses stay. A printout
+/// preview is closed without printing; other statuses stay. The preview's
+/// save offers the name of "PDF-laskun tiedostonimi". A printout
 /// that cannot be prepared says so and changes nothing. The chooser's
 /// first user template (position 3) is the one printed.
 TEST_F(Page, PrintingSendsUnsentInvoices) {
@@ -254,9 +255,11 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
   const int reminded = AddInvoice(client, {AddVisit(client, 3000)}, isFirstReminder);
 
   QString printed;
+  QString offered;
   bool prepares = true;
-  DataPage().SetPreviewer([&](TReport& report, QWidget*) {
+  DataPage().SetPreviewer([&](TReport& report, QWidget*, const QString& saveName) {
     printed = SaveTemplate(report);
+    offered = saveName;
     return prepares;
   });
 
@@ -264,14 +267,19 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
   ChooseTemplate(3);
   EXPECT_TRUE(DataPage().ButtonPrintInvoiceClick());
   EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportReceipt)));
+  // The preview's save offers the name of the invoice's PDF file.
+  EXPECT_EQ(S(offered), S("Lasku_" + QString::number(Stored(unsent)->InvoiceNumber())));
   EXPECT_EQ(Stored(unsent)->Status(), isSent);
   EXPECT_EQ(DataPage().ComboBoxInvoiceStatus()->currentIndex(), isSent);
   EXPECT_EQ(S(DateToDb(Stored(unsent)->SendDate())), "2024-03-15 09:00:00");
 
   OpenInvoice(reminded);
+  m_form->Settings()->SetString(SettingKey::InvoicePDFFileName, "Lasku $invoiceno [Name]");
   ChooseTemplate(0);
   m_form->Action(maPrintInvoice)->trigger();
   EXPECT_EQ(S(printed), S(SaveTemplate(printouts.frReportInvoice)));
+  EXPECT_EQ(S(offered),
+            S("Lasku " + QString::number(Stored(reminded)->InvoiceNumber()) + " Virtanen, Aino"));
   EXPECT_EQ(Stored(reminded)->Status(), isFirstReminder);
 
   // Cancel in the chooser, then a report that cannot be prepared.

@@ -199,7 +199,8 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   const int first = AddInvoice(aino, {AddVisit(aino, 1000)});
   const int second = AddInvoice(eino, {AddVisit(eino, 2000)});
   int previews = 0;
-  DataPage().SetPreviewer([&previews](TReport&, QWidget*) { return ++previews > 0; });
+  DataPage().SetPreviewer(
+      [&previews](TReport&, QWidget*, const QString&) { return ++previews > 0; });
   SearchAll();
   SelectRow(second);
   ChooseTemplate(0);
@@ -232,7 +233,7 @@ TEST_F(Lists, ListPrintout) {
   const int last = AddInvoice(eino, {AddVisit(eino, 2000)});
   TPrintouts& printouts = *m_form->Printouts();
   TReport* printed = nullptr;
-  DataPage().SetPreviewer([&printed](TReport& report, QWidget*) {
+  DataPage().SetPreviewer([&printed](TReport& report, QWidget*, const QString&) {
     printed = &report;
     return report.Prepare();
   });

@@ -186,6 +186,10 @@ TEST_F(BankFileTable, SameInvoicesInEveryLocale) {
   AddInvoices();
   const QByteArray before = ReadFile(Path());
   TTempFolder folder;
+  // A Finnish practice: its results read the same whatever the locale of
+  // the job that runs the tool.
+  const QString settings = folder.Path("settings.xml");
+  WriteFile(settings, "<configuration Language=\"fi\"/>");
   for (const TBankFileCase& file : BankFiles()) {
     const QString bank = folder.Path(file.name);
     WriteFile(bank, file.bytes);
@@ -195,8 +199,9 @@ TEST_F(BankFileTable, SameInvoicesInEveryLocale) {
       WriteFile(db, before);
       qputenv("LC_ALL", locale);
       qputenv("LANG", locale);
-      const TCliRun dry = RunKuvoCli({"import-payments", "--db", db, bank, "--dry-run"});
-      const TCliRun run = RunKuvoCli({"import-payments", "--db", db, bank});
+      const TCliRun dry =
+          RunKuvoCli({"import-payments", "--db", db, "--settings", settings, bank, "--dry-run"});
+      const TCliRun run = RunKuvoCli({"import-payments", "--db", db, "--settings", settings, bank});
       qputenv("LC_ALL", "fi_FI.UTF-8");
       qputenv("LANG", "fi_FI.UTF-8");
       EXPECT_EQ(run.code, 0) << file.name << " " << locale << S(run.err);

@@ -10,8 +10,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -93,8 +95,9 @@ protected:
   TKuvoSettings settings;
 };
 
-// The eight built-ins are held from the start with their titles and
-// variable catalogues, and kept as XML texts.
+// The eight built-ins are held from the start with titles that name their
+// documents (the PDF title) and their variable catalogues, and kept as XML
+// texts.
 TEST_F(PrintoutData, BuiltIns) {
   const QStringList invoice{"Settings", "Invoice", "Item", "Client"};
   const QStringList monthly{"Settings", "Parameters", "Monthly Report"};
@@ -107,9 +110,9 @@ TEST_F(PrintoutData, BuiltIns) {
       {brClientList, "Asiakaslista", {"Settings", "Search Terms", "Client", "Visit"}},
       {brInvoice, "Lasku", invoice},
       {brReminder, "Maksukehotus", invoice},
-      {brReceipt, "Maksukehotus", invoice},
+      {brReceipt, "Kuitti", invoice},
       {brInvoiceList,
-       "Asiakaslista",
+       "Laskulista",
        {"Search Terms", "Settings", "Invoice", "Item", "Client", "Visit"}},
       {brMonthly, "Kuukausiraportti", monthly},
       {brMonthlyAccounting, "Kuukausiraportti", monthly},
@@ -361,6 +364,52 @@ TEST_F(PrintoutData, BuiltInsPrint) {
     }
   }
   printouts.EndInvoicePrintout();
+}
+
+// Money is printed one way on every built-in: with the Finnish digit
+// grouping (a no-break space, so that an amount never breaks over two
+// lines), in the program's amounts and in the templates' own sums alike.
+TEST_F(PrintoutData, MoneyIsGroupedEverywhere) {
+  const QString group = QLocale().groupSeparator();
+  ASSERT_TRUE(group == QString(QChar(0x00A0)) || group == QString(QChar(0x202F))) << S(group);
+  const int client = AddClient("Virtanen", "Aino");
+  const int invoice =
+      SavedInvoice(client, {AddVisit(client, TDateTime::FromDate(2026, 3, 2), 178410, 178410),
+                            AddVisit(client, TDateTime::FromDate(2026, 3, 9), 178410)});
+  {
+    auto withFees = TInvoice::Load(Db(), invoice);
+    withFees->SetOverdueFees(123456);
+    withFees->Save();
+  }
+  pages.ShowInvoice(invoice);
+  pages.Invoices().SetStatus(issAll);
+  pages.SearchInvoices();
+  const QString itemAmount = "1" + group + "784,10";
+  const QString withFees = "3" + group + "018,66";
+  struct {
+    TBuiltInReport report;
+    QStringList texts;
+  } cases[] = {
+      {brInvoice, {itemAmount, withFees, "1" + group + "234,56"}},
+      {brReceipt, {itemAmount, withFees}},
+      {brInvoiceList, {itemAmount, "3" + group + "568,20"}},
+      {brMonthly, {itemAmount + " euroa"}},
+  };
+  for (const auto& c : cases) {
+    const QString text = printouts.BuiltInText(c.report);
+    TReport& report = c.report == brMonthly       ? printouts.StartMonthlyPrintout(text, 2026)
+                      : c.report == brInvoiceList ? printouts.StartInvoiceListPrintout(text, {})
+                                                  : printouts.StartInvoicePrintout(text);
+    ASSERT_TRUE(report.Prepare()) << c.report;
+    EXPECT_TRUE(report.PrepareProblems().isEmpty()) << S(report.PrepareProblems().join("; "));
+    const QString printed = AllText(report);
+    for (const QString& expected : c.texts) {
+      EXPECT_TRUE(printed.contains(expected)) << c.report << " " << S(expected) << "\n"
+                                              << S(printed);
+    }
+    EXPECT_FALSE(printed.contains(QRegularExpression("\\d{4},\\d\\d"))) << c.report << S(printed);
+    printouts.EndInvoicePrintout();
+  }
 }
 
 // The invoice as a PDF file: written through the PDF filter; a template

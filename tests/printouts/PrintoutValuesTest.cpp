@@ -1,3 +1,5 @@
+#include "foundation/DecimalNumber.h"
+#include "invoicing/Amounts.h"
 #include "invoicing/InvoiceCreation.h"
 #include "invoicing/Invoices.h"
 #include "printouts/PrintPages.h"
@@ -270,6 +272,33 @@ TEST_F(PrintoutValues, InvoiceValues) {
   printouts.EndInvoicePrintout();
   EXPECT_TRUE(printouts.State().items.empty());
   EXPECT_EQ(Show(Invoice("ItemDescription")), "(no value)");
+}
+
+// The receipt of a paid invoice with overdue fees: the fee line shows the
+// fees paid, so that the paid lines add up to "Maksettu yhteensä".
+TEST_F(PrintoutValues, ReceiptLinesAddUpWithFees) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = SavedInvoice(client,
+                              {AddVisit(client, TDateTime::FromDate(2026, 3, 2), 6000, 6000),
+                               AddVisit(client, TDateTime::FromDate(2026, 3, 9), 5000, 5000)},
+                              isPaid);
+  {
+    auto invoice = TInvoice::Load(Db(), id);
+    invoice->SetOverdueFees(500);
+    invoice->Save();
+  }
+  pages.ShowInvoice(id);
+  printouts.StartInvoicePrintout(printouts.BuiltInText(brReceipt));
+  EXPECT_EQ(Show(Invoice("ItemDescription")), "Viivästysmaksut");
+  EXPECT_EQ(Show(Invoice("ItemPaidPerItem")), "5,00");
+  qint64 lines = 0;
+  for (int& cursor = printouts.State().itemCursor;
+       cursor < static_cast<int>(printouts.State().items.size()); ++cursor) {
+    lines += ParseHundredths(*Invoice("ItemTotalPaid"), drExact).value_or(-1);
+  }
+  EXPECT_EQ(lines, 11500);
+  EXPECT_EQ(Show(Invoice("InvoiceTotalPaid")), "115,00");
+  printouts.EndInvoicePrintout();
 }
 
 // The e-mail placeholders read the open invoice's variables as printed

@@ -169,22 +169,26 @@ TEST_F(Reports, StoreWritesTextsAsGiven) {
   EXPECT_EQ(S(reports.ReportName(ReportKind::ClientList, 0)), "Lasse's");
 }
 
-// The three template text forms: empty clears the report; XML loads it, and
-// XML that cannot be read raises and keeps the definition; anything else is
-// an older engine's binary form, which shows the load error box and leaves
-// the report as it was for the printout to go on.
+// The three template text forms: empty clears the report; XML loads it;
+// anything else is an older engine's binary form. A text that cannot be
+// read raises ("Raportin lataus epäonnistui (reason)" for the binary form)
+// and keeps the definition, so that nothing prints with it.
 TEST_F(Reports, LoadTemplateForms) {
   TReport report;
   LoadTemplate(report, Xml("Eka"));
   EXPECT_EQ(S(report.Definition().title), "Eka");
   EXPECT_FALSE(ErrorOf([&] { LoadTemplate(report, "<configuration><report>"); }).isEmpty());
   EXPECT_EQ(S(report.Definition().title), "Eka");
-  EXPECT_TRUE(ui.errors.isEmpty());
 
-  LoadTemplate(report, QString::fromLatin1(QByteArray("TPF0\x0bTfrReport").toBase64()));
-  ASSERT_EQ(ui.errors.size(), 1);
-  EXPECT_TRUE(ui.errors[0].startsWith("Virhe: Raportin lataus epäonnistui (")) << S(ui.errors[0]);
+  const QString error = ErrorOf([&] {
+    EXPECT_THROW(
+        LoadTemplate(report, QString::fromLatin1(QByteArray("TPF0\x0bTfrReport").toBase64())),
+        ETemplateLoadError);
+    LoadTemplate(report, QString::fromLatin1(QByteArray("TPF0\x0bTfrReport").toBase64()));
+  });
+  EXPECT_TRUE(error.startsWith("Raportin lataus epäonnistui (")) << S(error);
   EXPECT_EQ(S(report.Definition().title), "Eka");
+  EXPECT_TRUE(ui.errors.isEmpty());
 
   LoadTemplate(report, QString());
   EXPECT_EQ(report.Definition(), TReportDefinition());
@@ -243,7 +247,9 @@ TEST_F(Reports, RenameAndDelete) {
 // template opens in the designer with the printouts' datasets to bind, and
 // the save question decides whether the edited definition is stored (Yes),
 // thrown away (No) or the designer stays open (Cancel). Closing without
-// changes writes the definition back, converting an old binary text to XML.
+// changes writes the definition back. A text of an older engine's binary
+// form opens, as an empty template, only when the user agrees to replace
+// it.
 TEST_F(Reports, Design) {
   TTemplateActions actions(reports, printouts, Dialogs());
   EXPECT_FALSE(actions.Design(ReportKind::Client, 0));
@@ -265,17 +271,40 @@ TEST_F(Reports, Design) {
   EXPECT_EQ(S(stored.Definition().title), "Muokattu");
 
   // A designer closed without changes: no question, the text is written
-  // back in the XML form.
+  // back.
   TTemplateDialogs quiet = Dialogs();
-  quiet.design = [](TReport& report, const std::function<TDesignerCloseVerdict()>&) {
+  std::vector<size_t> bandsDesigned;
+  quiet.design = [&bandsDesigned](TReport& report, const std::function<TDesignerCloseVerdict()>&) {
+    bandsDesigned.push_back(report.Definition().bands.size());
     EXPECT_TRUE(report.DatasetNames().contains("frUserDatasetVisitImages"));
     EXPECT_EQ(report.DatasetNames().size(), 11);
   };
   TTemplateActions quietActions(reports, printouts, quiet);
-  reports.SetReportData(ReportKind::Client, 0, QString::fromLatin1(QByteArray("TPF0").toBase64()));
   EXPECT_TRUE(quietActions.Design(ReportKind::Client, 1));
-  EXPECT_EQ(ui.errors.size(), 1);
+  EXPECT_EQ(bandsDesigned, std::vector<size_t>{1});
+  LoadTemplate(stored, reports.ReportData(ReportKind::Client, 0));
+  EXPECT_EQ(S(stored.Definition().title), "Muokattu");
+
+  // An older engine's binary text cannot be read: it is replaced by an
+  // empty definition only after a Yes to the question; a No keeps it and
+  // opens nothing.
+  const QString oldForm = QString::fromLatin1(QByteArray("TPF0").toBase64());
+  reports.SetReportData(ReportKind::Client, 0, oldForm);
+  EXPECT_FALSE(quietActions.Design(ReportKind::Client, 1));
+  ASSERT_EQ(ui.questions.size(), 1);
+  EXPECT_TRUE(ui.questions[0].startsWith("Kuvo: Raportin lataus epäonnistui ("))
+      << S(ui.questions[0]);
+  EXPECT_TRUE(ui.questions[0].endsWith(
+      "Aloitetaanko tyhjästä tulostusmallista? Tallennettaessa se korvaa nykyisen "
+      "tulostusmallin."))
+      << S(ui.questions[0]);
+  EXPECT_EQ(bandsDesigned.size(), 1u);
+  EXPECT_EQ(S(reports.ReportData(ReportKind::Client, 0)), S(oldForm));
+  ui.AnswerNext(true);
+  EXPECT_TRUE(quietActions.Design(ReportKind::Client, 1));
+  EXPECT_EQ(bandsDesigned, (std::vector<size_t>{1, 0}));
   EXPECT_TRUE(reports.ReportData(ReportKind::Client, 0).startsWith('<'));
+  EXPECT_TRUE(ui.errors.isEmpty());
 }
 
 }  // namespace

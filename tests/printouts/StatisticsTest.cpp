@@ -1,9 +1,12 @@
 #include "foundation/DateTime.h"
 #include "printouts/MonthlyReport.h"
 #include "printouts/Statistics.h"
+#include "storage/DatabaseStartup.h"
 #include "storage/KuvoDatabase.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/TestSupport.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,37 @@ TEST_F(Figures, SixteenFigures) {
   // 10000 - 10000/1.24 = 1935.48; 2000 - 2000/1.10 = 181.82; 6000 - 6000/1.24 = 1161.29
   EXPECT_EQ(f.PaidVAT, 3278);
   EXPECT_EQ(f.CashPaidVAT, 3278);
+}
+
+/// Each of the sixteen statements of a month reads only that month's rows
+/// through an index (a year is 192 statements; a scan of the visits in
+/// each takes minutes on a large practice), in a file opened as the program
+/// opens it, also one that holds the index of an earlier version.
+TEST_F(Figures, StatementsUseIndices) {
+  RawExec(path, {"create index VisitPaidDay on Visit(IFNULL(PaidDate, Date), Deleted, Paid, "
+                 "PaymentVAT)"});
+  db.reset();
+  TOpenAtStartResult start = OpenAtStart(path);
+  ASSERT_TRUE(start.canContinue) << start.message.toStdString();
+  TKuvoDatabase& opened = *start.database;
+  const QStringList indices = IndicesOf(path);
+  EXPECT_FALSE(indices.contains("VisitPaidDay")) << indices.join(", ").toStdString();
+
+  const QStringList statements = TMonthlyReport::Statements(2026, 5);
+  ASSERT_EQ(statements.size(), TMonthlyReport::kStatementCount);
+  for (const QString& statement : statements) {
+    ASSERT_TRUE(opened.Query("explain query plan " + statement)) << statement.toStdString();
+    QStringList plan;
+    do {
+      plan << opened.Fields(3).AsString();
+    } while (opened.Next());
+    const QString text = plan.join('\n');
+    EXPECT_TRUE(text.contains(QRegularExpression("^SEARCH (Visit|Client) USING (COVERING )?INDEX",
+                                                 QRegularExpression::MultilineOption)))
+        << text.toStdString() << "\n"
+        << statement.toStdString();
+    EXPECT_FALSE(text.contains("SCAN")) << text.toStdString() << "\n" << statement.toStdString();
+  }
 }
 
 TEST_F(Figures, PaidVatOfOneVisit) {

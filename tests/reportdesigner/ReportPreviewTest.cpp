@@ -5,7 +5,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,35 @@ TEST(ReportPreview, SearchAndSave) {
   ASSERT_TRUE(preview.SaveToFile(folder.Path(QStringLiteral("lasku.csv"))));
   EXPECT_TRUE(QString::fromUtf8(ReadFile(folder.Path(QStringLiteral("lasku.csv"))))
                   .contains(QStringLiteral("Kinesioteippaus")));
+}
+
+// "Tallenna" starts in the user's documents folder (not the working folder)
+// with the name the program gives, or the report's title, as a PDF file;
+// a path separator in the name cannot lead elsewhere.
+TEST(ReportPreview, SaveOffersNameInDocuments) {
+  TSample sample;
+  TReportPreview preview(sample.report.Prepared());
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty() || !QFileInfo(documents).isDir()) {
+    documents = QDir::homePath();
+  }
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"", "Lasku.pdf"},
+      {"Lasku_1042", "Lasku_1042.pdf"},
+      {"Lasku 1042/2026 Virtanen", "Lasku 1042_2026 Virtanen.pdf"},
+      {"..", "Tuloste.pdf"},
+  };
+  ASSERT_EQ(S(sample.report.Prepared().title), "Lasku");
+  for (const auto& c : cases) {
+    preview.SetSaveName(QString::fromUtf8(c.name));
+    const QFileInfo path(preview.SavePath());
+    EXPECT_EQ(S(path.fileName()), c.file) << c.name;
+    EXPECT_EQ(S(path.absolutePath()), S(QFileInfo(documents).absoluteFilePath())) << c.name;
+    EXPECT_NE(S(path.absolutePath()), S(QDir::currentPath())) << c.name;
+  }
 }
 
 // Zoom and navigation; only the pages in view are drawn.

@@ -1,6 +1,7 @@
 #include "reportengine/ReportExpression.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,32 @@ TEST(ReportExpression, DecimalParsing) {
   TDecimal result;
   EXPECT_EQ(TDecimal::Divide(TDecimal::FromInteger(1), TDecimal(), result),
             TDecimal::dsDivisionByZero);
+}
+
+// Amounts computed in templates read the program's grouped amounts in every
+// locale, and FORMAT groups digits as the program's amounts are grouped: a
+// comma in English (and in the C locale of a command run from cron), none
+// in a locale whose number options leave the groups out.
+TEST(ReportExpression, GroupedAmountsInOtherLocales) {
+  const QLocale finnish;
+  const struct {
+    QLocale locale;
+    const char* amount;
+    const char* sum;
+  } cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1,784.10", "1,785.10"},
+      {QLocale::c(), "1784.10", "1785.10"},
+  };
+  for (const auto& c : cases) {
+    QLocale::setDefault(c.locale);
+    TMapSource source;
+    source.values.insert(QStringLiteral("Amount"), TReportValue::Text(QString::fromUtf8(c.amount)));
+    EXPECT_EQ(S(TReportTextTemplate(QStringLiteral("[FORMAT([Amount] + 1, 2, TRUE)]"))
+                    .Evaluate(source, {}, nullptr)),
+              c.sum)
+        << S(c.locale.name());
+  }
+  QLocale::setDefault(finnish);
 }
 
 }  // namespace

@@ -264,21 +264,24 @@ TEST(ReportLayout, HeaderOrphansAndRepeats) {
   }
 }
 
-// A master row kept together with its details moves to the next page when
-// they would not fit below it; a group taller than a page then flows on.
-TEST(ReportLayout, KeepTogether) {
-  TReport report;
-  TTestData data;
-  data.Add(report, QStringLiteral("Masters"), 3);
-  data.Add(report, QStringLiteral("Details"), [&] {
-    return data.Cursor(QStringLiteral("Masters")) == 2 ? 40 : 8;
-  });
-  report.SetValueHandler([&](const QString& name, TReportValue& value) {
+// Masters kept together with their details, after a title of the given
+// height (none when 0); each master prints "M<n>", each detail "D<n>".
+void KeepTogetherReport(TReport& report, TTestData& data, int masters,
+                        const std::function<int()>& details, int titleHeight) {
+  data.Add(report, QStringLiteral("Masters"), masters);
+  data.Add(report, QStringLiteral("Details"), details);
+  report.SetValueHandler([&data](const QString& name, TReportValue& value) {
     if (name == QLatin1String("M")) {
       value.SetInteger(data.Cursor(QStringLiteral("Masters")) + 1);
     }
   });
   TReportDefinition definition;
+  if (titleHeight > 0) {
+    TReportBand title = MakeBand(btReportTitle, titleHeight);
+    title.objects.push_back(
+        MakeText(QStringLiteral("T"), 0, 0, 500, titleHeight, QStringLiteral("Otsikko")));
+    definition.bands.push_back(title);
+  }
   TReportBand master = MakeBand(btData, 100, QStringLiteral("Masters"));
   master.keepTogether = true;
   master.objects.push_back(MakeText(QStringLiteral("M"), 0, 0, 500, 50, QStringLiteral("M[M]")));
@@ -288,6 +291,15 @@ TEST(ReportLayout, KeepTogether) {
   definition.bands.push_back(master);
   report.SetDefinition(definition);
   ASSERT_TRUE(report.Prepare());
+}
+
+// A master row kept together with its details moves to the next page when
+// they would not fit below it; a group taller than a page then flows on.
+TEST(ReportLayout, KeepTogether) {
+  TReport report;
+  TTestData data;
+  KeepTogetherReport(
+      report, data, 3, [&] { return data.Cursor(QStringLiteral("Masters")) == 2 ? 40 : 8; }, 0);
   const TPreparedReport& prepared = report.Prepared();
   // 26 rows a page: M1 with 8 (9 rows) and M2 with 8 fit on page 1; M3
   // with 40 details does not fit below them and starts page 2.
@@ -298,6 +310,20 @@ TEST(ReportLayout, KeepTogether) {
   EXPECT_EQ(PageTexts(prepared, 1).size(), 26);
   EXPECT_EQ(PageTexts(prepared, 2).size(), 15);
   EXPECT_EQ(prepared.PageCount(), 3);
+}
+
+// A group that would not fit on a fresh page either is not moved off the
+// page it began on, which would leave that page all but empty.
+TEST(ReportLayout, KeepTogetherTallerThanAPageStays) {
+  TReport report;
+  TTestData data;
+  KeepTogetherReport(
+      report, data, 1, [] { return 40; }, 50);
+  const TPreparedReport& prepared = report.Prepared();
+  EXPECT_NE(FindText(prepared, 0, QStringLiteral("M1")), nullptr);
+  // The title, the master and 25 details.
+  EXPECT_EQ(PageTexts(prepared, 0).size(), 27);
+  EXPECT_EQ(prepared.PageCount(), 2);
 }
 
 // A growing text pushes down what lies below it and its band grows; what
@@ -339,6 +365,93 @@ TEST(ReportLayout, GrowingTextPushesBelow) {
   for (const auto& item : prepared.pages[0].items) {
     if (item.kind == pkFrame) {
       EXPECT_NEAR(item.h, 200 + growth, 2);
+    }
+  }
+}
+
+// Texts of fixed boxes stay inside them: a shrinking text prints smaller
+// (never below its least size) until its lines fit the box, a line too
+// wide shrinks on its own on the text's baseline, and what still does not
+// fit is cut with an ellipsis; a clipped text is only cut. A text left to
+// overflow runs over its box as before.
+TEST(ReportLayout, TextFitsItsBox) {
+  const QString sixLines = QStringLiteral("yksi\nkaksi\nkolme\nneljä\nviisi\nkuusi");
+  const QString wideSecond = QStringLiteral("OP\nHandelsbanken Ålandsbanken Säästöpankki\nNordea");
+  const QString manyLines =
+      QString(QStringLiteral("rivi\n")).repeated(40) + QStringLiteral("viimeinen");
+  const struct {
+    const char* name;
+    QString text;
+    TTextFit fit;
+    bool wrap;
+    bool grow;
+    int height;
+    int lines;           // printed lines
+    bool smaller;        // some line prints below the design size
+    bool inside;         // every line inside the box
+    const char* ending;  // the last printed line ends so
+  } cases[] = {
+      {"shrinks to show every line", sixLines, tfShrink, true, false, 200, 6, true, true, "kuusi"},
+      {"a wide line shrinks alone", wideSecond, tfShrink, false, false, 150, 3, true, true,
+       "Nordea"},
+      {"cut below the least size", manyLines, tfShrink, true, false, 130, 0, true, true, "…"},
+      {"clipped lines", sixLines, tfClip, true, false, 130, 2, false, true, "…"},
+      {"clipped width", wideSecond, tfClip, false, false, 150, 3, false, true, "Nordea"},
+      {"growing box fits the width", wideSecond, tfShrink, false, true, 50, 3, true, true,
+       "Nordea"},
+      {"overflow", sixLines, tfOverflow, true, false, 130, 6, false, false, "kuusi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReport report;
+    TReportDefinition definition;
+    TReportBand band = MakeBand(btReportTitle, 400);
+    TReportObject object = MakeText(QStringLiteral("Box"), 100, 20, 400, c.height, c.text, c.grow);
+    object.fit = c.fit;
+    object.wordWrap = c.wrap;
+    object.minSize = 6.0;
+    band.objects.push_back(object);
+    definition.bands.push_back(band);
+    report.SetDefinition(definition);
+    ASSERT_TRUE(report.Prepare());
+    const TPreparedReport& prepared = report.Prepared();
+    const TPreparedPage& page = prepared.pages[0];
+    const QRect box(kTop + 100, kTop + 20, 400, c.height);
+    std::vector<const TPreparedItem*> lines;
+    for (const auto& item : page.items) {
+      if (item.kind == pkText) {
+        lines.push_back(&item);
+      }
+    }
+    ASSERT_FALSE(lines.empty());
+    if (c.lines > 0) {
+      EXPECT_EQ(lines.size(), static_cast<size_t>(c.lines));
+    }
+    const double design = object.font.size;
+    bool smaller = false;
+    bool inside = true;
+    const int boxBottom = box.top() + (c.grow ? 400 : c.height) + 1;
+    const double ascent = prepared.styles[lines.front()->style].ascent;
+    for (const TPreparedItem* line : lines) {
+      const TPreparedStyle& style = prepared.styles[line->style];
+      EXPECT_GE(style.font.size, object.minSize);
+      smaller = smaller || style.font.size < design;
+      inside = inside && line->x >= box.left() + 5 && line->x + line->w <= box.left() + 395 &&
+               line->y >= box.top() && line->y + line->h <= boxBottom;
+    }
+    EXPECT_EQ(smaller, c.smaller);
+    EXPECT_EQ(inside, c.inside);
+    EXPECT_TRUE(
+        page.texts[static_cast<size_t>(lines.back()->ref)].endsWith(QString::fromUtf8(c.ending)))
+        << S(page.texts[static_cast<size_t>(lines.back()->ref)]);
+    if (!c.wrap) {
+      // Lines of one text keep one baseline pitch whatever their size.
+      const TPreparedItem& first = *lines[0];
+      const TPreparedItem& third = *lines[2];
+      const double firstBase = first.y + ascent;
+      const double secondBase = lines[1]->y + prepared.styles[lines[1]->style].ascent;
+      const double thirdBase = third.y + prepared.styles[third.style].ascent;
+      EXPECT_NEAR(secondBase - firstBase, thirdBase - secondBase, 1.0);
     }
   }
 }

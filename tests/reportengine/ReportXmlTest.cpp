@@ -41,6 +41,8 @@ TReportDefinition RichDefinition() {
   company.color = QColor(QStringLiteral("#102030"));
   company.padding = 0;
   company.wordWrap = false;
+  company.fit = tfShrink;
+  company.minSize = 7.5;
   title.objects.push_back(company);
 
   TReportObject logo;

@@ -1,5 +1,6 @@
 #include "ui/invoices/InvoiceDataPage.h"
 
+#include "email/InvoiceEmail.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTime.h"
 #include "foundation/Messages.h"
@@ -23,6 +24,7 @@
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/invoices/InvoicePageLook.h"
 #include "ui/printouts/FormReportSelection.h"
+#include "ui/printouts/MainPrintPages.h"
 
 #include <QAction>
 #include <QEvent>
@@ -113,8 +115,8 @@ private:
 TInvoiceDataPage::TInvoiceDataPage(TFormMain& form, QWidget* parent)
     : TPagePanel(parent), m_form(form) {
   setObjectName(QStringLiteral("PanelInvoiceData"));
-  m_previewer = [](TReport& report, QWidget* owner) {
-    return TReportPreview::Preview(report, owner);
+  m_previewer = [](TReport& report, QWidget* owner, const QString& saveName) {
+    return TReportPreview::Preview(report, owner, saveName);
   };
   m_historyViewer = [](TInvoice& invoice, QWidget* owner) {
     TFormInvoiceChanges window(owner);
@@ -610,7 +612,9 @@ bool TInvoiceDataPage::ButtonPrintInvoiceClick() {
   bool shown = false;
   {
     TInvoicePrintout printout(*m_form.Printouts(), text);
-    shown = Preview(printout.Report());
+    shown =
+        Preview(printout.Report(),
+                ShownInvoicePdfName(*m_form.Printouts(), *m_form.PrintPages(), *m_form.Settings()));
   }
   if (!shown) {
     return false;
@@ -625,8 +629,8 @@ bool TInvoiceDataPage::ButtonPrintInvoiceClick() {
   return true;
 }
 
-bool TInvoiceDataPage::Preview(TReport& report) {
-  if (m_previewer(report, window())) {
+bool TInvoiceDataPage::Preview(TReport& report, const QString& saveName) {
+  if (m_previewer(report, window(), saveName)) {
     return true;
   }
   ShowMessage(Msg("rsreportpreparationfailed"));

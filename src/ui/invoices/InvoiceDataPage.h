@@ -41,9 +41,10 @@ class TInvoiceDataPage : public TPagePanel {
 
 public:
   // Shows a prepared report (preview, print, export) and answers false
-  // when it could not be prepared. The program's own is the preview
-  // window; tests put their own in place.
-  using TPreviewer = std::function<bool(TReport& report, QWidget* parent)>;
+  // when it could not be prepared; saveName is the file name its save
+  // offers. The program's own is the preview window; tests put their own
+  // in place.
+  using TPreviewer = std::function<bool(TReport& report, QWidget* parent, const QString& saveName)>;
   // Shows the invoice's change history.
   using THistoryViewer = std::function<void(TInvoice& invoice, QWidget* parent)>;
 
@@ -105,9 +106,10 @@ public:
   // Opens the selected visit on the visit page kOpenVisitDelayMs later.
   void OpenSelectedVisit();
 
-  // Shows a printout with the page's previewer; when the report cannot be
+  // Shows a printout with the page's previewer, its save offering
+  // saveName (empty: the report's title); when the report cannot be
   // prepared, "Tulosteen muodostaminen epäonnistui" and false.
-  bool Preview(TReport& report);
+  bool Preview(TReport& report, const QString& saveName = QString());
 
   void SetPreviewer(TPreviewer previewer) { m_previewer = std::move(previewer); }
   void SetHistoryViewer(THistoryViewer viewer) { m_historyViewer = std::move(viewer); }
