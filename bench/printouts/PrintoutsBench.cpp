@@ -15,8 +15,8 @@
 #include "foundation/Clock.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Invoices.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
+#include "session/Session.h"
 #include "storage/DatabaseStartup.h"
 #include "storage/KuvoDatabase.h"
 
@@ -66,7 +66,7 @@ QString OutputFile(const char* name) {
 // The invoice list page cut to its first rows.
 class TFirstInvoices final : public TPrintPages {
 public:
-  TFirstInvoices(TPrintPageState& pages, int rows) : m_pages(pages), m_rows(rows) {}
+  TFirstInvoices(TSession& pages, int rows) : m_pages(pages), m_rows(rows) {}
 
   TClient* ShownClient() override { return m_pages.ShownClient(); }
   int VisitRowCount() const override { return m_pages.VisitRowCount(); }
@@ -82,14 +82,14 @@ public:
   void ShowInvoice(int id) override { m_pages.ShowInvoice(id); }
 
 private:
-  TPrintPageState& m_pages;
+  TSession& m_pages;
   int m_rows;
 };
 
 // One invoice of the invoice page to PDF with the built-in invoice, as the
 // e-mail flow writes it; a different invoice each time.
 void InvoiceToPdf(benchmark::State& state) {
-  TPrintPageState pages(Db());
+  TSession pages(Db());
   TPrintouts printouts(Db(), pages);
   TInvoices& search = pages.Invoices();
   search.Clear();
@@ -116,7 +116,7 @@ void InvoiceToPdf(benchmark::State& state) {
 // The invoice-list printout of 1,000 invoices (all statuses, newest first)
 // to PDF with the built-in invoice list.
 void InvoiceListToPdf(benchmark::State& state) {
-  TPrintPageState pages(Db());
+  TSession pages(Db());
   pages.Invoices().Clear();
   pages.Invoices().SetStatus(issAll);
   pages.SearchInvoices();
@@ -138,7 +138,7 @@ void InvoiceListToPdf(benchmark::State& state) {
 // The client extract of a client with fifty visits, each with one to three
 // body-chart drawings, to PDF with the built-in client extract.
 void ClientExtractToPdf(benchmark::State& state) {
-  TPrintPageState pages(Db());
+  TSession pages(Db());
   TPrintouts printouts(Db(), pages);
   pages.ShowClient(g_practice.clientWithPictures);
   const QString text = printouts.BuiltInText(brClient);

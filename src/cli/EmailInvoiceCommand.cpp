@@ -13,9 +13,9 @@
 #include "foundation/KuvoError.h"
 #include "foundation/Utils.h"
 #include "invoicing/Invoice.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
@@ -83,9 +83,9 @@ int RunEmailInvoice(const QStringList& arguments) {
     }
     // The mail account is in the settings file, which stays as it is.
     const TKuvoLocalSettings& local = database.Practice().LocalSettings();
-    TPrintPageState pages(*database);
-    TPrintouts printouts(*database, pages);
-    const TReports reports(*database);
+    TSession pages(*database);
+    TPrintouts& printouts = pages.Printouts();
+    const TReports& reports = pages.Reports();
     const TKuvoSettings settings(*database);
     pages.ShowInvoice(id);
     const QString text = printouts.TemplateText(reports, ReportKind::Invoice,

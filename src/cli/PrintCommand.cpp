@@ -9,9 +9,9 @@
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "invoicing/Invoices.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 
 namespace {
@@ -141,9 +141,9 @@ int RunPrint(const QStringList& arguments) {
     if (!database) {
       return 1;
     }
-    TPrintPageState pages(*database);
-    TPrintouts printouts(*database, pages);
-    TReports reports(*database);
+    TSession pages(*database);
+    TPrintouts& printouts = pages.Printouts();
+    TReports& reports = pages.Reports();
     const QString text = printouts.TemplateText(reports, kind, position);
     const auto date = [&parser](const char* option) {
       return DateOption(parser, QLatin1String(option));

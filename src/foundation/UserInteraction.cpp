@@ -1,5 +1,8 @@
 #include "foundation/UserInteraction.h"
 
+#include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+
 #include <cstdio>
 
 namespace {
@@ -51,4 +54,20 @@ void ShowMessage(const QString& text) {
 void ShowError(const QString& message, const QString& detail) {
   UserInteraction().ShowErrorBox(QStringLiteral("Virhe"),
                                  QStringLiteral("%1 (%2)").arg(message, detail));
+}
+
+void ShowException(const std::exception_ptr& error) noexcept {
+  try {
+    QString text;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      text = ExceptionText(e);
+    } catch (...) {
+      text = QStringLiteral("Unknown error");
+    }
+    UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), text);
+  } catch (...) {
+    // Nothing more can be done: the box itself failed.
+  }
 }

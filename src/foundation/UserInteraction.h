@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <exception>
+#include <utility>
+
 // How the libraries talk to the user without depending on a toolkit: the
 // desktop program installs modal boxes, kuvo-cli prints, tests answer
 // themselves. The installed object is not owned.
@@ -28,3 +31,22 @@ TUserInteraction& UserInteraction();
 void ShowMessage(const QString& text);
 // Shows "message (detail)" in an error box.
 void ShowError(const QString& message, const QString& detail);
+
+// Shows an exception in the error box "Virhe" with its text, as the program
+// does for one that reaches its event loop. Never throws.
+void ShowException(const std::exception_ptr& error) noexcept;
+
+// Runs the step and shows an exception it raises (ShowException) instead of
+// letting it go on; false when it raised. For handlers that must not throw:
+// Qt's slots and timers, destructors, a teardown whose later steps must
+// still run.
+template <typename TStep>
+bool CallShowingErrors(TStep&& step) noexcept {
+  try {
+    std::forward<TStep>(step)();
+    return true;
+  } catch (...) {
+    ShowException(std::current_exception());
+    return false;
+  }
+}

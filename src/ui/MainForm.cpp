@@ -6,7 +6,6 @@
 #include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
 #include "invoicing/Invoice.h"
-#include "printouts/MonthlyReport.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
 #include "printouts/Statistics.h"
@@ -30,7 +29,6 @@
 #include "ui/main/NavigationPanel.h"
 #include "ui/main/PasswordFlow.h"
 #include "ui/main/WindowGeometry.h"
-#include "ui/printouts/MainPrintPages.h"
 #include "ui/printouts/PrintoutsPage.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/visits/VisitPage.h"
@@ -80,24 +78,6 @@ bool IsClientPage(int page) {
 bool IsInvoicePage(int page) {
   return page >= pnInvoiceSearch && page <= pnInvoiceData;
 }
-
-// Runs a step of the window's teardown; a failure is shown, never thrown.
-template <typename TStep>
-void Quietly(TStep step) noexcept {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    try {
-      UserInteraction().ShowErrorBox(Msg("rserrordlgtitle"), ExceptionText(e));
-    } catch (...) {
-      // Nothing more can be done while the window is being destroyed.
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
 
 std::unique_ptr<TPractice> OwnPractice(const TMainFormOptions& options) {
   TPracticeOptions practice;
@@ -206,32 +186,17 @@ TFormMain::~TFormMain() {
   m_idleTimerResetStatus->stop();
   m_terminating = true;
   if (m_geometryRestored && m_practice) {
-    Quietly([this] {
+    CallShowingErrors([this] {
       StoreWindowGeometry();
       LocalSettings().SetValue(LocalKey::VisitDrawColor, m_visitDrawColor);
     });
   }
   ReleasePages();
-  m_printouts.reset();
-  m_printPages.reset();
-  m_reports.reset();
-  m_invoices.reset();
   m_statistics.reset();
-  m_monthlyReport.reset();
-  m_visits.reset();
-  Quietly([this] {
-    if (m_invoice) {
-      m_invoice->Release();
-    }
-  });
-  m_invoice.reset();
-  Quietly([this] {
-    if (m_client) {
-      m_client->Release();
-    }
-  });
-  m_client.reset();
-  m_clients.reset();
+  if (m_session) {
+    CallShowingErrors([this] { m_session->ReleaseAll(); });
+    m_session.reset();
+  }
   // Last: closing an owned practice writes the settings file (a failure is
   // shown by the practice).
   m_ownPractice.reset();
@@ -243,7 +208,7 @@ void TFormMain::ReleasePages() {
   }
   m_pagesReleased = true;
   for (TPagePanel* panel : DistinctPanels()) {
-    Quietly([panel] { panel->Release(); });
+    CallShowingErrors([panel] { panel->Release(); });
   }
 }
 
@@ -411,13 +376,10 @@ void TFormMain::StoreWindowGeometry() {
 void TFormMain::CreateSharedObjects() {
   m_database = &m_practice->Database();
   m_settings = &m_practice->Settings();
-  m_clients = std::make_unique<TClients>(*m_database);
-  m_visits = std::make_unique<TVisits>(*m_database);
-  m_monthlyReport = std::make_unique<TMonthlyReport>(*m_database);
-  m_invoices = std::make_unique<TInvoices>(*m_database);
-  m_reports = std::make_unique<TReports>(*m_database);
-  m_printPages = std::make_unique<TMainPrintPages>(*this);
-  m_printouts = std::make_unique<TPrintouts>(*m_database, *m_printPages);
+  m_session = std::make_unique<TSession>(*m_database);
+  m_session->SetStatusHandler([this](const QString& text) { ShowStatus(text); });
+  // The built-in report templates are captured at start.
+  m_session->Printouts();
   ShowBackupReminder();
   m_actions->UpdateForPage(m_currentPage);
   m_databaseOpen = true;
@@ -543,9 +505,9 @@ void TFormMain::RefreshTitle() {
 
 QString TFormMain::ClientTitle() const {
   QString title = Msg("rsclienttitle");
-  if (m_client) {
-    title += QStringLiteral(" - ") + m_client->FullName();
-    if (m_client->Deleted()) {
+  if (const TClient* client = ShownClient()) {
+    title += QStringLiteral(" - ") + client->FullName();
+    if (client->Deleted()) {
       title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
     }
   }
@@ -554,9 +516,9 @@ QString TFormMain::ClientTitle() const {
 
 QString TFormMain::InvoiceTitle() const {
   QString title = Msg("rsinvoicetitle");
-  if (m_invoice) {
-    title += QStringLiteral(" - ") + m_invoice->Name();
-    if (m_invoice->Deleted()) {
+  if (const TInvoice* invoice = ShownInvoice()) {
+    title += QStringLiteral(" - ") + invoice->Name();
+    if (invoice->Deleted()) {
       title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
     }
   }
@@ -611,8 +573,9 @@ QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const 
     case pnClientInvoice:
     case pnVisit:
       crumbs = {clientSearch, clientList};
-      if (m_client && (page == pnVisit || previousPage != pnClientList)) {
-        crumbs.append({m_client->FullName(), pnClientData});
+      if (const TClient* client = ShownClient();
+          client && (page == pnVisit || previousPage != pnClientList)) {
+        crumbs.append({client->FullName(), pnClientData});
       }
       break;
     case pnInvoiceList:
@@ -655,7 +618,7 @@ void TFormMain::ActionFrontPageExecute() {
 }
 
 void TFormMain::ActionClientsExecute() {
-  if (!m_client && (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
+  if (!ShownClient() && (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
     m_lastClientPage = pnClientList;
   }
   ShowPage(m_lastClientPage, true);
@@ -710,44 +673,26 @@ void TFormMain::ShowStatus(const QString& text) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-template <typename TRecord>
-void TFormMain::SaveRecordIfModified(TRecord* record) {
-  if (record && record->Modified()) {
-    ShowStatus(Msg("rssaving"));
-    record->Save();
-    RefreshTitle();
-    ShowStatus(QString());
-  }
-}
-
-template <typename TRecord>
-void TFormMain::TakeRecord(std::unique_ptr<TRecord>& shown, std::unique_ptr<TRecord> record) {
-  if (record.get() == shown.get()) {
-    record.release();  // already ours
-    return;
-  }
-  if (shown) {
-    SaveRecordIfModified(shown.get());
-    shown->Release();
-  }
-  shown = std::move(record);
-  RefreshTitle();
-}
-
 void TFormMain::SaveClientIfModified() {
-  SaveRecordIfModified(m_client.get());
+  if (m_session && m_session->SaveClient()) {
+    RefreshTitle();
+  }
 }
 
 void TFormMain::SaveInvoiceIfModified() {
-  SaveRecordIfModified(m_invoice.get());
+  if (m_session && m_session->SaveInvoice()) {
+    RefreshTitle();
+  }
 }
 
 void TFormMain::TakeClient(std::unique_ptr<TClient> client) {
-  TakeRecord(m_client, std::move(client));
+  m_session->TakeClient(std::move(client));
+  RefreshTitle();
 }
 
 void TFormMain::TakeInvoice(std::unique_ptr<TInvoice> invoice) {
-  TakeRecord(m_invoice, std::move(invoice));
+  m_session->TakeInvoice(std::move(invoice));
+  RefreshTitle();
 }
 
 // --- Backup ------------------------------------------------------------------

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "invoicing/Invoices.h"
-#include "records/Clients.h"
-#include "records/Visits.h"
+#include "session/Session.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/PageHistory.h"
 #include "ui/main/PagePanel.h"
@@ -24,9 +22,7 @@ class TInvoice;
 class TKuvoDatabase;
 class TKuvoLocalSettings;
 class TKuvoSettings;
-class TMainPrintPages;
 class TPractice;
-class TMonthlyReport;
 class TNavigationPanel;
 class TPrintouts;
 class TReports;
@@ -90,16 +86,6 @@ struct TPageRequests {
   // Saves the visits of the visit page and of the separate visit windows
   // that have changes (before a backup, so the archive holds them).
   std::function<void()> saveVisits;
-};
-
-// The list orders the pages start with and keep while the program runs.
-struct TListOrders {
-  TClientSortType clientSort = cstName;
-  bool clientAscending = true;
-  TVisitSortType visitSort = vstDate;
-  bool visitAscending = false;
-  TInvoiceSortType invoiceSort = istCreateDate;
-  bool invoiceAscending = false;
 };
 
 // The program's main window: the navigation column at the left, the title
@@ -228,17 +214,19 @@ public:
   TKuvoDatabase* Database() const { return m_database; }
   TKuvoLocalSettings& LocalSettings() const;
   TKuvoSettings* Settings() const { return m_settings; }
-  TClients* Clients() const { return m_clients.get(); }
-  TVisits* Visits() const { return m_visits.get(); }
-  TInvoices* Invoices() const { return m_invoices.get(); }
-  TMonthlyReport* MonthlyReport() const { return m_monthlyReport.get(); }
+  // What the user has open: the searches, the shown records, the open
+  // visits (nullptr after a failed start).
+  TSession* Session() const { return m_session.get(); }
+  TClients* Clients() const { return m_session ? &m_session->Clients() : nullptr; }
+  TVisits* Visits() const { return m_session ? &m_session->Visits() : nullptr; }
+  TInvoices* Invoices() const { return m_session ? &m_session->Invoices() : nullptr; }
   // The user's report templates, the printouts with their report objects
   // and built-in templates, and the pages as the printouts read them.
-  TReports* Reports() const { return m_reports.get(); }
-  TPrintouts* Printouts() const { return m_printouts.get(); }
-  TMainPrintPages* PrintPages() const { return m_printPages.get(); }
+  TReports* Reports() const { return m_session ? &m_session->Reports() : nullptr; }
+  TPrintouts* Printouts() const { return m_session ? &m_session->Printouts() : nullptr; }
+  TPrintPages* PrintPages() const { return m_session.get(); }
   TStatistics* Statistics() const { return m_statistics.get(); }
-  TListOrders& ListOrders() { return m_listOrders; }
+  TListOrders& ListOrders() { return m_session->Orders(); }
   // The requests pages make of each other (see TPageRequests).
   TPageRequests& Requests() { return m_requests; }
   // The body-chart pen colour of the visit editor (VisitDrawColor), read at
@@ -247,8 +235,8 @@ public:
   void SetVisitDrawColor(int colour) { m_visitDrawColor = colour; }
 
   // The shown client and invoice (nullptr for none).
-  TClient* ShownClient() const { return m_client.get(); }
-  TInvoice* ShownInvoice() const { return m_invoice.get(); }
+  TClient* ShownClient() const { return m_session ? m_session->ShownClient() : nullptr; }
+  TInvoice* ShownInvoice() const { return m_session ? m_session->ShownInvoice() : nullptr; }
   // Makes the record the shown one. When it is another record than the
   // shown one, the shown one is saved if modified (with "Tallentaa...")
   // and released, which writes its change-log entry. nullptr shows none.
@@ -316,11 +304,6 @@ private:
   bool HandleKey(QKeyEvent& event);
   void BreadcrumbClick(int page);
   QList<TPagePanel*> DistinctPanels() const;
-  // SaveClientIfModified, TakeClient and their invoice twins.
-  template <typename TRecord>
-  void SaveRecordIfModified(TRecord* record);
-  template <typename TRecord>
-  void TakeRecord(std::unique_ptr<TRecord>& shown, std::unique_ptr<TRecord> record);
 
   TMainFormOptions m_options;
   QString m_baseCaption;
@@ -332,7 +315,6 @@ private:
   int m_lastClientPage = pnClientSearch;
   int m_lastInvoicePage = pnInvoiceSearch;
   TPageHistory m_history;
-  TListOrders m_listOrders;
   TPageRequests m_requests;
   int m_visitDrawColor = 0;
   bool m_geometryRestored = false;
@@ -342,19 +324,8 @@ private:
   TPractice* m_practice = nullptr;
   TKuvoDatabase* m_database = nullptr;
   TKuvoSettings* m_settings = nullptr;
-  // Shared objects, freed in the destructor in the documented order.
-  std::unique_ptr<TClients> m_clients;
-  std::unique_ptr<TClient> m_client;
-  std::unique_ptr<TInvoice> m_invoice;
-  std::unique_ptr<TVisits> m_visits;
-  std::unique_ptr<TMonthlyReport> m_monthlyReport;
   std::unique_ptr<TStatistics> m_statistics;
-  std::unique_ptr<TInvoices> m_invoices;
-  std::unique_ptr<TReports> m_reports;
-  // The printouts read the shown records through the print pages: both go
-  // before the records and the lists.
-  std::unique_ptr<TMainPrintPages> m_printPages;
-  std::unique_ptr<TPrintouts> m_printouts;
+  std::unique_ptr<TSession> m_session;
 
   TMainActions* m_actions = nullptr;
   TNavigationPanel* m_navigation = nullptr;

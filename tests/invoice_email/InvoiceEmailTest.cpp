@@ -9,8 +9,8 @@
 #include "email/SmtpSender.h"
 #include "foundation/PrivateFolder.h"
 #include "invoicing/ReferenceNumber.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
+#include "session/Session.h"
 #include "storage/LocalSettings.h"
 
 #include "tests/email/MailTestHome.h"
@@ -81,7 +81,7 @@ protected:
   TMailTestHome m_home;
   TKuvoLocalSettings m_local{m_home.SettingsFile()};
   TKuvoSettings m_settings{Db()};
-  TPrintPageState m_pages{Db()};
+  TSession m_pages{Db()};
   TPrintouts m_printouts{Db(), m_pages};
   int m_client = 0;
   int m_invoiceId = 0;

@@ -9,6 +9,7 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "records/Visits.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
 #include "storage/Settings.h"
@@ -18,7 +19,6 @@
 #include "ui/email/FormSendEmail.h"
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/printouts/FormReportSelection.h"
-#include "ui/printouts/MainPrintPages.h"
 
 #include "tests/email/MailTestHome.h"
 #include "tests/email/SmtpTestServer.h"
@@ -198,7 +198,7 @@ TEST_F(InvoiceEmailFlow, PrintoutsReadTheWindow) {
   EXPECT_EQ(m_form->ShownInvoice()->ID(), search.ID(1));
   EXPECT_EQ(S(TInvoice::Load(*m_form->Database(), first)->Phone()), "040 123");
 
-  TMainPrintPages& pages = *m_form->PrintPages();
+  TSession& pages = *m_form->Session();
   EXPECT_EQ(pages.VisitRowCount(), 0);
   pages.ShowClient(m_client);
   EXPECT_EQ(m_form->ShownClient()->ID(), m_client);

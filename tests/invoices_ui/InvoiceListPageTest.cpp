@@ -224,8 +224,8 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
 }
 
 /// The list's "Tulosta..." prints the invoice list with the search's terms;
-/// walking through the listed invoices shows each on the data page, so the
-/// last one listed is shown afterwards.
+/// walking through the listed invoices makes each the shown one, so the
+/// data page shows the last one listed afterwards.
 TEST_F(Lists, ListPrintout) {
   const int aino = AddClient("Virtanen", "Aino");
   const int eino = AddClient("Korhonen", "Eino");
@@ -246,6 +246,7 @@ TEST_F(Lists, ListPrintout) {
   EXPECT_EQ(printouts.State().searchTerms.front(),
             (TSearchTermPair{QStringLiteral("Tila"), QStringLiteral("Kaikki")}));
   EXPECT_EQ(m_form->ShownInvoice()->ID(), last);
+  m_form->ShowPage(pnInvoiceData);
   EXPECT_EQ(S(DataPage().EditInvoiceName()->text()), "Korhonen, Eino");
   EXPECT_TRUE(m_ui.messages.isEmpty()) << S(m_ui.messages.join(';'));
 }

@@ -2,10 +2,10 @@
 #include "invoicing/Invoices.h"
 #include "invoicing/ReferenceNumber.h"
 #include "invoicing/VirtualBarcode.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "records/VisitType.h"
 #include "reportengine/ReportRender.h"
+#include "session/Session.h"
 #include "tests/invoicing/InvoicingFixture.h"
 
 #include <QFile>
@@ -90,7 +90,7 @@ protected:
         "Invoice) || '/' || (select group_concat(ChangeDate) from Visit)");
   }
 
-  TPrintPageState pages;
+  TSession pages;
   TPrintouts printouts;
   TKuvoSettings settings;
 };
@@ -484,8 +484,7 @@ TEST_F(PrintoutData, BarcodeReadsBack) {
     TInvoicePrintout printout(printouts, printouts.BuiltInText(c.report));
     ASSERT_TRUE(printout.Prepare());
     const TPreparedReport& prepared = printout.Report().Prepared();
-    EXPECT_EQ(S(ReadCodes(zbarimg, prepared, 300.0, "code128").trimmed()), S(c.code))
-        << c.report;
+    EXPECT_EQ(S(ReadCodes(zbarimg, prepared, 300.0, "code128").trimmed()), S(c.code)) << c.report;
     // The digits are printed beside the bars too.
     EXPECT_TRUE(prepared.PageText(0).contains(c.code)) << c.report;
   }
@@ -512,8 +511,16 @@ TEST_F(PrintoutData, EpcQrCodeReadsBack) {
   const QString reference = QString(invoice->ReferenceNumber()).remove(' ');
   pages.ShowInvoice(invoice->ID());
   invoice.reset();
-  const QStringList expected{"BCD", "002", "1", "SCT", "NDEAFIHH", "Hieroja Äijälä-Öberg Oy, Åbo",
-                             "FI3715903000000776", "EUR90.76", "", reference};
+  const QStringList expected{"BCD",
+                             "002",
+                             "1",
+                             "SCT",
+                             "NDEAFIHH",
+                             "Hieroja Äijälä-Öberg Oy, Åbo",
+                             "FI3715903000000776",
+                             "EUR90.76",
+                             "",
+                             reference};
   for (const TBuiltInReport report : {brInvoice, brReminder}) {
     TInvoicePrintout printout(printouts, printouts.BuiltInText(report));
     ASSERT_TRUE(printout.Prepare());

@@ -12,9 +12,9 @@
 
 #include "invoicing/Invoices.h"
 #include "invoicing/ReferenceNumber.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "records/VisitType.h"
+#include "session/Session.h"
 #include "tests/invoicing/InvoicingFixture.h"
 
 #include <QDir>
@@ -339,7 +339,7 @@ protected:
   }
 
   TPracticeValues values;
-  TPrintPageState pages;
+  TSession pages;
   TPrintouts printouts;
   TKuvoSettings settings;
   int guardian = 0;

@@ -2,9 +2,9 @@
 #include "invoicing/Amounts.h"
 #include "invoicing/InvoiceCreation.h"
 #include "invoicing/Invoices.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "records/VisitType.h"
+#include "session/Session.h"
 #include "tests/invoicing/InvoicingFixture.h"
 
 #include <optional>
@@ -63,7 +63,7 @@ protected:
     return id;
   }
 
-  TPrintPageState pages;
+  TSession pages;
   TPrintouts printouts;
   TKuvoSettings settings;
 };

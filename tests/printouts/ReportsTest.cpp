@@ -1,8 +1,8 @@
 #include "foundation/KuvoError.h"
-#include "printouts/PrintPages.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
 #include "printouts/TemplateActions.h"
+#include "session/Session.h"
 #include "tests/records/RecordsFixture.h"
 
 #include <QByteArray>
@@ -76,7 +76,7 @@ protected:
     return dialogs;
   }
 
-  TPrintPageState pages;
+  TSession pages;
   TPrintouts printouts;
   TReports reports;
   std::deque<std::optional<QString>> names;

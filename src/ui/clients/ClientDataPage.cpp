@@ -206,7 +206,8 @@ TClientDataPage::TClientDataPage(TClientPages& pages, QWidget* parent)
   const char* titleNames[csCount] = {"", "LabelTitleHealth", "LabelTitleMedical",
                                      "LabelTitleDependents", "LabelTitleAttachments"};
   for (int section = csHealth; section < csCount; ++section) {
-    m_titleBars[section] = ClientPageStyle::TitleBar(titles[section], m_column, titleNames[section]);
+    m_titleBars[section] =
+        ClientPageStyle::TitleBar(titles[section], m_column, titleNames[section]);
   }
   auto* fieldsLayout = new QVBoxLayout(m_fieldsArea);
   fieldsLayout->setContentsMargins(0, 0, 0, 0);
@@ -305,9 +306,9 @@ TKuvoComboBox* TClientDataPage::AddChoiceEditor(QWidget* panel, const char* name
 void TClientDataPage::PlaceLineEditors(QGridLayout* grid, QWidget* panel,
                                        std::initializer_list<TLineField> fields) {
   for (const TLineField& field : fields) {
-    Place(grid, panel, field.column, field.row, field.label,
-          AddLineEditor(panel, field.name, QString::fromLatin1(field.logName), field.get,
-                        field.set));
+    Place(
+        grid, panel, field.column, field.row, field.label,
+        AddLineEditor(panel, field.name, QString::fromLatin1(field.logName), field.get, field.set));
   }
 }
 
@@ -323,8 +324,8 @@ QWidget* TClientDataPage::BuildBasicSection() {
   auto* panel = new TKuvoPanel;
   panel->setObjectName(QStringLiteral("PanelClientBasic"));
   QGridLayout* grid = SectionGrid(panel);
-  m_editLastName = AddLineEditor(panel, "EditLastName", "lastname", &TClient::LastName,
-                                 &TClient::SetLastName);
+  m_editLastName =
+      AddLineEditor(panel, "EditLastName", "lastname", &TClient::LastName, &TClient::SetLastName);
   Place(grid, panel, 0, 0, tr("Sukunimi"), m_editLastName);
   m_editFirstNames = AddLineEditor(panel, "EditFirstNames", "firstnames", &TClient::FirstNames,
                                    &TClient::SetFirstNames);
@@ -336,8 +337,8 @@ QWidget* TClientDataPage::BuildBasicSection() {
       grid, panel,
       {{0, 4, "EditPhone", "phone", tr("Puhelinnumero"), &TClient::Phone, &TClient::SetPhone},
        {0, 5, "EditEmail", "email", tr("Sähköposti"), &TClient::Email, &TClient::SetEmail},
-       {0, 6, "EditIdentityNumber", "identitynumber", tr("Henkilötunnus"),
-        &TClient::IdentityNumber, &TClient::SetIdentityNumber},
+       {0, 6, "EditIdentityNumber", "identitynumber", tr("Henkilötunnus"), &TClient::IdentityNumber,
+        &TClient::SetIdentityNumber},
        {0, 7, "EditPlaceOfBirth", "placeofbirth", tr("Syntymäpaikka"), &TClient::PlaceOfBirth,
         &TClient::SetPlaceOfBirth},
        {1, 0, "EditOccupation", "occupation", tr("Ammatti"), &TClient::Occupation,
@@ -677,13 +678,11 @@ TClientDataPage::TSection TClientDataPage::CurrentSection() const {
 void TClientDataPage::UpdateEnabled() {
   const bool shown = Client() != nullptr;
   m_fieldsArea->setEnabled(shown);
-  for (QWidget* widget : {static_cast<QWidget*>(m_listViewVisits),
-                          static_cast<QWidget*>(m_buttonShowVisit),
-                          static_cast<QWidget*>(m_buttonAddVisit),
-                          static_cast<QWidget*>(m_buttonUndo),
-                          static_cast<QWidget*>(m_buttonDeleteClient),
-                          static_cast<QWidget*>(m_buttonPrint),
-                          static_cast<QWidget*>(m_buttonInvoice)}) {
+  for (QWidget* widget :
+       {static_cast<QWidget*>(m_listViewVisits), static_cast<QWidget*>(m_buttonShowVisit),
+        static_cast<QWidget*>(m_buttonAddVisit), static_cast<QWidget*>(m_buttonUndo),
+        static_cast<QWidget*>(m_buttonDeleteClient), static_cast<QWidget*>(m_buttonPrint),
+        static_cast<QWidget*>(m_buttonInvoice)}) {
     widget->setEnabled(shown);
   }
 }
@@ -812,8 +811,7 @@ void TClientDataPage::ShowGuardian() {
   m_editGuardian->clear();
   SetLink(m_labelGuardian, false);
   if (guardianId != 0) {
-    const std::unique_ptr<TClient> guardian =
-        TClient::Load(*m_pages.Form().Database(), guardianId);
+    const std::unique_ptr<TClient> guardian = TClient::Load(*m_pages.Form().Database(), guardianId);
     m_editGuardian->setText(guardian->FullName());
     m_editGuardian->setCursorPosition(0);
     SetLink(m_labelGuardian, true);
@@ -851,8 +849,9 @@ bool TClientDataPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_editGuardian) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
-      const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                              Qt::MetaModifier)) == Qt::NoModifier;
+      const bool plain =
+          (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+          Qt::NoModifier;
       if (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
         GuardedCall([this] { RemoveGuardian(); });
         return true;
@@ -882,11 +881,11 @@ void TClientDataPage::LoadVisits(bool keepSelection) {
   if (!client) {
     return;
   }
-  TFormMain& form = m_pages.Form();
-  const TListOrders& orders = form.ListOrders();
-  TVisits& visits = *form.Visits();
-  visits.Query(orders.visitSort, orders.visitAscending, client->ID(),
-               m_checkShowDeletedVisits->isChecked(), false, false);
+  TSession& session = *m_pages.Form().Session();
+  const TListOrders& orders = session.Orders();
+  session.SetShowDeletedVisits(m_checkShowDeletedVisits->isChecked());
+  session.LoadVisits();
+  const TVisits& visits = session.Visits();
   const QLocale locale;
   const QString deleted = Msg("rsdeleted");
   QList<QTreeWidgetItem*> rows;

@@ -9,7 +9,6 @@
 #include "ui/clients/ClientPages.h"
 #include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
-#include "ui/printouts/MainPrintPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,10 +87,10 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
   m_checkShowDeleted->setObjectName(QStringLiteral("CheckBoxShowDeletedClients"));
 
   m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
-  m_listViewClients->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"),
-                                 tr("Ensimmäinen käynti"), tr("Viimeisin käynti"), QString(),
-                                 QString()},
-                                2);
+  m_listViewClients->SetColumns(
+      {QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"), tr("Ensimmäinen käynti"),
+       tr("Viimeisin käynti"), QString(), QString()},
+      2);
   m_listViewClients->setColumnWidth(kNameColumn, 340);
   m_listViewClients->setColumnWidth(kFirstVisitColumn, 150);
   m_listViewClients->setColumnWidth(kLastVisitColumn, 150);
@@ -101,8 +100,7 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
 
   m_popupMenu->setObjectName(QStringLiteral("PopupMenuClients"));
   m_popupMenu->addAction(tr("Näytä asiakas"), this, Guarded([this] { ButtonShowClientClick(); }));
-  m_popupMenu->addAction(tr("Lisää uusi asiakas"), this,
-                         Guarded([this] { m_pages.AddClient(); }));
+  m_popupMenu->addAction(tr("Lisää uusi asiakas"), this, Guarded([this] { m_pages.AddClient(); }));
   m_popupMenu->addSeparator();
   m_menuShowDeleted = m_popupMenu->addAction(tr("Näytä poistetut asiakkaat"));
   m_menuShowDeleted->setCheckable(true);
@@ -217,8 +215,7 @@ void TClientListPage::Fill(bool keepSelection) {
 }
 
 void TClientListPage::Requery() {
-  const TListOrders& orders = m_pages.Form().ListOrders();
-  m_pages.Form().Clients()->Search(orders.clientSort, orders.clientAscending);
+  m_pages.Form().Session()->SearchClientsAgain();
   Fill(true);
 }
 
@@ -243,12 +240,8 @@ void TClientListPage::ButtonShowClientClick() {
 void TClientListPage::CheckBoxShowDeletedClientsClick() {
   m_menuShowDeleted->setChecked(m_checkShowDeleted->isChecked());
   TFormMain& form = m_pages.Form();
-  form.Clients()->SetShowDeleted(m_checkShowDeleted->isChecked());
-  TClientSearchTerms terms = form.PrintPages()->ClientSearchTerms();
-  terms.showDeleted = m_checkShowDeleted->isChecked();
-  form.PrintPages()->SetClientSearchTerms(terms);
-  const TListOrders& orders = form.ListOrders();
-  form.Clients()->Search(orders.clientSort, orders.clientAscending);
+  form.Session()->SetClientSearchShowDeleted(m_checkShowDeleted->isChecked());
+  form.Session()->SearchClientsAgain();
   Fill(false);
   form.ShowPage(pnClientList, true);
 }

@@ -16,7 +16,6 @@
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/printouts/FormReportSelection.h"
-#include "ui/printouts/MainPrintPages.h"
 
 #include <QCheckBox>
 
@@ -55,29 +54,12 @@ void TClientPages::Initialize() {
   m_form.ProvideAction(maEmailInvoice, [this] { GuardedCall([this] { EmailInvoice(); }); });
   m_form.ProvideAction(maShowClientInvoices,
                        [this] { GuardedCall([this] { ShowClientInvoices(); }); });
-  // A client-list printout shows each listed client in turn: the window
-  // takes it over and its visit list is read; the data page fills itself
-  // again when it is shown next.
-  m_form.PrintPages()->SetOpeners(
-      [this](int clientId) {
-        m_form.TakeClient(TClient::Load(*m_form.Database(), clientId));
-        const TListOrders& orders = m_form.ListOrders();
-        m_form.Visits()->Query(orders.visitSort, orders.visitAscending, clientId,
-                               m_dataPage->CheckBoxShowDeletedVisits()->isChecked(), false,
-                               false);
-      },
-      {});
 }
 
 void TClientPages::Search() {
   TClientSearchTerms terms = m_searchPage->Terms();
   terms.showDeleted = m_listPage->ShowDeleted();
-  TClients& clients = *m_form.Clients();
-  ApplyClientSearchTerms(terms, clients);
-  clients.SetUninvoicedOnly(m_searchPage->UninvoicedOnly());
-  m_form.PrintPages()->SetClientSearchTerms(terms);
-  const TListOrders& orders = m_form.ListOrders();
-  clients.Search(orders.clientSort, orders.clientAscending);
+  m_form.Session()->SearchClients(terms, m_searchPage->UninvoicedOnly());
   m_listPage->Fill(false);
   m_form.ShowPage(pnClientList, true);
 }

@@ -4,7 +4,6 @@
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
 #include "ui/MainForm.h"
-#include "ui/printouts/MainPrintPages.h"
 
 bool EmailShownInvoice(TFormMain& form, TFormReportSelection& chooser, TFormSendEmail& sendForm) {
   if (form.ShownInvoice() == nullptr || form.Printouts() == nullptr) {

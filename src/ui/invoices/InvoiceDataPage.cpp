@@ -24,7 +24,6 @@
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/invoices/InvoicePageLook.h"
 #include "ui/printouts/FormReportSelection.h"
-#include "ui/printouts/MainPrintPages.h"
 
 #include <QAction>
 #include <QEvent>
@@ -164,12 +163,12 @@ void TInvoiceDataPage::BuildPage() {
   // One field a row, as in the address group beside it, so that a narrow
   // window does not cut the names short.
   int clientRow = 0;
-  for (const auto& [caption, field] : std::initializer_list<std::pair<QString, QWidget*>>{
-           {tr("Sukunimi"), m_editClientLastName},
-           {tr("Etunimet"), m_editClientFirstNames},
-           {tr("Osoite"), m_memoClientAddress},
-           {tr("Puhelinnumero"), m_editClientPhone},
-           {tr("Sähköposti"), m_editClientEmail}}) {
+  for (const auto& [caption, field] :
+       std::initializer_list<std::pair<QString, QWidget*>>{{tr("Sukunimi"), m_editClientLastName},
+                                                           {tr("Etunimet"), m_editClientFirstNames},
+                                                           {tr("Osoite"), m_memoClientAddress},
+                                                           {tr("Puhelinnumero"), m_editClientPhone},
+                                                           {tr("Sähköposti"), m_editClientEmail}}) {
     clientGrid->addWidget(FieldLabel(caption, client), clientRow, 0,
                           field == m_memoClientAddress ? Qt::AlignTop : Qt::Alignment());
     clientGrid->addWidget(field, clientRow++, 1);
@@ -711,10 +710,8 @@ void TInvoiceDataPage::OpenSelectedVisit() {
     const std::unique_ptr<TVisit> visit = TVisit::Load(*m_form.Database(), visitId);
     const int clientId = visit->ClientID();
     if (!m_form.ShownClient() || m_form.ShownClient()->ID() != clientId) {
-      m_form.TakeClient(TClient::Load(*m_form.Database(), clientId));
-      const TListOrders& orders = m_form.ListOrders();
-      m_form.Visits()->Query(orders.visitSort, orders.visitAscending, clientId, false, false,
-                             false);
+      m_form.Session()->ShowClient(clientId);
+      m_form.RefreshTitle();
     }
     if (m_form.Requests().openVisit) {
       m_form.Requests().openVisit(visitId);

@@ -13,7 +13,6 @@
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/invoices/InvoicePageLook.h"
 #include "ui/printouts/FormReportSelection.h"
-#include "ui/printouts/MainPrintPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -205,7 +204,6 @@ void TInvoiceListPage::Initialize() {
 
   // A list printout opens each listed invoice as the shown one; the data
   // page then shows it.
-  m_form.PrintPages()->SetOpeners({}, [this](int id) { m_dataPage.ShowInvoice(id); });
   ShowSortIndicator();
 }
 
