@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 
 namespace {
 
@@ -172,6 +173,27 @@ TInvoice& TSession::ShowInvoiceID(int id) {
     TakeInvoice(TInvoice::Load(m_database, id));
   }
   return *m_invoice;
+}
+
+void TSession::SetInvoiceStatus(int invoiceId, int status) {
+  if (m_invoice && m_invoice->ID() == invoiceId) {
+    m_invoice->SetStatus(status);
+    SaveInvoice();
+    return;
+  }
+  std::unique_ptr<TInvoice> invoice = TInvoice::Load(m_database, invoiceId);
+  const TInvoiceData before = invoice->Data();
+  const bool paid = invoice->Status() != isPaid && status == isPaid;
+  invoice->SetStatus(status);
+  invoice->Save();
+  invoice->Release();
+  NoteChanged({rkInvoice, invoiceId, ChangedFields<TInvoice>(before, invoice->Data()),
+               invoice->ClientID()});
+  if (paid) {
+    for (const int visitId : invoice->VisitIDs()) {
+      NoteChanged({rkVisit, visitId, {QStringLiteral("paid"), QStringLiteral("paiddate")}, 0});
+    }
+  }
 }
 
 // --- Open visits -----------------------------------------------------------------
@@ -402,6 +424,30 @@ void TSession::ReleaseAll() {
   emit ShownInvoiceChanged();
   emit ShownClientChanged();
   failure.Rethrow();
+}
+
+void TSession::RecordWritten(TRecordKind kind, int id) {
+  const auto announce = [this, kind](const auto& record, auto& stored, int clientId) {
+    using TRecord = std::decay_t<decltype(record)>;
+    const QStringList fields = ChangedFields<TRecord>(stored, record.Data());
+    stored = record.Data();
+    AnnounceSaved(kind, record.ID(), fields, clientId);
+  };
+  if (kind == rkClient && m_client && m_client->ID() == id) {
+    announce(*m_client, *m_clientStored, id);
+    return;
+  }
+  if (kind == rkInvoice && m_invoice && m_invoice->ID() == id) {
+    announce(*m_invoice, *m_invoiceStored, m_invoice->ClientID());
+    return;
+  }
+  if (kind == rkVisit) {
+    if (TOpenVisit* open = FindOpenVisit(id)) {
+      announce(*open->visit, open->stored, open->visit->ClientID());
+      return;
+    }
+  }
+  NoteChanged({kind, id, {}, 0});
 }
 
 void TSession::NoteChanged(const TRecordChange& change) {

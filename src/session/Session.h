@@ -121,6 +121,12 @@ public:
   void TakeInvoice(std::unique_ptr<TInvoice> invoice);
   TInvoice& ShowInvoiceID(int id);
 
+  // Sets an invoice's status and saves it at once (the status items of
+  // the invoice list): the shown record when it is that invoice, so that
+  // no second copy is overwritten by its next save; otherwise the invoice
+  // is loaded, saved and released here, and announced (Changed).
+  void SetInvoiceStatus(int invoiceId, int status);
+
   // --- Open visits -----------------------------------------------------------
 
   // The one record of the visit for every editor of it: loaded when no
@@ -170,6 +176,12 @@ public:
   // still hold them), the invoice, the client. The lists stay. Before a
   // restore replaces the database and when the window closes.
   void ReleaseAll();
+
+  // A held record was written by an operation of its own (marked deleted,
+  // sent by e-mail, a number changed): what differs from its last stored
+  // state is announced (Saved). For a record the session does not hold,
+  // Changed without fields.
+  void RecordWritten(TRecordKind kind, int id);
 
   // Records written other than by the session's saves (deleted, a status
   // set from the list, invoices made, payments marked, a rollback): the

@@ -8,7 +8,6 @@
 #include "invoicing/Invoice.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
-#include "printouts/Statistics.h"
 #include "records/Client.h"
 #include "storage/Backup.h"
 #include "storage/KuvoDatabase.h"
@@ -18,11 +17,17 @@
 #include "storage/Settings.h"
 #include "ui/FormAbout.h"
 #include "ui/FormInputQuery.h"
+#include "ui/clients/ClientDataPage.h"
+#include "ui/clients/ClientListPage.h"
 #include "ui/clients/ClientPages.h"
+#include "ui/clients/ClientSearchPage.h"
 #include "ui/frontpage/FrontPage.h"
-#include "ui/invoices/InvoicePages.h"
+#include "ui/invoices/InvoiceDataPage.h"
+#include "ui/invoices/InvoiceListPage.h"
+#include "ui/invoices/InvoiceSearchPage.h"
 #include "ui/main/FocusScroller.h"
 #include "ui/main/FormBackup.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/main/KuvoIcons.h"
 #include "ui/main/KuvoStyle.h"
@@ -51,7 +56,7 @@
 namespace {
 
 // The section of the navigation column that holds a page.
-TMainAction SectionOf(int page) {
+TMainAction SectionOf(TPageNumber page) {
   switch (page) {
     case pnClientSearch:
     case pnClientList:
@@ -72,10 +77,10 @@ TMainAction SectionOf(int page) {
   }
 }
 
-bool IsClientPage(int page) {
+bool IsClientPage(TPageNumber page) {
   return page >= pnClientSearch && page <= pnVisit;
 }
-bool IsInvoicePage(int page) {
+bool IsInvoicePage(TPageNumber page) {
   return page >= pnInvoiceSearch && page <= pnInvoiceData;
 }
 
@@ -126,7 +131,6 @@ void TFormMain::Setup() {
   resize(kFirstWindowSize);
 
   BuildWindow();
-  BuildPages();
   ProvideOwnActions();
   qApp->installEventFilter(this);
 
@@ -135,18 +139,11 @@ void TFormMain::Setup() {
     Terminate();
     return;
   }
-  // The built-in report templates are captured when the printouts are
-  // made on the opened database. The pages fill their fixed choice lists
-  // themselves when they are built (the texts are translated before any
-  // window exists).
   RestoreWindowGeometry();
-  m_visitDrawColor =
-      LocalSettings().GetValue(LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor);
   try {
-    CreateSharedObjects();
-    m_statistics = std::make_unique<TStatistics>(*m_database);
+    CreateSession();
+    BuildPages();
     new TFocusScroller(*this);
-    InitializePages();
     ShowPage(pnFrontPage);
   } catch (const std::exception& e) {
     // A database that fails during the set-up ends the program after the
@@ -156,8 +153,7 @@ void TFormMain::Setup() {
     Terminate();
     return;
   }
-  m_idleTimerSaveClient->start();
-  m_idleTimerSaveInvoice->start();
+  m_idleTimerSave->start();
   if (!m_practice->TightenedFiles().isEmpty() || LocalSettings().RecoveredFromBackup()) {
     QStringList notes;
     if (!m_practice->TightenedFiles().isEmpty()) {
@@ -181,22 +177,26 @@ std::unique_ptr<TPractice> TFormMain::TakePractice() {
 
 TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
-  m_idleTimerSaveClient->stop();
-  m_idleTimerSaveInvoice->stop();
+  m_idleTimerSave->stop();
   m_idleTimerResetStatus->stop();
   m_terminating = true;
   if (m_geometryRestored && m_practice) {
-    CallShowingErrors([this] {
-      StoreWindowGeometry();
-      LocalSettings().SetValue(LocalKey::VisitDrawColor, m_visitDrawColor);
-    });
+    CallShowingErrors([this] { StoreWindowGeometry(); });
   }
   ReleasePages();
-  m_statistics.reset();
   if (m_session) {
     CallShowingErrors([this] { m_session->ReleaseAll(); });
-    m_session.reset();
+    // The pages are child widgets and go after the session: nothing of
+    // theirs may reach it any more.
+    m_session->disconnect(this);
   }
+  // The pages (and their references to the session) go before it.
+  for (TPagePanel* panel : DistinctPanels()) {
+    delete panel;
+  }
+  m_pages = {};
+  m_frontPage = nullptr;
+  m_session.reset();
   // Last: closing an owned practice writes the settings file (a failure is
   // shown by the practice).
   m_ownPractice.reset();
@@ -266,12 +266,14 @@ void TFormMain::BuildWindow() {
   layout->addLayout(right, 1);
   setCentralWidget(central);
 
-  m_idleTimerSaveClient = new TIdleTimer(
-      QStringLiteral("IdleTimerSaveClient"), kAutosaveIntervalMs,
-      [this] { SaveClientIfModified(); }, this);
-  m_idleTimerSaveInvoice = new TIdleTimer(
-      QStringLiteral("IdleTimerSaveInvoice"), kAutosaveIntervalMs,
-      [this] { SaveInvoiceIfModified(); }, this);
+  m_idleTimerSave = new TIdleTimer(
+      QStringLiteral("IdleTimerSave"), kAutosaveIntervalMs,
+      [this] {
+        if (m_session) {
+          m_session->Autosave();
+        }
+      },
+      this);
   m_idleTimerResetStatus = new QTimer(this);
   m_idleTimerResetStatus->setObjectName(QStringLiteral("IdleTimerResetStatus"));
   m_idleTimerResetStatus->setInterval(kStatusResetMs);
@@ -281,63 +283,100 @@ void TFormMain::BuildWindow() {
   });
 }
 
-void TFormMain::BuildPages() {
-  m_frontPage = new TFrontPage(m_panelRight);
-  m_pages[pnFrontPage] = m_frontPage;
-  m_panelRight->addWidget(m_frontPage);
-  connect(m_frontPage->ButtonBackup(), &QPushButton::clicked, m_actions->Action(maCreateBackup),
-          &QAction::trigger);
-
-  // The pages that the client, visit, invoice, printout and settings work
-  // fills; until then each is an empty panel under its own name.
-  const struct {
-    int page;
-    const char* name;
-  } placeholders[] = {
-      {pnClientSearch, "PanelClientSearch"},
-      {pnClientList, "PanelClientList"},
-      {pnClientData, "PanelClientData"},
-      {pnInvoiceData, "PanelInvoiceData"},
-      {pnVisit, "VisitFrame1"},
-      {pnPrintouts, "ScrollBoxReports"},
-      {pnInvoiceSearch, "PanelInvoiceSearch"},
-      {pnInvoiceList, "PanelInvoiceList"},
-      {pnSettings, "PanelSettings"},
-  };
-  for (const auto& placeholder : placeholders) {
-    auto* panel = new TPagePanel(m_panelRight);
-    panel->setObjectName(QString::fromLatin1(placeholder.name));
-    m_pages[placeholder.page] = panel;
+void TFormMain::PlacePage(TPageNumber page, TPagePanel* panel) {
+  m_pages[page] = panel;
+  if (m_panelRight->indexOf(panel) < 0) {
     m_panelRight->addWidget(panel);
   }
-  m_pages[pnClientInvoice] = m_pages[pnInvoiceData];
-  m_panelRight->setCurrentWidget(m_frontPage);
-  SetPagePanel(pnPrintouts, new TPrintoutsPage(*this, m_panelRight));
-  SetPagePanel(pnSettings, new TSettingsPage(*this, m_panelRight));
-  SetPagePanel(pnVisit, new TVisitPage(*this, m_panelRight));
+}
 
-  BuildInvoicePages(*this);
-  InstallClientPages(*this);
+void TFormMain::BuildPages() {
+  const TPageContext context{*m_practice, *m_session, *this};
+
+  m_frontPage = new TFrontPage(context, m_panelRight);
+  PlacePage(pnFrontPage, m_frontPage);
+  m_frontPage->ShowBackupReminder();
+
+  auto* clientSearch = new TClientSearchPage(m_panelRight);
+  auto* clientList = new TClientListPage(context, m_panelRight);
+  auto* clientData = new TClientDataPage(context, m_panelRight);
+  auto* clientPages = new TClientPages(context, *clientSearch, *clientList, *clientData, this);
+  PlacePage(pnClientSearch, clientSearch);
+  PlacePage(pnClientList, clientList);
+  PlacePage(pnClientData, clientData);
+  connect(clientSearch, &TClientSearchPage::SearchRequested, this,
+          Guarded([clientPages] { clientPages->Search(); }));
+  connect(clientSearch, &TClientSearchPage::AddClientRequested, this,
+          Guarded([clientPages] { clientPages->AddClient(); }));
+  connect(clientList, &TClientListPage::AddClientRequested, this,
+          Guarded([clientPages] { clientPages->AddClient(); }));
+  connect(clientList, &TClientListPage::OpenClientRequested, this,
+          Guarded([clientPages](int clientId) { clientPages->OpenClientID(clientId); }));
+
+  auto* visitPage = new TVisitPage(context, m_panelRight);
+  PlacePage(pnVisit, visitPage);
+
+  auto* invoiceData = new TInvoiceDataPage(context, m_panelRight);
+  auto* invoiceList = new TInvoiceListPage(context, *invoiceData, m_panelRight);
+  auto* invoiceSearch = new TInvoiceSearchPage(context, *invoiceList, m_panelRight);
+  PlacePage(pnInvoiceSearch, invoiceSearch);
+  PlacePage(pnInvoiceList, invoiceList);
+  PlacePage(pnInvoiceData, invoiceData);
+  PlacePage(pnClientInvoice, invoiceData);
+
+  PlacePage(pnPrintouts, new TPrintoutsPage(context, m_panelRight));
+  PlacePage(pnSettings, new TSettingsPage(context, m_panelRight));
+
+  // What pages ask of each other.
+  m_requests.openVisit = [visitPage](int visitId) { visitPage->OpenVisit(visitId); };
+  m_requests.openVisitInWindow = [visitPage](int visitId) {
+    visitPage->OpenVisitInWindow(visitId);
+  };
+  m_requests.copyVisit = [visitPage](int visitId) { return visitPage->CopyVisit(visitId); };
+  m_requests.openClient = [clientPages](int clientId) { clientPages->OpenClientID(clientId); };
+  m_requests.openInvoice = [this, invoiceData](int invoiceId, bool madeForShownClient) {
+    invoiceData->ShowInvoice(invoiceId);
+    ShowPage(madeForShownClient ? pnClientInvoice : pnInvoiceData, true);
+  };
+  m_requests.showInvoicesOfClient = [invoiceList](int clientId) {
+    invoiceList->ShowInvoicesOfClient(clientId);
+  };
+  connect(m_frontPage, &TFrontPage::ClientCountClicked, this,
+          Guarded([clientPages] { clientPages->ShowAllClients(); }));
+  connect(m_frontPage, &TFrontPage::InvoiceCountClicked, this,
+          Guarded([invoiceSearch] { invoiceSearch->ShowOpenInvoices(); }));
+  connect(m_frontPage, &TFrontPage::BackupClicked, m_actions->Action(maCreateBackup),
+          &QAction::trigger);
+
+  // The title shows the shown records' names and deleted marks.
+  connect(m_session.get(), &TSession::Saved, this, [this] { RefreshTitle(); });
+  connect(m_session.get(), &TSession::ShownClientChanged, this, [this] { RefreshTitle(); });
+  connect(m_session.get(), &TSession::ShownInvoiceChanged, this, [this] { RefreshTitle(); });
+
+  for (TPagePanel* panel : DistinctPanels()) {
+    panel->Initialize();
+  }
+  m_panelRight->setCurrentWidget(m_frontPage);
 }
 
 void TFormMain::ProvideOwnActions() {
   m_actions->Provide(maBack, [this] { GoBack(); });
-  m_actions->Provide(maFrontPage, [this] { ActionFrontPageExecute(); });
+  m_actions->Provide(maFrontPage, [this] { ShowPage(pnFrontPage, true); });
   m_actions->Provide(maClients, [this] { ActionClientsExecute(); });
   m_actions->Provide(maInvoices, [this] { ActionInvoicesExecute(); });
-  m_actions->Provide(maPrintouts, [this] { ActionPrintoutsExecute(); });
-  m_actions->Provide(maSettings, [this] { ActionSettingsExecute(); });
-  m_actions->Provide(maCreateBackup, [this] { ActionCreateBackupExecute(); });
-  m_actions->Provide(maRestoreBackup, [this] { ActionRestoreBackupExecute(); });
-  m_actions->Provide(maChangePassword, [this] { ChangePasswordClick(); });
-  m_actions->Provide(maFinnish, [this] { MenuItemFinnishClick(); });
-  m_actions->Provide(maEnglish, [this] { MenuItemEnglishClick(); });
+  m_actions->Provide(maPrintouts, [this] { ShowPage(pnPrintouts, true); });
+  m_actions->Provide(maSettings, [this] { ShowPage(pnSettings, true); });
+  m_actions->Provide(maCreateBackup, [this] { CreateBackup(); });
+  m_actions->Provide(maRestoreBackup, [this] { RestoreBackup(); });
+  m_actions->Provide(maChangePassword, [this] { ChangePassword(LocalSettings()); });
+  m_actions->Provide(maFinnish, [this] { ChangeLanguage(LocalSettings(), QStringLiteral("fi")); });
+  m_actions->Provide(maEnglish, [this] { ChangeLanguage(LocalSettings(), QStringLiteral("en")); });
   m_actions->Provide(maQuit, [this] { close(); });
-  m_actions->Provide(maAbout, [this] { MenuItemAboutClick(); });
+  m_actions->Provide(maAbout, [this] { ShowAbout(); });
   // Each page reverts its own record (TPagePanel::Undo).
   m_actions->Provide(maUndo, [this] {
     if (TPagePanel* panel = PagePanel(m_currentPage)) {
-      panel->Undo(static_cast<TPageNumber>(m_currentPage));
+      panel->Undo(m_currentPage);
     }
   });
 }
@@ -373,22 +412,15 @@ void TFormMain::StoreWindowGeometry() {
   StorePlacement(LocalSettings(), placement);
 }
 
-void TFormMain::CreateSharedObjects() {
+void TFormMain::CreateSession() {
   m_database = &m_practice->Database();
   m_settings = &m_practice->Settings();
   m_session = std::make_unique<TSession>(*m_database);
   m_session->SetStatusHandler([this](const QString& text) { ShowStatus(text); });
   // The built-in report templates are captured at start.
   m_session->Printouts();
-  ShowBackupReminder();
   m_actions->UpdateForPage(m_currentPage);
   m_databaseOpen = true;
-}
-
-void TFormMain::InitializePages() {
-  for (TPagePanel* panel : DistinctPanels()) {
-    panel->Initialize();
-  }
 }
 
 bool TFormMain::CheckStartupPassword() {
@@ -411,59 +443,27 @@ QList<TPagePanel*> TFormMain::DistinctPanels() const {
   return panels;
 }
 
-TPagePanel* TFormMain::PagePanel(int page) const {
+TPagePanel* TFormMain::PagePanel(TPageNumber page) const {
   return page >= kFirstPage && page <= kLastPage ? m_pages[page] : nullptr;
 }
 
-void TFormMain::SetPagePanel(int page, TPagePanel* panel) {
-  if (page < kFirstPage || page > kLastPage || !panel || m_pages[page] == panel) {
-    return;
-  }
-  TPagePanel* old = m_pages[page];
-  m_pages[page] = panel;
-  if (m_panelRight->indexOf(panel) < 0) {
-    m_panelRight->addWidget(panel);
-  }
-  if (old && !DistinctPanels().contains(old)) {
-    m_panelRight->removeWidget(old);
-    old->deleteLater();
-  }
-  if (page == pnFrontPage) {
-    m_frontPage = qobject_cast<TFrontPage*>(panel);
-  }
-  if (m_currentPage == page) {
-    m_panelRight->setCurrentWidget(panel);
-  }
-  if (m_databaseOpen) {
-    panel->Initialize();
-  }
-}
-
-void TFormMain::LeavePage(int page) {
+void TFormMain::LeavePage(TPageNumber page) {
   if (TPagePanel* panel = PagePanel(page)) {
-    panel->Leave(static_cast<TPageNumber>(page));
+    panel->Leave(page);
   }
-  switch (page) {
-    case pnClientData:
-      SaveClientIfModified();
-      break;
-    case pnClientInvoice:
-    case pnInvoiceData:
-      SaveInvoiceIfModified();
-      break;
-    case pnSettings:
-      LocalSettings().Flush();
-      break;
-    default:
-      break;
+  if (m_session) {
+    m_session->SaveModified();
+  }
+  if (page == pnSettings) {
+    LocalSettings().Flush();
   }
 }
 
-void TFormMain::ShowPage(int page, bool remember) {
+void TFormMain::ShowPage(TPageNumber page, bool remember) {
   if (page == m_currentPage || m_terminating || !PagePanel(page)) {
     return;
   }
-  const int previous = m_currentPage;
+  const TPageNumber previous = m_currentPage;
   LeavePage(previous);
   if (remember && PagePanel(previous)) {
     m_history.Push(previous);
@@ -475,23 +475,19 @@ void TFormMain::ShowPage(int page, bool remember) {
   PreparePage(page, previous);
 }
 
-void TFormMain::PreparePage(int page, int previousPage) {
+void TFormMain::PreparePage(TPageNumber page, TPageNumber previousPage) {
   m_titleBar->SetTitle(PageTitle(page));
-  SetBreadcrumbs(PageBreadcrumbs(page, previousPage));
+  m_titleBar->SetBreadcrumbs(PageBreadcrumbs(page, previousPage));
   if (IsClientPage(page)) {
     m_lastClientPage = page;
   } else if (IsInvoicePage(page)) {
     m_lastInvoicePage = page;
   }
-  if (page == pnFrontPage && m_frontPage && m_statistics) {
-    m_statistics->Refresh();
-    m_frontPage->ShowFigures(*m_statistics);
-  }
   TPagePanel* panel = m_pages[page];
-  panel->Enter(static_cast<TPageNumber>(page));
-  if (QWidget* control = panel->FocusControl(static_cast<TPageNumber>(page));
-      control && control->isEnabled() && control->isVisibleTo(this) &&
-      control->focusPolicy() != Qt::NoFocus) {
+  panel->Enter(page);
+  if (QWidget* control = panel->FocusControl(page); control && control->isEnabled() &&
+                                                    control->isVisibleTo(this) &&
+                                                    control->focusPolicy() != Qt::NoFocus) {
     control->setFocus(Qt::OtherFocusReason);
   }
   RefreshTitle();
@@ -505,7 +501,7 @@ void TFormMain::RefreshTitle() {
 
 QString TFormMain::ClientTitle() const {
   QString title = Msg("rsclienttitle");
-  if (const TClient* client = ShownClient()) {
+  if (const TClient* client = m_session->ShownClient()) {
     title += QStringLiteral(" - ") + client->FullName();
     if (client->Deleted()) {
       title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
@@ -516,7 +512,7 @@ QString TFormMain::ClientTitle() const {
 
 QString TFormMain::InvoiceTitle() const {
   QString title = Msg("rsinvoicetitle");
-  if (const TInvoice* invoice = ShownInvoice()) {
+  if (const TInvoice* invoice = m_session->ShownInvoice()) {
     title += QStringLiteral(" - ") + invoice->Name();
     if (invoice->Deleted()) {
       title += QStringLiteral(" (") + Msg("rsdeleted") + QStringLiteral(")");
@@ -525,7 +521,7 @@ QString TFormMain::InvoiceTitle() const {
   return title;
 }
 
-QString TFormMain::PageTitle(int page) const {
+QString TFormMain::PageTitle(TPageNumber page) const {
   switch (page) {
     case pnFrontPage:
       return Msg("rsfrontpage");
@@ -538,7 +534,7 @@ QString TFormMain::PageTitle(int page) const {
     case pnClientInvoice:
     case pnInvoiceData:
       // The invoice page names the client the invoice is addressed to.
-      if (QString own = m_pages[page]->Title(static_cast<TPageNumber>(page)); !own.isEmpty()) {
+      if (QString own = m_pages[page]->Title(page); !own.isEmpty()) {
         return own;
       }
       return InvoiceTitle();
@@ -557,7 +553,7 @@ QString TFormMain::PageTitle(int page) const {
   }
 }
 
-QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const {
+QList<TBreadcrumb> TFormMain::PageBreadcrumbs(TPageNumber page, TPageNumber previousPage) const {
   const TBreadcrumb clientSearch{Msg("rsbreadcrumbclientsearch"), pnClientSearch};
   const TBreadcrumb clientList{Msg("rsbreadcrumbclientlist"), pnClientList};
   const TBreadcrumb invoiceSearch{Msg("rsbreadcrumbinvoicesearch"), pnInvoiceSearch};
@@ -573,7 +569,7 @@ QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const 
     case pnClientInvoice:
     case pnVisit:
       crumbs = {clientSearch, clientList};
-      if (const TClient* client = ShownClient();
+      if (const TClient* client = m_session->ShownClient();
           client && (page == pnVisit || previousPage != pnClientList)) {
         crumbs.append({client->FullName(), pnClientData});
       }
@@ -590,10 +586,6 @@ QList<TBreadcrumb> TFormMain::PageBreadcrumbs(int page, int previousPage) const 
   return crumbs;
 }
 
-void TFormMain::SetBreadcrumbs(const QList<TBreadcrumb>& crumbs) {
-  m_titleBar->SetBreadcrumbs(crumbs);
-}
-
 void TFormMain::GoBack() {
   ShowPage(m_history.Pop(pnFrontPage));
   RefreshPage();
@@ -601,24 +593,24 @@ void TFormMain::GoBack() {
 
 void TFormMain::RefreshPage() {
   if (TPagePanel* panel = PagePanel(m_currentPage)) {
-    panel->Refresh(static_cast<TPageNumber>(m_currentPage));
+    panel->Refresh(m_currentPage);
   }
 }
 
 void TFormMain::BreadcrumbClick(int page) {
-  m_history.PopThrough(page);
-  ShowPage(page);
-  RefreshPage();
+  CallShowingErrors([this, page] {
+    const auto target = static_cast<TPageNumber>(page);
+    m_history.PopThrough(target);
+    ShowPage(target);
+    RefreshPage();
+  });
 }
 
 // --- Navigation actions ------------------------------------------------------
 
-void TFormMain::ActionFrontPageExecute() {
-  ShowPage(pnFrontPage, true);
-}
-
 void TFormMain::ActionClientsExecute() {
-  if (!ShownClient() && (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
+  if (!m_session->ShownClient() &&
+      (m_lastClientPage == pnClientData || m_lastClientPage == pnClientInvoice)) {
     m_lastClientPage = pnClientList;
   }
   ShowPage(m_lastClientPage, true);
@@ -630,27 +622,7 @@ void TFormMain::ActionInvoicesExecute() {
   RefreshPage();
 }
 
-void TFormMain::ActionPrintoutsExecute() {
-  ShowPage(pnPrintouts, true);
-}
-
-void TFormMain::ActionSettingsExecute() {
-  ShowPage(pnSettings, true);
-}
-
-void TFormMain::ChangePasswordClick() {
-  ChangePassword(LocalSettings());
-}
-
-void TFormMain::MenuItemFinnishClick() {
-  ChangeLanguage(LocalSettings(), QStringLiteral("fi"));
-}
-
-void TFormMain::MenuItemEnglishClick() {
-  ChangeLanguage(LocalSettings(), QStringLiteral("en"));
-}
-
-void TFormMain::MenuItemAboutClick() {
+void TFormMain::ShowAbout() {
   if (!m_formAbout) {
     m_formAbout = new TFormAbout(this);
   }
@@ -673,37 +645,7 @@ void TFormMain::ShowStatus(const QString& text) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TFormMain::SaveClientIfModified() {
-  if (m_session && m_session->SaveClient()) {
-    RefreshTitle();
-  }
-}
-
-void TFormMain::SaveInvoiceIfModified() {
-  if (m_session && m_session->SaveInvoice()) {
-    RefreshTitle();
-  }
-}
-
-void TFormMain::TakeClient(std::unique_ptr<TClient> client) {
-  m_session->TakeClient(std::move(client));
-  RefreshTitle();
-}
-
-void TFormMain::TakeInvoice(std::unique_ptr<TInvoice> invoice) {
-  m_session->TakeInvoice(std::move(invoice));
-  RefreshTitle();
-}
-
 // --- Backup ------------------------------------------------------------------
-
-void TFormMain::ShowBackupReminder() {
-  if (!m_database || !m_frontPage) {
-    return;
-  }
-  m_frontPage->ShowReminder(
-      BackupReminder(m_database->LastBackupDate(), m_database->CreationDate(), KuvoClock::Today()));
-}
 
 void TFormMain::CreateBackup() {
   if (!m_database) {
@@ -715,11 +657,7 @@ void TFormMain::CreateBackup() {
   }
   const QString archive = WithZipExtension(choice.file);
   // The archive holds what the user sees: pending edits are saved first.
-  SaveClientIfModified();
-  SaveInvoiceIfModified();
-  if (m_requests.saveVisits) {
-    m_requests.saveVisits();
-  }
+  m_session->SaveModified();
   ShowStatus(Msg("rscreatingbackup"));
   setEnabled(false);
   const auto restore = qScopeGuard([this] {
@@ -731,7 +669,7 @@ void TFormMain::CreateBackup() {
   m_practice->CreateBackup(archive, choice.password, [this](int percent) {
     ShowStatus(Fmt(Msg("rscompressingbackuppct"), {QString::number(percent)}));
   });
-  ShowBackupReminder();
+  m_frontPage->ShowBackupReminder();
   ShowMessage(Msg("rsbackupdone"));
 }
 
@@ -782,16 +720,11 @@ void TFormMain::RestoreBackup() {
   }
   // Everything open is saved into the database that is kept aside, and no
   // record object outlives it.
-  SaveClientIfModified();
-  SaveInvoiceIfModified();
-  if (m_requests.saveVisits) {
-    m_requests.saveVisits();
-  }
+  m_session->SaveModified();
   StoreWindowGeometry();
   ShowStatus(Msg("rsrestoring"));
   ReleasePages();
-  TakeInvoice(nullptr);
-  TakeClient(nullptr);
+  m_session->ReleaseAll();
   QStringList kept;
   try {
     kept = m_practice->Restore(*prepared);

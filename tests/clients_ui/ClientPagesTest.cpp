@@ -4,14 +4,17 @@
 // commands, the requests of other pages and the client export.
 
 #include "invoicing/Invoice.h"
+#include "printouts/Printouts.h"
 #include "records/Client.h"
 #include "records/Visit.h"
+#include "reportengine/Report.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
 #include "tests/mainwindow/DialogDriver.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 #include "ui/MainForm.h"
 #include "ui/clients/ClientDataPage.h"
 #include "ui/clients/ClientExportDialog.h"
@@ -26,8 +29,6 @@
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/printouts/FormReportSelection.h"
-#include "printouts/Printouts.h"
-#include "reportengine/Report.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -112,7 +113,7 @@ protected:
     visit->Save();
     return visit->ID();
   }
-  QString Title() const { return m_form->TitleBar()->Title(); }
+  QString Title() const { return Child<TTitleBar>(*m_form, "PanelTitle").Title(); }
   void SearchAll() {
     Search().ButtonClearSearchTermsClick();
     Search().ButtonSearchClick();
@@ -169,10 +170,10 @@ TEST_F(ClientPages, ColumnClickKeepsTheSelectedClient) {
   EXPECT_EQ(S(list.topLevelItem(1)->text(3)), "1.1.2025");
   List().ListViewClientsColumnClick(3);
   EXPECT_EQ(Column(list, 2), (QStringList{"Aalto, Aino", "Bäck, Bert"}));
-  EXPECT_FALSE(m_form->ListOrders().clientAscending);
+  EXPECT_FALSE(m_form->Session()->Orders().clientAscending);
   List().ListViewClientsColumnClick(2);
-  EXPECT_EQ(m_form->ListOrders().clientSort, cstName);
-  EXPECT_FALSE(m_form->ListOrders().clientAscending);
+  EXPECT_EQ(m_form->Session()->Orders().clientSort, cstName);
+  EXPECT_FALSE(m_form->Session()->Orders().clientAscending);
   EXPECT_EQ(list.SelectedID(), early);
   EXPECT_EQ(ClientSortOfColumn(5), cstLastVisitUserName);
   EXPECT_EQ(ClientSortOfColumn(6), cstDeleted);
@@ -216,8 +217,8 @@ TEST_F(ClientPages, FillingNeverMarksModified) {
   child.reset();
 
   m_pages->OpenClientID(id);
-  ASSERT_NE(m_form->ShownClient(), nullptr);
-  EXPECT_FALSE(m_form->ShownClient()->Modified());
+  ASSERT_NE(m_form->Session()->ShownClient(), nullptr);
+  EXPECT_FALSE(m_form->Session()->ShownClient()->Modified());
   EXPECT_EQ(m_form->CurrentPage(), pnClientData);
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Ville");
   EXPECT_EQ(S(Data().MemoAddress()->toPlainText()), "Katu 1\n00100 Helsinki");
@@ -236,11 +237,10 @@ TEST_F(ClientPages, FillingNeverMarksModified) {
       static_cast<TKuvoMemo*>(editor)->setPlainText(value);
     }
   }
-  m_form->SaveClientIfModified();
+  m_form->Session()->SaveClient();
   for (const auto& [editor, logName] : Data().TextEditors()) {
     EXPECT_EQ(S(Raw(QStringLiteral("select %1 from Client where ID=%2")
-                        .arg(logName == "additionalmedicalinfo" ? "AdditionalMedicalInfo"
-                                                                : logName)
+                        .arg(logName == "additionalmedicalinfo" ? "AdditionalMedicalInfo" : logName)
                         .arg(id))),
               S("x" + logName));
   }
@@ -258,7 +258,7 @@ TEST_F(ClientPages, SwitchingClientSavesTheFirst) {
   m_pages->OpenClientID(first);
   Data().EditLastName()->setText("Virtanen-Laine");
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen-Laine, Maija");
-  EXPECT_TRUE(m_form->ShownClient()->Modified());
+  EXPECT_TRUE(m_form->Session()->ShownClient()->Modified());
   m_pages->OpenClientID(second);
   EXPECT_EQ(Raw(QStringLiteral("select LastName from Client where ID=%1").arg(first)),
             "Virtanen-Laine");
@@ -272,14 +272,14 @@ TEST_F(ClientPages, SwitchingClientSavesTheFirst) {
 /// in the title; typing then saves it on the next tick and the mark goes.
 TEST_F(ClientPages, DeleteThenEditRestores) {
   m_pages->OpenClientID(AddClient("Virtanen", "Maija"));
-  const int id = m_form->ShownClient()->ID();
+  const int id = m_form->Session()->ShownClient()->ID();
   Data().ButtonDeleteClient()->click();
   EXPECT_TRUE(ui.questions.isEmpty());
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija (poistettu)");
   EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Asiakastiedot - Virtanen, Maija (poistettu)");
   EXPECT_EQ(Raw(QStringLiteral("select Deleted from Client where ID=%1").arg(id)), "1");
   Data().EditFirstNames()->setText("Maija Liisa");
-  EXPECT_TRUE(m_form->IdleTimerSaveClient()->Tick());
+  EXPECT_TRUE(Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick());
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija Liisa");
   EXPECT_EQ(Raw(QStringLiteral("select Deleted from Client where ID=%1").arg(id)), "0");
 }
@@ -299,13 +299,14 @@ TEST_F(ClientPages, UndoShowsTheLoadedValues) {
   // A save that fails during the undo is shown in the error box; the page
   // keeps the client and its edit.
   Data().EditLastName()->setText("Laine");
-  Db().Exec(QStringLiteral("create trigger RefuseClient before update on Client "
-                           "begin select raise(abort, 'refused'); end"));
+  Db().Exec(
+      QStringLiteral("create trigger RefuseClient before update on Client "
+                     "begin select raise(abort, 'refused'); end"));
   m_form->Action(maUndo)->trigger();
   ASSERT_EQ(ui.errors.size(), 1);
   EXPECT_TRUE(ui.errors.first().contains("refused")) << S(ui.errors.first());
   EXPECT_EQ(S(Data().EditLastName()->text()), "Laine");
-  EXPECT_TRUE(m_form->ShownClient()->Modified());
+  EXPECT_TRUE(m_form->Session()->ShownClient()->Modified());
   Db().Exec(QStringLiteral("drop trigger RefuseClient"));
 }
 
@@ -325,21 +326,21 @@ TEST_F(ClientPages, GuardianFieldAndLink) {
   });
   PressKey(*Data().EditGuardian(), Qt::Key_V);
   EXPECT_TRUE(driver.Done());
-  EXPECT_EQ(m_form->ShownClient()->GuardianID(), guardian);
+  EXPECT_EQ(m_form->Session()->ShownClient()->GuardianID(), guardian);
   EXPECT_EQ(S(Data().EditGuardian()->text()), "Virtanen, Maija");
   EXPECT_TRUE(Data().LabelGuardian()->font().underline());
 
   PressKey(*Data().EditGuardian(), Qt::Key_Backspace);
-  EXPECT_EQ(m_form->ShownClient()->GuardianID(), 0);
+  EXPECT_EQ(m_form->Session()->ShownClient()->GuardianID(), 0);
   EXPECT_EQ(Data().EditGuardian()->text(), QString());
   EXPECT_FALSE(Data().LabelGuardian()->font().underline());
 
-  m_form->ShownClient()->SetGuardianID(guardian);
+  m_form->Session()->ShownClient()->SetGuardianID(guardian);
   Data().ShowGuardian();
   QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(Data().LabelGuardian(), &click);
-  EXPECT_EQ(m_form->ShownClient()->ID(), guardian);
+  EXPECT_EQ(m_form->Session()->ShownClient()->ID(), guardian);
   EXPECT_EQ(Column(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Ville"});
 }
 
@@ -356,7 +357,7 @@ TEST_F(ClientPages, Dependents) {
   EXPECT_EQ(Column(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Aapo"});
   Data().ShowSection(TClientDataPage::csDependents);
   Data().ButtonAddDependent()->click();
-  TClient* added = m_form->ShownClient();
+  TClient* added = m_form->Session()->ShownClient();
   ASSERT_NE(added->ID(), guardian);
   EXPECT_EQ(added->GuardianID(), guardian);
   EXPECT_EQ(S(Data().EditGuardian()->text()), "Virtanen, Maija");
@@ -371,7 +372,7 @@ TEST_F(ClientPages, Dependents) {
   EXPECT_EQ(Column(*Data().ListViewDependents(), 2),
             (QStringList{"Virtanen, Bea", "Virtanen, Aapo"}));
   Data().ButtonShowDependent()->click();
-  EXPECT_EQ(S(m_form->ShownClient()->FirstNames()), "Bea");
+  EXPECT_EQ(S(m_form->Session()->ShownClient()->FirstNames()), "Bea");
 }
 
 /// The visit list: whole currency units, the deleted mark, the date order
@@ -454,8 +455,8 @@ TEST_F(ClientPages, InvoiceVisits) {
   m_form->Action(maInvoiceVisits)->trigger();
   ASSERT_EQ(opened.size(), 1);
   EXPECT_TRUE(opened.first().second);
-  ASSERT_NE(m_form->ShownInvoice(), nullptr);
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), opened.first().first);
+  ASSERT_NE(m_form->Session()->ShownInvoice(), nullptr);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), opened.first().first);
 
   // From the list the selected row's client is invoiced.
   const int other = AddClient("Korhonen", "Kalle");
@@ -464,8 +465,8 @@ TEST_F(ClientPages, InvoiceVisits) {
   List().ListViewClients()->SelectID(other);
   m_form->Action(maInvoiceVisits)->trigger();
   ASSERT_EQ(opened.size(), 2);
-  ASSERT_EQ(m_form->ShownInvoice()->ID(), opened.last().first);
-  EXPECT_EQ(S(m_form->ShownInvoice()->Name()), "Korhonen, Kalle");
+  ASSERT_EQ(m_form->Session()->ShownInvoice()->ID(), opened.last().first);
+  EXPECT_EQ(S(m_form->Session()->ShownInvoice()->Name()), "Korhonen, Kalle");
 }
 
 /// With "Erilliset välilehdet" unchecked the data page is one scrolling
@@ -501,23 +502,24 @@ TEST_F(ClientPages, OneColumnOrTabs) {
   EXPECT_EQ(Data().PageControlClient()->currentIndex(), 0);
 }
 
-/// The requests of other pages: openClient shows the data page, and
-/// refreshClientVisits reloads the visit list; the front page's client
-/// count lists every client.
+/// The requests of other pages: openClient shows the data page; a visit
+/// of the shown client written elsewhere (and announced by the session)
+/// lists at once; the front page's client count lists every client.
 TEST_F(ClientPages, RequestsAndFrontPageLink) {
   const int id = AddClient("Virtanen", "Maija");
   AddClient("Korhonen", "Kalle");
   m_form->Requests().openClient(id);
   EXPECT_EQ(m_form->CurrentPage(), pnClientData);
-  EXPECT_EQ(m_form->ShownClient()->ID(), id);
+  EXPECT_EQ(m_form->Session()->ShownClient()->ID(), id);
   EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 0);
-  AddVisit(id, "2026-03-01 00:00:00", "Niska");
-  m_form->Requests().refreshClientVisits();
+  const int visitId = AddVisit(id, "2026-03-01 00:00:00", "Niska");
+  m_form->Session()->NoteChanged({rkVisit, visitId, {}, id});
   EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 1);
 
   m_form->ShowPage(pnFrontPage, true);
   Search().EditSearchName()->setText("Kor");
-  auto* link = m_form->FrontPage()->findChild<QLabel*>(QStringLiteral("LabelFrontPageClientCount"));
+  auto* link = Child<TFrontPage>(*m_form, "PanelFrontPage")
+                   .findChild<QLabel*>(QStringLiteral("LabelFrontPageClientCount"));
   QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(link, &click);
@@ -525,7 +527,7 @@ TEST_F(ClientPages, RequestsAndFrontPageLink) {
   EXPECT_EQ(List().ListViewClients()->topLevelItemCount(), 2);
   EXPECT_EQ(Search().EditSearchName()->text(), QString());
   EXPECT_EQ(m_form->History().Pages().mid(m_form->History().Count() - 2),
-            (QList<int>{pnFrontPage, pnClientSearch}));
+            (QList<TPageNumber>{pnFrontPage, pnClientSearch}));
 }
 
 /// The client export with only "Sähköpostiosoite" chosen leaves out
@@ -601,31 +603,28 @@ TEST_F(ClientPages, ClientAndClientListPrintouts) {
   AddVisit(last, "2026-03-01 00:00:00", "Niska");
   QStringList printed;
   m_pages->SetPreview([&](TReport& report) {
-    printed.append(&report == &m_form->Printouts()->frReportClient ? "client" : "list");
+    printed.append(&report == &m_form->Session()->Printouts().frReportClient ? "client" : "list");
     return report.Prepare();
   });
   m_pages->OpenClientID(first);
   TDialogDriver driver;
-  driver.Then([](QWidget& dialog) {
-    static_cast<TFormReportSelection&>(dialog).Button2()->click();
-  });
+  driver.Then(
+      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button2()->click(); });
   Data().ButtonPrintClient()->click();
   EXPECT_TRUE(printed.isEmpty());
-  driver.Then([](QWidget& dialog) {
-    static_cast<TFormReportSelection&>(dialog).Button1()->click();
-  });
+  driver.Then(
+      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button1()->click(); });
   m_form->Action(maPrintClient)->trigger();
   EXPECT_EQ(printed, QStringList{"client"});
 
   SearchAll();
-  driver.Then([](QWidget& dialog) {
-    static_cast<TFormReportSelection&>(dialog).Button1()->click();
-  });
+  driver.Then(
+      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button1()->click(); });
   List().ButtonPrintClientList()->click();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(printed, (QStringList{"client", "list"}));
   EXPECT_TRUE(ui.errors.isEmpty());
-  ASSERT_EQ(m_form->ShownClient()->ID(), last);
+  ASSERT_EQ(m_form->Session()->ShownClient()->ID(), last);
   List().ListViewClients()->SelectID(first);
   m_form->ShowPage(pnClientData, true);
   EXPECT_EQ(S(Data().EditLastName()->text()), "Virtanen");

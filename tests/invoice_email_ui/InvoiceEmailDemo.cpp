@@ -55,7 +55,7 @@ void FillPractice(TFormMain& form) {
   local.SetValue(LocalKey::SMTPSenderName, QStringLiteral("Terapia Äijälä"));
   local.SetValue(LocalKey::SMTPSenderAddress, QStringLiteral("laskutus@terapia.fi"));
   local.SetValue(LocalKey::SMTPBCCAddress, QStringLiteral("arkisto@terapia.fi"));
-  form.Reports()->AddReport(ReportKind::Invoice, QStringLiteral("Lasku logolla"));
+  form.Session()->Reports().AddReport(ReportKind::Invoice, QStringLiteral("Lasku logolla"));
 
   TKuvoDatabase& database = *form.Database();
   auto client = TClient::CreateNew(database);
@@ -74,7 +74,7 @@ void FillPractice(TFormMain& form) {
   }
   auto invoice = CreateInvoiceForClient(database, client->ID());
   invoice->Save();
-  form.TakeInvoice(std::move(invoice));
+  form.Session()->TakeInvoice(std::move(invoice));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ protected:
   }
 
   void ShowInvoice(int id) {
-    m_form->TakeInvoice(TInvoice::Load(*m_form->Database(), id));
+    m_form->Session()->TakeInvoice(TInvoice::Load(*m_form->Database(), id));
     m_form->ShowPage(pnInvoiceData);
   }
 
@@ -104,7 +104,7 @@ protected:
 TEST_F(InvoiceEmailFlow, MenuSendsTheShownInvoice) {
   TSmtpTestServer server({});
   TMailTestHome::StoreAccount(m_form->LocalSettings(), server.Port(), ssNone);
-  m_form->Reports()->AddReport(ReportKind::Invoice, "Oma lasku");
+  m_form->Session()->Reports().AddReport(ReportKind::Invoice, "Oma lasku");
   const int id = AddInvoice(m_client, 8500);
   ShowInvoice(id);
   QAction* action = m_form->Action(maSendInvoiceEmail);
@@ -143,8 +143,8 @@ TEST_F(InvoiceEmailFlow, MenuSendsTheShownInvoice) {
   EXPECT_TRUE(m_ui.messages.isEmpty() && m_ui.errors.isEmpty())
       << S((m_ui.messages + m_ui.errors).join(';'));
   EXPECT_TRUE(attachment.endsWith("/Lasku_1.pdf")) << S(attachment);
-  EXPECT_EQ(m_form->ShownInvoice()->Status(), isSent);
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isSent);
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(m_form->LocalSettings().GetValue(SelectedReportKey(ReportKind::Invoice), 0), 1);
   ASSERT_EQ(server.Messages().size(), 1);
   const QJsonObject message = server.Messages().constFirst();
@@ -156,19 +156,19 @@ TEST_F(InvoiceEmailFlow, MenuSendsTheShownInvoice) {
 /// cancelled (no sending dialog opens) or when the mail program has no
 /// command; with no invoice shown the flow does nothing at all.
 TEST_F(InvoiceEmailFlow, CancelAndMissingCommand) {
-  EXPECT_FALSE(EmailShownInvoice(*m_form));
+  EXPECT_FALSE(EmailShownInvoice(m_form->Practice(), *m_form->Session()));
   ShowInvoice(AddInvoice(m_client, 8500));
 
   ChooseOnDialog(2, false);
-  EXPECT_FALSE(EmailShownInvoice(*m_form));
+  EXPECT_FALSE(EmailShownInvoice(m_form->Practice(), *m_form->Session()));
   EXPECT_EQ(m_form->LocalSettings().GetValue(SelectedReportKey(ReportKind::Invoice), 0), 2);
 
   m_form->LocalSettings().SetValue(LocalKey::EmailSendMethod, QStringLiteral("external"));
   ChooseOnDialog(0);
-  EXPECT_FALSE(EmailShownInvoice(*m_form));
+  EXPECT_FALSE(EmailShownInvoice(m_form->Practice(), *m_form->Session()));
   EXPECT_EQ(m_ui.messages,
             QStringList{"Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."});
-  EXPECT_EQ(m_form->ShownInvoice()->Status(), isUnsent);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isUnsent);
 }
 
 /// The window's printouts hold the built-in templates captured at start
@@ -177,7 +177,7 @@ TEST_F(InvoiceEmailFlow, CancelAndMissingCommand) {
 /// last listed invoice is shown afterwards; a client opened by a printout
 /// comes with its visit list.
 TEST_F(InvoiceEmailFlow, PrintoutsReadTheWindow) {
-  TPrintouts& printouts = *m_form->Printouts();
+  TPrintouts& printouts = m_form->Session()->Printouts();
   for (int report = 0; report < kBuiltInReportCount; ++report) {
     EXPECT_TRUE(
         printouts.BuiltInText(static_cast<TBuiltInReport>(report)).startsWith(QLatin1Char('<')));
@@ -185,23 +185,23 @@ TEST_F(InvoiceEmailFlow, PrintoutsReadTheWindow) {
   const int first = AddInvoice(m_client, 8500);
   AddInvoice(AddClient("Korhonen", "Eino"), 6000);
   ShowInvoice(first);
-  m_form->ShownInvoice()->SetPhone("040 123");
+  m_form->Session()->ShownInvoice()->SetPhone("040 123");
 
-  TInvoices& search = *m_form->Invoices();
+  TInvoices& search = m_form->Session()->Invoices();
   search.SetStatus(issAll);
   search.Search(istCreateDate, true);
   ASSERT_EQ(search.Count(), 2);
   TReport& report = printouts.StartInvoiceListPrintout(
-      printouts.TemplateText(*m_form->Reports(), ReportKind::InvoiceList, 0),
+      printouts.TemplateText(m_form->Session()->Reports(), ReportKind::InvoiceList, 0),
       InvoiceListSearchTerms(search));
   ASSERT_TRUE(report.Prepare()) << S(report.PrepareError());
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), search.ID(1));
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), search.ID(1));
   EXPECT_EQ(S(TInvoice::Load(*m_form->Database(), first)->Phone()), "040 123");
 
   TSession& pages = *m_form->Session();
   EXPECT_EQ(pages.VisitRowCount(), 0);
   pages.ShowClient(m_client);
-  EXPECT_EQ(m_form->ShownClient()->ID(), m_client);
+  EXPECT_EQ(m_form->Session()->ShownClient()->ID(), m_client);
   ASSERT_EQ(pages.VisitRowCount(), 1);
   EXPECT_EQ(TVisit::Load(*m_form->Database(), pages.VisitRowID(0))->ClientID(), m_client);
 }

@@ -4,6 +4,7 @@
 // undo, delete and the change history.
 
 #include "tests/invoices_ui/InvoicePagesFixture.h"
+#include "tests/support/Widgets.h"
 
 #include "invoicing/Invoices.h"
 #include "printouts/Printouts.h"
@@ -51,16 +52,16 @@ TEST_F(Page, FillingIsNoEditAndTheTimerSaves) {
   EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), S(MakeReferenceNumber(id)));
   EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isUnsent);
   EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
-  EXPECT_EQ(m_form->IdleTimerSaveInvoice()->interval(), 5000);
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
+  EXPECT_EQ(Child<TIdleTimer>(*m_form, "IdleTimerSave").interval(), 5000);
 
   page.EditInvoiceName()->setText("Virtanen, Aino Maria");
   page.EditInvoicePhone()->setText("050 999");
   page.MemoInvoiceAddress()->setPlainText("PL 12\n00101 Helsinki");
-  EXPECT_TRUE(m_form->ShownInvoice()->Modified());
+  EXPECT_TRUE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
-  EXPECT_TRUE(m_form->IdleTimerSaveInvoice()->Tick());
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_TRUE(Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick());
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   const auto stored = Stored(id);
   EXPECT_EQ(S(stored->Name()), "Virtanen, Aino Maria");
   EXPECT_EQ(S(stored->Phone()), "050 999");
@@ -97,9 +98,10 @@ TEST_F(Page, TotalAndVisitList) {
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcID));
   EXPECT_EQ(list.headerItem()->text(TInvoiceDataPage::vcDeleted), "");
 
-  m_form->ShownInvoice()->Delete();
+  m_form->Session()->ShownInvoice()->Delete();
   m_form->RefreshTitle();
-  EXPECT_EQ(S(m_form->TitleBar()->Title()), "Laskun tiedot - Korhonen, Pirjo (poistettu)");
+  EXPECT_EQ(S(Child<TTitleBar>(*m_form, "PanelTitle").Title()),
+            "Laskun tiedot - Korhonen, Pirjo (poistettu)");
 }
 
 /// Double click or Enter on a visit opens it a moment later on the visit
@@ -119,15 +121,15 @@ TEST_F(Page, OpeningAVisit) {
   EXPECT_TRUE(opened.isEmpty());
   Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
   EXPECT_EQ(opened, QList<int>{childVisit});
-  ASSERT_NE(m_form->ShownClient(), nullptr);
-  EXPECT_EQ(m_form->ShownClient()->ID(), child);
+  ASSERT_NE(m_form->Session()->ShownClient(), nullptr);
+  EXPECT_EQ(m_form->Session()->ShownClient()->ID(), child);
 
   list.setCurrentItem(list.topLevelItem(0));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&list, &enter);
   Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
   EXPECT_EQ(opened.size(), 2);
-  EXPECT_EQ(m_form->ShownClient()->ID(), guardian);
+  EXPECT_EQ(m_form->Session()->ShownClient()->ID(), guardian);
 }
 
 /// Choosing "Maksettu" in the status selector saves at once and the visit
@@ -141,15 +143,15 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
   TInvoiceDataPage& page = DataPage();
   page.ComboBoxInvoiceStatus()->setCurrentIndex(isPaid);
   EXPECT_EQ(Stored(id)->Status(), isPaid);
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(S(page.ListViewInvoiceVisits()->topLevelItem(0)->text(TInvoiceDataPage::vcPaid)), "45");
   EXPECT_EQ(S(page.EditInvoiceSum()->text()), "0,00");
 
   m_form->Action(maInvoiceStatusFirstReminder)->trigger();
   EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isFirstReminder);
-  EXPECT_TRUE(m_form->ShownInvoice()->Modified());
+  EXPECT_TRUE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(Stored(id)->Status(), isPaid);
-  m_form->IdleTimerSaveInvoice()->Tick();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
   EXPECT_EQ(S(DateToDb(Stored(id)->FirstReminderDate())), "2024-03-15 09:00:00");
 }
@@ -177,15 +179,15 @@ TEST_F(Page, WheelOverAStatusChoiceScrollsThePage) {
     EXPECT_NE(choice.combo->focusPolicy(), Qt::WheelFocus);
     for (const int delta : {-120, 120, -120, -120}) {
       const QPointF at(5, 5);
-      QWheelEvent wheel(at, choice.combo->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent wheel(at, choice.combo->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(choice.combo, &wheel);
     }
     EXPECT_EQ(choice.combo->currentIndex(), choice.index);
   }
   EXPECT_EQ(Stored(id)->Status(), isSent);
-  EXPECT_EQ(m_form->ShownInvoice()->Status(), isSent);
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isSent);
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   const auto* box = DataPage().findChild<QScrollArea*>("ScrollBoxInvoiceData");
   ASSERT_NE(box, nullptr);
   EXPECT_GT(box->verticalScrollBar()->value(), 0);
@@ -201,9 +203,9 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
   const int client = AddClient("Virtanen", "Aino");
   const int id = AddInvoice(client, {AddVisit(client, 1234550)}, isSent);
   OpenInvoice(id);
-  m_form->ShownInvoice()->SetInvoiceNumber(1234567);
-  m_form->ShownInvoice()->SetReferenceNumber(MakeReferenceNumber(1234567));
-  m_form->ShownInvoice()->SetOverdueFees(123456);
+  m_form->Session()->ShownInvoice()->SetInvoiceNumber(1234567);
+  m_form->Session()->ShownInvoice()->SetReferenceNumber(MakeReferenceNumber(1234567));
+  m_form->Session()->ShownInvoice()->SetOverdueFees(123456);
   DataPage().DisplayInvoice();
   TInvoiceDataPage& page = DataPage();
   const auto* box = page.findChild<QScrollArea*>("ScrollBoxInvoiceData");
@@ -247,9 +249,10 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
 /// that cannot be prepared says so and changes nothing. The chooser's
 /// first user template (position 3) is the one printed.
 TEST_F(Page, PrintingSendsUnsentInvoices) {
-  TPrintouts& printouts = *m_form->Printouts();
-  m_form->Reports()->AddReport(ReportKind::Invoice, "Oma kuitti");
-  m_form->Reports()->SetReportData(ReportKind::Invoice, 0, printouts.BuiltInText(brReceipt));
+  TPrintouts& printouts = m_form->Session()->Printouts();
+  m_form->Session()->Reports().AddReport(ReportKind::Invoice, "Oma kuitti");
+  m_form->Session()->Reports().SetReportData(ReportKind::Invoice, 0,
+                                             printouts.BuiltInText(brReceipt));
   const int client = AddClient("Virtanen", "Aino");
   const int unsent = AddInvoice(client, {AddVisit(client, 4550)});
   const int reminded = AddInvoice(client, {AddVisit(client, 3000)}, isFirstReminder);
@@ -308,13 +311,13 @@ TEST_F(Page, ChangeInvoiceNumber) {
   }
   EXPECT_EQ(m_ui.messages, QStringList(3, "Virheellinen laskun numero."));
   EXPECT_EQ(S(page.EditInvoiceNumber()->text()), S(QString::number(id)));
-  EXPECT_FALSE(m_form->ShownInvoice()->Modified());
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
 
   AnswerInput("12345");
   page.ButtonChangeInvoiceNumber()->click();
   EXPECT_EQ(S(page.EditInvoiceNumber()->text()), "12345");
   EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), "101 23456");
-  m_form->IdleTimerSaveInvoice()->Tick();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->InvoiceNumber(), 12345);
   EXPECT_EQ(S(Stored(id)->ReferenceNumber()), "101 23456");
 }
@@ -329,19 +332,19 @@ TEST_F(Page, OverdueFees) {
   const int id = AddInvoice(client, {AddVisit(client, 10000)}, isSent);
   OpenInvoice(id);
   TInvoiceDataPage& page = DataPage();
-  m_form->ShownInvoice()->SetDueDate(TDateTime::FromDate(2024, 3, 5));
+  m_form->Session()->ShownInvoice()->SetDueDate(TDateTime::FromDate(2024, 3, 5));
   page.ButtonCalculateOverdueFees()->click();
   EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "5,26");
-  EXPECT_EQ(m_form->ShownInvoice()->OverdueFees(), 526);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->OverdueFees(), 526);
 
   page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 4, 1));
   emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
   page.ButtonCalculateOverdueFees()->click();
   EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
-  EXPECT_EQ(m_form->ShownInvoice()->OverdueFees(), 0);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->OverdueFees(), 0);
 
   page.EditInvoiceOverdueFees()->setText("0,53");
-  m_form->IdleTimerSaveInvoice()->Tick();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->OverdueFees(), 53);
   EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-04-01 00:00:00");
 }
@@ -357,18 +360,18 @@ TEST_F(Page, UndoRestoresNameAndDueDate) {
   for (const auto& press :
        {std::function<void()>([undo] { undo->trigger(); }),
         std::function<void()>([&page] { page.ButtonUndoInvoice()->click(); })}) {
-    m_form->TakeInvoice(nullptr);
+    m_form->Session()->TakeInvoice(nullptr);
     OpenInvoice(id);
     ASSERT_TRUE(undo->isEnabled());
     page.EditInvoiceName()->setText("Joku muu");
     page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 5, 1));
     emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
-    m_form->IdleTimerSaveInvoice()->Tick();
+    Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
     ASSERT_EQ(S(Stored(id)->Name()), "Joku muu");
     press();
     EXPECT_EQ(S(page.EditInvoiceName()->text()), "Virtanen, Aino");
     EXPECT_EQ(S(page.KuvoDateEditInvoiceDueDate()->Text()), "29.3.2024");
-    m_form->IdleTimerSaveInvoice()->Tick();
+    Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
     EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
     EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-03-29 00:00:00");
   }

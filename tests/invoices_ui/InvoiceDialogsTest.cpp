@@ -2,6 +2,7 @@
 // invoice pages of a main window.
 
 #include "tests/invoices_ui/InvoicePagesFixture.h"
+#include "tests/support/Widgets.h"
 
 #include "invoicing/CsvExport.h"
 #include "invoicing/Invoices.h"
@@ -114,10 +115,10 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
   // The edit made before the dialog was saved, and the shown record holds
   // the payment.
   EXPECT_EQ(S(Stored(exact)->Phone()), "050 777");
-  EXPECT_EQ(m_form->ShownInvoice()->Status(), isPaid);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isPaid);
   EXPECT_EQ(DataPage().ComboBoxInvoiceStatus()->currentIndex(), isPaid);
   DataPage().EditInvoiceEmail()->setText("aino@example.com");
-  m_form->IdleTimerSaveInvoice()->Tick();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(exact)->Status(), isPaid);
 
   // Open again: the rows and results are still there; processing them
@@ -200,9 +201,10 @@ TEST_F(Dialogs, BatchPreviewsAndUndoes) {
   const int client = AddClient("Äijälä", "Åke");
   const int id = AddInvoice(client, {AddVisit(client, 4000)}, isFirstReminder);
   const QString file = m_folder.Path("tiliote.csv");
-  WriteFile(file, "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
-                  "3.1.2024;3.1.2024;40,00;710;Viitesiirto;Äijälä;FI00;" +
-                      Stored(id)->ReferenceNumber().toUtf8() + "\n");
+  WriteFile(file,
+            "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
+            "3.1.2024;3.1.2024;40,00;710;Viitesiirto;Äijälä;FI00;" +
+                Stored(id)->ReferenceNumber().toUtf8() + "\n");
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
     form.SetFileChooser([&](QWidget*, const QString&) { return file; });
@@ -267,7 +269,7 @@ TEST_F(Dialogs, ExportWritesTheResult) {
   EXPECT_EQ(m_ui.messages, QStringList{"Vienti valmis"});
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(S(QString::fromUtf8(ReadFile(path))),
-            S(InvoiceExportText(Db(), *m_form->Invoices(), ielSummary, false)));
+            S(InvoiceExportText(Db(), m_form->Session()->Invoices(), ielSummary, false)));
   EXPECT_TRUE(ReadFile(path).startsWith("\n\"Äijälä, Åke\",1,15.3.2024,Lähetetty,"));
 }
 

@@ -4,6 +4,7 @@
 // requests the pages answer.
 
 #include "tests/invoices_ui/InvoicePagesFixture.h"
+#include "tests/support/Widgets.h"
 
 #include "invoicing/Invoices.h"
 #include "printouts/Printouts.h"
@@ -53,7 +54,7 @@ TEST_F(Lists, SearchTakesTheFields) {
   PressKey(*search.DateEditInvoiceSearchVisitBegin()->LineEdit(), Qt::Key_Return);
 
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
-  const TInvoices& terms = *m_form->Invoices();
+  const TInvoices& terms = m_form->Session()->Invoices();
   EXPECT_EQ(S(terms.Name()), "virt");
   EXPECT_EQ(S(terms.VisitReason()), "nis");
   EXPECT_EQ(S(DateToDb(terms.VisitDateFrom())), "2024-03-01 00:00:00");
@@ -120,8 +121,8 @@ TEST_F(Lists, ColumnClicksSort) {
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.column);
     emit header->sectionClicked(click.column);
-    EXPECT_EQ(m_form->ListOrders().invoiceSort, click.sort);
-    EXPECT_EQ(m_form->ListOrders().invoiceAscending, click.ascending);
+    EXPECT_EQ(m_form->Session()->Orders().invoiceSort, click.sort);
+    EXPECT_EQ(m_form->Session()->Orders().invoiceAscending, click.ascending);
     EXPECT_EQ(ListedIDs(), click.order);
     EXPECT_EQ(ListPage().SelectedInvoiceID(), early);
     EXPECT_EQ(header->sortIndicatorSection(), click.column);
@@ -148,8 +149,8 @@ TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
 
   ListPage().CheckBoxShowDeletedInvoices()->click();
-  EXPECT_TRUE(m_form->Invoices()->IncludeDeleted());
-  EXPECT_EQ(S(m_form->Invoices()->Name()), "Virtanen");
+  EXPECT_TRUE(m_form->Session()->Invoices().IncludeDeleted());
+  EXPECT_EQ(S(m_form->Session()->Invoices().Name()), "Virtanen");
   ASSERT_EQ(ListedIDs(), QList<int>{gone});
   m_form->Action(maInvoiceStatusSecondReminder)->trigger();
   EXPECT_EQ(Stored(gone)->Status(), isSecondReminder);
@@ -181,11 +182,11 @@ TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
                                 "Perinnässä", "Mitätöity", "Maksettu"}));
   status->actions().at(6)->trigger();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
-  EXPECT_EQ(m_form->ShownInvoice()->Status(), isPaid);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isPaid);
 
   ListPage().OpenSelectedInvoice();
   DataPage().EditInvoicePhone()->setText("050 1");
-  m_form->IdleTimerSaveInvoice()->Tick();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_EQ(S(Stored(id)->Phone()), "050 1");
 }
@@ -207,7 +208,7 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   m_form->Action(maPrintInvoice)->trigger();
   EXPECT_EQ(previews, 1);
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), second);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), second);
   EXPECT_EQ(Stored(second)->Status(), isSent);
   EXPECT_EQ(ListPage().SelectedInvoiceID(), second);
   EXPECT_EQ(S(ListPage().ListViewInvoices()->currentItem()->text(TInvoiceListPage::icStatus)),
@@ -217,7 +218,7 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   SelectRow(first);
   ChooseTemplate(0);
   ListPage().PopupMenuInvoice()->findChild<QAction*>("MenuItemPopupEmail")->trigger();
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), first);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), first);
   EXPECT_EQ(m_ui.messages,
             QStringList{"Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."});
   EXPECT_EQ(Stored(first)->Status(), isUnsent);
@@ -231,7 +232,7 @@ TEST_F(Lists, ListPrintout) {
   const int eino = AddClient("Korhonen", "Eino");
   AddInvoice(aino, {AddVisit(aino, 1000)});
   const int last = AddInvoice(eino, {AddVisit(eino, 2000)});
-  TPrintouts& printouts = *m_form->Printouts();
+  TPrintouts& printouts = m_form->Session()->Printouts();
   TReport* printed = nullptr;
   DataPage().SetPreviewer([&printed](TReport& report, QWidget*, const QString&) {
     printed = &report;
@@ -245,7 +246,7 @@ TEST_F(Lists, ListPrintout) {
   ASSERT_FALSE(printouts.State().searchTerms.empty());
   EXPECT_EQ(printouts.State().searchTerms.front(),
             (TSearchTermPair{QStringLiteral("Tila"), QStringLiteral("Kaikki")}));
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), last);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), last);
   m_form->ShowPage(pnInvoiceData);
   EXPECT_EQ(S(DataPage().EditInvoiceName()->text()), "Korhonen, Eino");
   EXPECT_TRUE(m_ui.messages.isEmpty()) << S(m_ui.messages.join(';'));
@@ -269,7 +270,7 @@ TEST_F(Lists, OpeningAndTheClient) {
   list->setFocus();
   PressKey(*list, Qt::Key_Return);
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceData);
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), first);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), first);
   m_form->GoBack();
 
   list->resize(600, 300);
@@ -282,7 +283,7 @@ TEST_F(Lists, OpeningAndTheClient) {
 
   m_form->Action(maShowInvoiceClient)->trigger();
   EXPECT_EQ(openedClient, eino);
-  EXPECT_EQ(m_form->ShownInvoice()->ID(), second);
+  EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), second);
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
 }
 
@@ -304,7 +305,8 @@ TEST_F(Lists, RequestsAndTheFrontPageLink) {
 
   m_form->ShowPage(pnFrontPage);
   SearchPage().EditInvoiceSearchName()->setText("Virtanen");
-  QLabel* link = m_form->FrontPage()->findChild<QLabel*>("LabelFrontPageInvoiceCount");
+  QLabel* link =
+      Child<TFrontPage>(*m_form, "PanelFrontPage").findChild<QLabel*>("LabelFrontPageInvoiceCount");
   ASSERT_NE(link, nullptr);
   QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)),
                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -317,7 +319,7 @@ TEST_F(Lists, RequestsAndTheFrontPageLink) {
   // Made in the same second: by name, descending.
   EXPECT_EQ(ListedIDs(), (QList<int>{open, others}));
   EXPECT_EQ(m_form->History().Pages().mid(m_form->History().Count() - 2),
-            (QList<int>{pnFrontPage, pnInvoiceSearch}));
+            (QList<TPageNumber>{pnFrontPage, pnInvoiceSearch}));
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     // The overdue invoice with its fees.
     dataPage.ShowInvoice(sample.overdueInvoice);
     dataPage.ButtonCalculateOverdueFees()->click();
-    form.SaveInvoiceIfModified();
+    form.Session()->SaveInvoice();
 
     // The guardian's invoice for her own and her children's visits.
     QTreeWidget* rows = list.ListViewInvoices();

@@ -9,6 +9,7 @@
 #include "storage/LocalSettings.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 #include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/FormBackup.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <zip.h>
@@ -55,7 +57,7 @@ public:
     messages.append(text);
     if (m_form) {
       enabledAtMessage.append(m_form->isEnabled());
-      statusAtMessage.append(m_form->TitleBar()->StatusLabel()->text());
+      statusAtMessage.append(Child<TTitleBar>(*m_form, "PanelTitle").StatusLabel()->text());
     }
   }
   void ShowErrorBox(const QString& title, const QString& text) override {
@@ -144,20 +146,21 @@ TEST_F(BackupFlow, WritesArchiveWithTwoEntries) {
   EXPECT_TRUE(form->isEnabled());
   // Enabling the window again keeps the menus of other pages disabled.
   EXPECT_FALSE(form->Actions().Menu(mmClient)->menuAction()->isEnabled());
-  EXPECT_EQ(S(form->TitleBar()->StatusLabel()->text()), "");
-  EXPECT_EQ(S(form->FrontPage()->LabelReminder()->text()), "Viimeisin varmuuskopio luotu 5.3.2024");
-  EXPECT_FALSE(form->FrontPage()->ReminderOverdue());
+  EXPECT_EQ(S(Child<TTitleBar>(*form, "PanelTitle").StatusLabel()->text()), "");
+  EXPECT_EQ(S(Child<QLabel>(*form, "LabelLastBackupDatePlaceholder").text()),
+            "Viimeisin varmuuskopio luotu 5.3.2024");
+  EXPECT_FALSE(Child<TFrontPage>(*form, "PanelFrontPage").ReminderOverdue());
   EXPECT_TRUE(m_ui.errors.isEmpty());
 }
 
 /// Cancelling the save dialog does nothing.
 TEST_F(BackupFlow, CancelDoesNothing) {
   auto form = NewForm([](const QString&) { return QString(); });
-  const QString before = form->FrontPage()->LabelReminder()->text();
+  const QString before = Child<QLabel>(*form, "LabelLastBackupDatePlaceholder").text();
   form->CreateBackup();
   EXPECT_TRUE(m_ui.messages.isEmpty());
   EXPECT_FALSE(IsDateSet(form->Database()->LastBackupDate()));
-  EXPECT_EQ(form->FrontPage()->LabelReminder()->text(), before);
+  EXPECT_EQ(Child<QLabel>(*form, "LabelLastBackupDatePlaceholder").text(), before);
 }
 
 /// A target that cannot be written raises with the window enabled again,
@@ -166,12 +169,12 @@ TEST_F(BackupFlow, FailureLeavesTheWindowUsable) {
   auto form = NewForm([this](const QString& name) {
     return m_folder.Path(QStringLiteral("puuttuva/kansio/")) + name;
   });
-  const QString before = form->FrontPage()->LabelReminder()->text();
+  const QString before = Child<QLabel>(*form, "LabelLastBackupDatePlaceholder").text();
   EXPECT_THROW(form->CreateBackup(), EKuvoError);
   EXPECT_TRUE(form->isEnabled());
-  EXPECT_EQ(S(form->TitleBar()->StatusLabel()->text()), "");
+  EXPECT_EQ(S(Child<TTitleBar>(*form, "PanelTitle").StatusLabel()->text()), "");
   EXPECT_FALSE(IsDateSet(form->Database()->LastBackupDate()));
-  EXPECT_EQ(form->FrontPage()->LabelReminder()->text(), before);
+  EXPECT_EQ(Child<QLabel>(*form, "LabelLastBackupDatePlaceholder").text(), before);
   EXPECT_TRUE(m_ui.messages.isEmpty());
 }
 
@@ -207,7 +210,7 @@ TEST_F(BackupFlow, RestoreBringsBackTheArchivedPractice) {
   std::unique_ptr<TFormMain> next = RestartProgram(std::move(form));
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->Terminating());
-  EXPECT_EQ(next->Statistics()->ClientCount(), 1);
+  EXPECT_EQ(Child<QLineEdit>(*next, "EditFrontPageClientCount").text(), QStringLiteral("1"));
 }
 
 /// An encrypted backup asks for its password when restored: a wrong one is

@@ -9,6 +9,7 @@
 #include "storage/LocalSettings.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 #include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/FocusScroller.h"
@@ -53,7 +54,7 @@ protected:
     client->SetLastName(lastName);
     client->SetFirstNames(firstNames);
     client->Save();
-    form.TakeClient(std::move(client));
+    form.Session()->TakeClient(std::move(client));
   }
 
   void Press(QWidget& target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -91,8 +92,8 @@ TEST_F(MainWindow, TitlesAndBreadcrumbs) {
   auto form = NewForm();
   ShowClient(*form, QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const struct {
-    int from;
-    int page;
+    TPageNumber from;
+    TPageNumber page;
     const char* title;
     QStringList crumbs;
   } cases[] = {
@@ -113,9 +114,9 @@ TEST_F(MainWindow, TitlesAndBreadcrumbs) {
     SCOPED_TRACE(c.page);
     form->ShowPage(c.from);
     form->ShowPage(c.page);
-    EXPECT_EQ(S(form->TitleBar()->Title()), c.title);
+    EXPECT_EQ(S(Child<TTitleBar>(*form, "PanelTitle").Title()), c.title);
     QStringList crumbs;
-    for (const QLabel* label : form->TitleBar()->BreadcrumbLabels()) {
+    for (const QLabel* label : Child<TTitleBar>(*form, "PanelTitle").BreadcrumbLabels()) {
       crumbs.append(label->text());
     }
     EXPECT_EQ(crumbs, c.crumbs);
@@ -130,20 +131,20 @@ TEST_F(MainWindow, TitlesAndBreadcrumbs) {
 TEST_F(MainWindow, LongNameAndDeletedMark) {
   auto form = NewForm();
   ShowClient(*form, QStringLiteral("Kallioniemi-Järvenpää"), QStringLiteral("Anna-Kaisa Elinia"));
-  const QString full = form->ShownClient()->FullName();
+  const QString full = form->Session()->ShownClient()->FullName();
   ASSERT_EQ(full.size(), 40);
   form->ShowPage(pnClientData);
   form->ShowPage(pnVisit);
-  const QLabel* crumb = form->TitleBar()->BreadcrumbLabels().at(2);
+  const QLabel* crumb = Child<TTitleBar>(*form, "PanelTitle").BreadcrumbLabels().at(2);
   EXPECT_EQ(crumb->text(), full.left(30) + QStringLiteral("..."));
   EXPECT_EQ(crumb->toolTip(), full);
   EXPECT_TRUE(crumb->font().underline());
   EXPECT_FALSE(crumb->font().bold());
 
   form->ShowPage(pnClientData);
-  form->ShownClient()->Delete();
+  form->Session()->ShownClient()->Delete();
   form->RefreshTitle();
-  EXPECT_EQ(form->TitleBar()->Title(),
+  EXPECT_EQ(Child<TTitleBar>(*form, "PanelTitle").Title(),
             QStringLiteral("Asiakastiedot - ") + full + QStringLiteral(" (poistettu)"));
 }
 
@@ -155,14 +156,14 @@ TEST_F(MainWindow, BreadcrumbClickGoesBack) {
   form->ShowPage(pnInvoiceSearch, true);
   form->ShowPage(pnInvoiceList, true);
   form->ShowPage(pnInvoiceData, true);
-  QLabel* search = form->TitleBar()->BreadcrumbLabels().at(0);
+  QLabel* search = Child<TTitleBar>(*form, "PanelTitle").BreadcrumbLabels().at(0);
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), search->mapToGlobal(QPointF(2, 2)),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(search, &release);
   EXPECT_EQ(form->CurrentPage(), pnInvoiceData);  // not yet
   QCoreApplication::processEvents();
   EXPECT_EQ(form->CurrentPage(), pnInvoiceSearch);
-  EXPECT_EQ(form->History().Pages(), (QList<int>{pnFrontPage}));
+  EXPECT_EQ(form->History().Pages(), (QList<TPageNumber>{pnFrontPage}));
 }
 
 /// "Asiakkaat" returns to the last client page, but to the client list
@@ -197,7 +198,7 @@ TEST_F(MainWindow, MenusFollowThePage) {
     form->ProvideAction(action, [] {});
   }
   const struct {
-    int page;
+    TPageNumber page;
     bool undo, clientMenu, printList, printClient, visitMenu, invoiceMenu;
   } cases[] = {
       {pnFrontPage, false, false, false, false, false, false},
@@ -233,56 +234,28 @@ TEST_F(MainWindow, MenusFollowThePage) {
   EXPECT_EQ(actions.Action(maQuit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-// A page with a tab set for Ctrl+Tab.
-class TTabbedPage : public TPagePanel {
-public:
-  TTabbedPage() : m_tabs(new QTabWidget(this)) {
-    setObjectName(QStringLiteral("PanelClientData"));
-    for (const char* tab : {"Perustiedot", "Terveydentila", "Lääketieteellinen tausta"}) {
-      m_tabs->addTab(new QLineEdit, QString::fromUtf8(tab));
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-  }
-  QTabWidget* CtrlTabTabs() const override { return m_tabs; }
-  QWidget* FocusControl(TPageNumber) const override { return m_tabs->currentWidget(); }
-  void Enter(TPageNumber page) override { entered.append(page); }
-  void Leave(TPageNumber page) override { left.append(page); }
-  void Refresh(TPageNumber page) override { refreshed.append(page); }
-  void Initialize() override { ++initialized; }
-
-  QTabWidget* m_tabs;
-  QList<int> entered, left, refreshed;
-  int initialized = 0;
-};
-
 /// Escape goes back and Ctrl+Tab / Ctrl+Shift+Tab move through the shown
-/// page's tabs, wherever the focus is in the window; a page put in place
-/// gets its hooks called.
-TEST_F(MainWindow, KeyboardAndPageHooks) {
+/// page's tabs (the client data page's sections), wherever the focus is in
+/// the window.
+TEST_F(MainWindow, KeyboardOnThePages) {
   auto form = NewForm();
-  auto* page = new TTabbedPage;
-  form->SetPagePanel(pnClientData, page);
-  EXPECT_EQ(page->initialized, 1);
+  ShowClient(*form, QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   form->show();
   form->activateWindow();
   form->ShowPage(pnClientSearch, true);
   form->ShowPage(pnClientData, true);
-  EXPECT_EQ(page->entered, QList<int>{pnClientData});
-  QWidget* field = page->m_tabs->currentWidget();
+  auto& tabs = Child<QTabWidget>(*form, "PageControlClient");
+  ASSERT_TRUE(tabs.isVisible());
+  QWidget& field = Child<QWidget>(*form, "EditLastName");
 
-  Press(*field, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(page->m_tabs->currentIndex(), 1);
-  Press(*field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  Press(*field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(page->m_tabs->currentIndex(), 2);  // wraps around
+  Press(field, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 1);
+  Press(field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  Press(field, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(tabs.currentIndex(), tabs.count() - 1);  // wraps around
 
-  Press(*field, Qt::Key_Escape);
+  Press(field, Qt::Key_Escape);
   EXPECT_EQ(form->CurrentPage(), pnClientSearch);
-  EXPECT_EQ(page->left, QList<int>{pnClientData});
-  form->ShowPage(pnClientData, true);
-  form->RefreshPage();
-  EXPECT_EQ(page->refreshed, QList<int>{pnClientData});
 }
 
 /// The autosave timer saves a modified client with "Tallentaa..." in the
@@ -291,8 +264,8 @@ TEST_F(MainWindow, AutosaveWithReentranceGuard) {
   auto form = NewForm();
   ShowClient(*form, QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   form->ShowPage(pnClientData);
-  form->ShownClient()->SetLastName(QStringLiteral("Korhonen"));
-  TIdleTimer* timer = form->IdleTimerSaveClient();
+  form->Session()->ShownClient()->SetLastName(QStringLiteral("Korhonen"));
+  TIdleTimer* timer = &Child<TIdleTimer>(*form, "IdleTimerSave");
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(timer->interval(), 5000);
 
@@ -300,19 +273,19 @@ TEST_F(MainWindow, AutosaveWithReentranceGuard) {
   bool secondRan = true;
   QStringList statuses;
   QTimer::singleShot(0, form.get(), [&] {
-    statuses.append(form->TitleBar()->StatusLabel()->text());
+    statuses.append(Child<TTitleBar>(*form, "PanelTitle").StatusLabel()->text());
     secondRan = timer->Tick();
   });
   EXPECT_TRUE(timer->Tick());
   EXPECT_FALSE(secondRan);
   EXPECT_EQ(statuses, QStringList{QStringLiteral("Tallentaa...")});
-  EXPECT_FALSE(form->ShownClient()->Modified());
-  EXPECT_EQ(S(form->TitleBar()->Title()), "Asiakastiedot - Korhonen, Maija");
+  EXPECT_FALSE(form->Session()->ShownClient()->Modified());
+  EXPECT_EQ(S(Child<TTitleBar>(*form, "PanelTitle").Title()), "Asiakastiedot - Korhonen, Maija");
   EXPECT_FALSE(timer->Busy());
 
   // The status text is emptied when its timer fires.
   form->ShowStatus(QStringLiteral("Valmis"));
-  QTimer* reset = form->IdleTimerResetStatus();
+  QTimer* reset = &Child<QTimer>(*form, "IdleTimerResetStatus");
   EXPECT_TRUE(reset->isActive());
   EXPECT_EQ(reset->interval(), 5000);
   reset->start(1);
@@ -322,8 +295,8 @@ TEST_F(MainWindow, AutosaveWithReentranceGuard) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
   }
-  EXPECT_EQ(S(form->TitleBar()->StatusLabel()->text()), "");
-  EXPECT_FALSE(form->IdleTimerResetStatus()->isActive());
+  EXPECT_EQ(S(Child<TTitleBar>(*form, "PanelTitle").StatusLabel()->text()), "");
+  EXPECT_FALSE(Child<QTimer>(*form, "IdleTimerResetStatus").isActive());
 }
 
 /// Work that fails leaves the timer ready for the next tick.
@@ -376,9 +349,8 @@ TEST(IdleTimer, FailureIsShownOnce) {
     ++runs;
     throw EKuvoError(QStringLiteral("levy täynnä"));
   });
-  TIdleTimer other(QStringLiteral("IdleTimerOther"), 1, [&] {
-    otherRunsWhileOpen += boxes.open > 0 ? 1 : 0;
-  });
+  TIdleTimer other(QStringLiteral("IdleTimerOther"), 1,
+                   [&] { otherRunsWhileOpen += boxes.open > 0 ? 1 : 0; });
   other.ShareGuard(timer.Guard());
   timer.start();
   other.start();
@@ -461,21 +433,18 @@ TEST_F(MainWindow, GeometryRestoredAndStored) {
   EXPECT_EQ(settings.GetValue(LocalKey::MainWindowHeight, 0), 500);
 }
 
-/// The front-page labels act as links only while a search stands behind
-/// them.
+/// The front-page labels are links: underlined, and a click on one runs
+/// its search (the client list with every client).
 TEST_F(MainWindow, FrontPageLinks) {
   auto form = NewForm();
-  QLabel* clients = form->findChild<QLabel*>(QStringLiteral("LabelFrontPageClientCount"));
-  form->FrontPage()->SetClientCountLink({});
-  EXPECT_FALSE(clients->font().underline());
-  int clicks = 0;
-  form->FrontPage()->SetClientCountLink([&] { ++clicks; });
-  EXPECT_TRUE(clients->font().underline());
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
-                      clients->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(clients, &release);
-  EXPECT_EQ(clicks, 1);
+  ShowClient(*form, QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  auto& clients = Child<QLabel>(*form, "LabelFrontPageClientCount");
+  EXPECT_TRUE(clients.font().underline());
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), clients.mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&clients, &release);
+  EXPECT_EQ(form->CurrentPage(), pnClientList);
+  EXPECT_EQ(form->Session()->Clients().Count(), 1);
 }
 
 /// "Kieli / Language": each item stores its language for the next start
@@ -486,8 +455,7 @@ TEST_F(MainWindow, LanguageMenuTakesEffectAtNextStart) {
   const QString changed = QStringLiteral(
       "Language has been changed. The new language will take effect when the program is "
       "restarted.");
-  for (const auto& [action, language] :
-       {std::pair{maEnglish, "en"}, std::pair{maFinnish, "fi"}}) {
+  for (const auto& [action, language] : {std::pair{maEnglish, "en"}, std::pair{maFinnish, "fi"}}) {
     SCOPED_TRACE(language);
     m_ui.messages.clear();
     {

@@ -8,6 +8,7 @@
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/Startup.h"
 
@@ -69,9 +70,11 @@ TEST(ProgramStart, FirstStartWithoutDataFolder) {
     EXPECT_EQ(S(Field(*form, "EditFrontPageInvoiceCount")), "0");
     EXPECT_EQ(S(Field(*form, "EditFrontPageLastClientAdded")), "");
     EXPECT_EQ(S(Field(*form, "EditFrontPageLastVisit")), "");
-    EXPECT_TRUE(form->FrontPage()->LabelReminder()->text().startsWith(
-        QStringLiteral("Tietokannasta ei ole vielä luotu yhtään varmuuskopiota.")));
-    EXPECT_FALSE(form->FrontPage()->ReminderOverdue());
+    EXPECT_TRUE(
+        Child<QLabel>(*form, "LabelLastBackupDatePlaceholder")
+            .text()
+            .startsWith(QStringLiteral("Tietokannasta ei ole vielä luotu yhtään varmuuskopiota.")));
+    EXPECT_FALSE(Child<TFrontPage>(*form, "PanelFrontPage").ReminderOverdue());
     EXPECT_TRUE(form->DatabaseOpen());
   }
   EXPECT_TRUE(QFileInfo::exists(dataFolder + QStringLiteral("settings.xml")));
@@ -81,7 +84,7 @@ TEST(ProgramStart, FirstStartWithoutDataFolder) {
   std::unique_ptr<TFormMain> later = StartProgram(Options(dataFolder));
   ASSERT_NE(later, nullptr);
   EXPECT_TRUE(ui.messages.isEmpty()) << S(ui.messages.join(QLatin1Char('\n')));
-  EXPECT_TRUE(later->FrontPage()->ReminderOverdue());
+  EXPECT_TRUE(Child<TFrontPage>(*later, "PanelFrontPage").ReminderOverdue());
 }
 
 /// A database without its version row ends the program after the message,

@@ -7,6 +7,7 @@
 #include "printouts/Reports.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "storage/LocalSettings.h"
+#include "tests/support/Widgets.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/printouts/FormReportSelection.h"
 #include "ui/printouts/PrintoutsPage.h"
@@ -54,14 +55,15 @@ protected:
       auto* edit = dialog.findChild<TKuvoEdit*>(QStringLiteral("EditInput"));
       m_offered.append(dialog.windowTitle() + QStringLiteral(" | ") + edit->text());
       edit->setText(text);
-      dialog.findChild<QPushButton*>(ok ? QStringLiteral("OKButton") : QStringLiteral("CancelButton"))
+      dialog
+          .findChild<QPushButton*>(ok ? QStringLiteral("OKButton") : QStringLiteral("CancelButton"))
           ->click();
     });
   }
 
   void Click(TKuvoButton* button) { button->click(); }
 
-  TReports& Reports() { return *Form().Reports(); }
+  TReports& Reports() { return Form().Session()->Reports(); }
 
   QStringList m_offered;
 };
@@ -125,7 +127,7 @@ TEST_F(PrintoutsPage, CopyTakesTheSelectedTemplatesText) {
             QStringLiteral("Tulostusmallin kopiointi | Kopio: Mallipohja - huomautuslasku"));
   EXPECT_EQ(Items(ReportKind::Invoice).mid(3), (QStringList{"A", "Oma huomautus"}));
   EXPECT_EQ(Reports().ReportData(ReportKind::Invoice, 1),
-            Form().Printouts()->BuiltInText(brReminder));
+            Form().Session()->Printouts().BuiltInText(brReminder));
 
   List(ReportKind::Invoice).setCurrentRow(3);
   AnswerName(QStringLiteral("A2"));
@@ -172,20 +174,21 @@ TEST_F(PrintoutsPage, DesignerSaveQuestion) {
   // object, then is closed.
   const auto design = [&](QList<QMessageBox::StandardButton> answers, QString* title,
                           QString* text) {
-    OnModal(Form(), QStringLiteral("ReportDesigner"), [this, answers, title, text](QWidget& dialog) {
-      auto& designer = static_cast<TReportDesigner&>(dialog);
-      designer.AddNewObject(okText);
-      for (QMessageBox::StandardButton answer : answers) {
-        OnModal(Form(), QStringLiteral("MessageBoxSaveChanges"),
-                [answer, title, text](QWidget& box) {
-                  auto& question = static_cast<QMessageBox&>(box);
-                  *title = question.windowTitle();
-                  *text = question.text();
-                  question.button(answer)->click();
-                });
-        designer.reject();
-      }
-    });
+    OnModal(Form(), QStringLiteral("ReportDesigner"),
+            [this, answers, title, text](QWidget& dialog) {
+              auto& designer = static_cast<TReportDesigner&>(dialog);
+              designer.AddNewObject(okText);
+              for (QMessageBox::StandardButton answer : answers) {
+                OnModal(Form(), QStringLiteral("MessageBoxSaveChanges"),
+                        [answer, title, text](QWidget& box) {
+                          auto& question = static_cast<QMessageBox&>(box);
+                          *title = question.windowTitle();
+                          *text = question.text();
+                          question.button(answer)->click();
+                        });
+                designer.reject();
+              }
+            });
     list.setCurrentRow(1);
     emit list.itemDoubleClicked(list.item(1));
   };
@@ -214,7 +217,7 @@ TEST_F(PrintoutsPage, MonthlyReportYear) {
   QList<int> years;
   QList<const TReport*> reports;
   page.SetMonthlyPrinting(&chooser, [&](TReport& report) {
-    years.append(Form().Printouts()->State().reportYear);
+    years.append(Form().Session()->Printouts().State().reportYear);
     reports.append(&report);
   });
   const auto print = [&](const QString& year, int position) {
@@ -229,7 +232,7 @@ TEST_F(PrintoutsPage, MonthlyReportYear) {
   print(QStringLiteral("2019"), 1);
   print(QStringLiteral("abc"), 0);
   EXPECT_EQ(years, (QList<int>{2019, 2024}));
-  EXPECT_EQ(reports.value(0), &Form().Printouts()->frReportMonthly);
+  EXPECT_EQ(reports.value(0), &Form().Session()->Printouts().frReportMonthly);
   EXPECT_EQ(Form().LocalSettings().GetValue(SelectedReportKey(ReportKind::Monthly), -1), 0);
   EXPECT_EQ(MonthlyReportYear(QStringLiteral(" 2023 ")), 2023);
 }

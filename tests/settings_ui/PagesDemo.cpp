@@ -48,15 +48,15 @@ void FillPractice(TFormMain& form) {
               QStringLiteral("Terapiakatu 1 B 12\n00100 Helsinki\npuh. 040 123 4567"));
   s.SetString(SettingKey::CompanyId, QStringLiteral("1234567-8"));
   s.SetString(SettingKey::BankNames, QStringLiteral("Nordea\nOsuuspankki"));
-  s.SetString(SettingKey::IBANs,
-              QStringLiteral("FI21 1234 5600 0007 85\nFI79 5000 0120 1234 56"));
+  s.SetString(SettingKey::IBANs, QStringLiteral("FI21 1234 5600 0007 85\nFI79 5000 0120 1234 56"));
   s.SetString(SettingKey::BICs, QStringLiteral("NDEAFIHH\nOKOYFIHH"));
   s.SetString(SettingKey::TermsOfPayment, QStringLiteral("14 päivää netto"));
   s.SetString(SettingKey::PeriodForComplaints, QStringLiteral("7 päivää"));
   s.SetInt(SettingKey::PaymentDays, 14);
   s.SetInt(SettingKey::InterestOnArrears, 1150);
   s.SetInt(SettingKey::NotificationFee, 500);
-  s.SetString(SettingKey::InvoiceEmailSubject, QStringLiteral("Lasku [InvoiceNumber] - [CompanyName]"));
+  s.SetString(SettingKey::InvoiceEmailSubject,
+              QStringLiteral("Lasku [InvoiceNumber] - [CompanyName]"));
   s.SetString(SettingKey::InvoiceEmailBody,
               QStringLiteral("Hei,\n\nliitteenä lasku [InvoiceNumber] käynneistänne.\nEräpäivä on "
                              "[InvoiceDueDate] ja summa [InvoiceTotalPayment] euroa.\n\n"
@@ -90,12 +90,10 @@ void FillPractice(TFormMain& form) {
     int fee;
     int vat;
     const char* description;
-  } fees[] = {{7500, 0, "Fysioterapia, ensikäynti 60 min"},
-              {6000, 0, "Fysioterapia 45 min"},
-              {6500, 0, "Lasten fysioterapia, ensikäynti"},
-              {5500, 0, "Lasten fysioterapia 45 min"},
-              {5000, 2550, "Eläinfysioterapia, ensikäynti"},
-              {4550, 2550, "Eläinfysioterapia 30 min"}};
+  } fees[] = {
+      {7500, 0, "Fysioterapia, ensikäynti 60 min"},  {6000, 0, "Fysioterapia 45 min"},
+      {6500, 0, "Lasten fysioterapia, ensikäynti"},  {5500, 0, "Lasten fysioterapia 45 min"},
+      {5000, 2550, "Eläinfysioterapia, ensikäynti"}, {4550, 2550, "Eläinfysioterapia 30 min"}};
   TVisitTypes types(*form.Database());
   types.Query(false);
   for (int row = 0; row < types.Count() && row < 6; ++row) {
@@ -116,8 +114,8 @@ void FillPractice(TFormMain& form) {
   home.SetEnabled(false);
   home.Save();
 
-  TReports& reports = *form.Reports();
-  TPrintouts& printouts = *form.Printouts();
+  TReports& reports = form.Session()->Reports();
+  TPrintouts& printouts = form.Session()->Printouts();
   reports.AddReport(ReportKind::Client, QStringLiteral("Asiakaskortti ilman kuvia"));
   reports.AddReport(ReportKind::Invoice, QStringLiteral("Lasku logolla"));
   reports.SetReportData(ReportKind::Invoice, 0, printouts.BuiltInText(brInvoice));
@@ -152,11 +150,12 @@ int main(int argc, char** argv) {
   form.ShowPage(pnSettings, true);
   auto* settings = qobject_cast<TSettingsPage*>(form.PagePanel(pnSettings));
   QTabWidget* tabs = settings->PageControlSettings();
-  const char* names[] = {"1-company", "2-bank", "3-visittypes", "4-fieldsizes", "5-invoice",
-                         "6-email"};
+  const char* names[] = {"1-company",    "2-bank",    "3-visittypes",
+                         "4-fieldsizes", "5-invoice", "6-email"};
   for (int tab = 0; tab < tabs->count(); ++tab) {
     tabs->setCurrentIndex(tab);
-    DemoScreenshot(settingsFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(names[tab])));
+    DemoScreenshot(settingsFolder +
+                   QStringLiteral("/settings-%1.png").arg(QLatin1String(names[tab])));
   }
   TEmailSettingsTab* email = settings->EmailSettings();
   email->verticalScrollBar()->setValue(email->verticalScrollBar()->maximum());
@@ -172,7 +171,8 @@ int main(int argc, char** argv) {
   // The visit type dialog on the first type.
   tabs->setCurrentIndex(2);
   TVisitTypesFrame* visitTypes = settings->VisitTypes();
-  visitTypes->ListViewVisitTypes()->setCurrentItem(visitTypes->ListViewVisitTypes()->topLevelItem(0));
+  visitTypes->ListViewVisitTypes()->setCurrentItem(
+      visitTypes->ListViewVisitTypes()->topLevelItem(0));
   OnModal(form, QStringLiteral("FormVisitType"), [&settingsFolder](QWidget& dialog) {
     DemoScreenshot(settingsFolder + QStringLiteral("/settings-3-visittype-dialog.png"));
     static_cast<TVisitTypeDialog&>(dialog).ButtonCancel()->click();

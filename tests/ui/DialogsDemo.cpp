@@ -16,6 +16,7 @@
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     DemoScreenshot(folder + QStringLiteral("/about.png"));
     static_cast<QDialog&>(dialog).accept();
   });
-  form.MenuItemAboutClick();
+  form.Action(maAbout)->trigger();
 
   // The enlarged editor of the company address.
   form.ShowPage(pnSettings, true);

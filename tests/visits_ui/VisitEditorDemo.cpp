@@ -95,7 +95,7 @@ TDemoPractice FillPractice(TFormMain& form) {
   followUp->Save();
   practice.followUp = followUp->ID();
 
-  form.TakeClient(TClient::Load(database, client->ID()));
+  form.Session()->TakeClient(TClient::Load(database, client->ID()));
   return practice;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/mainwindow/DialogDriver.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 #include "tests/visits_ui/Strokes.h"
 #include "ui/MainForm.h"
 #include "ui/attachments/FrameAttachments.h"
@@ -22,6 +23,7 @@
 #include "ui/history/FormVisitChanges.h"
 #include "ui/main/FormBackup.h"
 #include "ui/main/IdleTimer.h"
+#include "ui/visits/BodyCharts.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
 #include "ui/visits/VisitFrame.h"
@@ -70,6 +72,7 @@ protected:
   }
 
   TVisitPage& Page() { return *static_cast<TVisitPage*>(m_form->PagePanel(pnVisit)); }
+  TIdleTimer& Autosave() { return Child<TIdleTimer>(*m_form, "IdleTimerSave"); }
   TVisitFrame& Frame() { return *Page().Frame(); }
   TKuvoDatabase& Database() { return *m_form->Database(); }
 
@@ -584,14 +587,15 @@ TEST_F(VisitEditor, UndoAndDelete) {
   Frame().ButtonDeleteVisit()->click();
   EXPECT_TRUE(Stored(visitId)->Deleted());
   EXPECT_FALSE(Stored(visitId)->BodyImage2().isEmpty());
-  EXPECT_EQ(S(m_form->TitleBar()->Title()), "Käynnin tiedot (Käynti poistettu)");
+  EXPECT_EQ(S(Child<TTitleBar>(*m_form, "PanelTitle").Title()),
+            "Käynnin tiedot (Käynti poistettu)");
   // Nothing pending: the autosave keeps the mark.
-  Frame().IdleTimerSaveVisit()->Tick();
+  Autosave().Tick();
   EXPECT_TRUE(Stored(visitId)->Deleted());
   reason->setText(QStringLiteral("Polvi"));
-  Frame().IdleTimerSaveVisit()->Tick();
+  Autosave().Tick();
   EXPECT_FALSE(Stored(visitId)->Deleted());
-  EXPECT_EQ(S(m_form->TitleBar()->Title()), "Käynnin tiedot");
+  EXPECT_EQ(S(Child<TTitleBar>(*m_form, "PanelTitle").Title()), "Käynnin tiedot");
 }
 
 /// "Muutokset..." (and the "Käynti" menu's "Näytä muutokset...") opens the
@@ -650,19 +654,18 @@ TEST_F(VisitEditor, UnreadableHistoryIsReported) {
   EXPECT_EQ(m_form->CurrentPage(), pnVisit);
 }
 
-/// The editor's autosave runs every 5000 ms on the main window's shared
-/// busy mark: it saves nothing while another saver is busy or a stroke is
-/// being drawn, and saves once the stroke has ended.
+/// The window's autosave (every 5000 ms) saves the open visits through the
+/// session: nothing while its tick's guard is busy or a stroke is being
+/// drawn, and the visit with its drawing once the stroke has ended.
 TEST_F(VisitEditor, AutosaveWaitsForTheGuardAndTheStroke) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const int visitId = NewVisit(client, [](TVisit& visit) {
     visit.SetDisplayFields1({vfVisitReason, vfImage});
   });
   Open(visitId);
-  TIdleTimer& timer = *Frame().IdleTimerSaveVisit();
+  TIdleTimer& timer = Autosave();
   EXPECT_EQ(timer.interval(), 5000);
   EXPECT_TRUE(timer.isActive());
-  EXPECT_EQ(timer.Guard(), m_form->IdleTimerSaveClient()->Guard());
 
   static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Niska"));
   *timer.Guard() = true;
@@ -722,9 +725,9 @@ TEST(VisitWindowPlacement, KeptOnScreen) {
 }
 
 /// A separate window shows the visit with its caption and the main
-/// editor's pen colour; closing it stores its place, saves the visit and
-/// reloads the client page's visit list when the visit is the shown
-/// client's.
+/// editor's pen colour; closing it stores its place and saves the visit,
+/// which the client page's visit list then shows when the visit is the
+/// shown client's.
 TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const int other = NewClient(QStringLiteral("Laine"), QStringLiteral("Pekka"));
@@ -734,9 +737,8 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   });
   const int otherVisit =
       NewVisit(other, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
-  m_form->TakeClient(TClient::Load(Database(), client));
-  int refreshes = 0;
-  m_form->Requests().refreshClientVisits = [&refreshes] { ++refreshes; };
+  m_form->Requests().openClient(client);
+  auto& visitList = Child<TReportListView>(*m_form, "ListViewVisits");
   Frame().SetDrawColor(QColor(0, 0, 200));
 
   TVisitForm* window = Page().OpenVisitInWindow(visitId);
@@ -751,13 +753,13 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   });
   window->Frame()->Pictures()->ButtonDrawColor()->click();
   EXPECT_EQ(window->Frame()->Pictures()->Area(bcBody1)->PenColor(), QColor(0, 160, 0));
-  EXPECT_EQ(m_form->VisitDrawColor(), 0);
+  EXPECT_EQ(Frame().DrawColor(), QColor(0, 0, 200));
   Frame().SetChooseColor([](QWidget*, QColor& colour) {
     colour = QColor(0x12, 0x34, 0x56);
     return true;
   });
   Frame().Pictures()->ButtonDrawColor()->click();
-  EXPECT_EQ(m_form->VisitDrawColor(), 0x563412);
+  EXPECT_EQ(DrawColorToSetting(Frame().DrawColor()), 0x563412);
   // Ctrl+Tab walks the window's tabs.
   QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
   QApplication::sendEvent(window->Frame()->FieldEditor(vfVisitReason), &ctrlTab);
@@ -770,7 +772,7 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
       ->setText(QStringLiteral("Ikkunassa"));
   window->Frame()->ButtonClose()->click();
   Settle();
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(S(visitList.topLevelItem(0)->text(3)), "Ikkunassa");
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ikkunassa");
   EXPECT_TRUE(Page().VisitWindows().isEmpty());
   const TKuvoLocalSettings& settings = m_form->LocalSettings();
@@ -788,7 +790,7 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
       ->setText(QStringLiteral("Toinen"));
   second->close();
   Settle();
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(visitList.topLevelItemCount(), 1);
   EXPECT_EQ(S(Stored(otherVisit)->Reason()), "Toinen");
 
   // Windows still open when the main window closes save their visits.
@@ -799,6 +801,9 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   m_form.reset();
   TKuvoDatabase database(databaseFile);
   EXPECT_EQ(S(TVisit::Load(database, otherVisit)->Reason()), "Lopuksi");
+  // The main editor's colour is kept for the next start.
+  TKuvoLocalSettings settingsFile(m_folder.Path(QStringLiteral("settings.xml")));
+  EXPECT_EQ(settingsFile.GetValue(LocalKey::VisitDrawColor, 0), 0x563412);
 }
 
 }  // namespace
@@ -811,7 +816,7 @@ TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
       NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
   const int inWindow =
       NewVisit(client, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
-  m_form->TakeClient(TClient::Load(Database(), client));
+  m_form->Session()->TakeClient(TClient::Load(Database(), client));
   Open(shown);
   static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Selkä"));
   TVisitForm* window = Page().OpenVisitInWindow(inWindow);
@@ -821,7 +826,7 @@ TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
   ASSERT_TRUE(Frame().Visit()->Modified());
   ASSERT_TRUE(window->Frame()->Visit()->Modified());
 
-  m_form->ActionCreateBackupExecute();
+  m_form->Action(maCreateBackup)->trigger();
   EXPECT_TRUE(m_ui.messages.contains(QStringLiteral("Varmuuskopio luotu")));
   EXPECT_TRUE(QFileInfo::exists(m_folder.Path() + QStringLiteral("/varmuuskopio.zip")));
   EXPECT_FALSE(Frame().Visit()->Modified());
@@ -830,38 +835,56 @@ TEST_F(VisitEditor, BackupSavesTheOpenVisitsFirst) {
   EXPECT_EQ(S(TVisit::Load(Database(), inWindow)->Reason()), "Polvi");
 }
 
-/// When one editor saves a visit, another editor showing the same visit
-/// without changes of its own shows the stored state, so its next save
-/// cannot write an older state back; one with changes keeps them.
-TEST_F(VisitEditor, OtherEditorsOfTheSameVisitFollowASave) {
+/// Every editor of a visit edits the one record of it: when one editor
+/// saves, the others show what is stored, and a save writes the edits made
+/// in any of them, so no editor writes back an older state.
+TEST_F(VisitEditor, EditorsOfTheSameVisitShareItsRecord) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const int visitId = NewVisit(client, [](TVisit& visit) {
     visit.SetDisplayFields1({vfVisitReason, vfPainAssessment});
     visit.SetReason(QStringLiteral("Niska"));
   });
-  m_form->TakeClient(TClient::Load(Database(), client));
+  m_form->Session()->TakeClient(TClient::Load(Database(), client));
   Open(visitId);
   TVisitForm* window = Page().OpenVisitInWindow(visitId);
   Settle();
+  EXPECT_EQ(window->Frame()->Visit(), Frame().Visit());
+  EXPECT_EQ(m_form->Session()->VisitUsers(visitId), 2);
   auto reasonIn = [](TVisitFrame& frame) {
     return static_cast<TKuvoEdit*>(frame.FieldEditor(vfVisitReason));
+  };
+  auto painIn = [](TVisitFrame& frame) {
+    return static_cast<TKuvoEdit*>(frame.FieldEditor(vfPainAssessment));
   };
 
   reasonIn(*window->Frame())->setText(QStringLiteral("Niska ja hartiat"));
   window->Frame()->Save();
   EXPECT_EQ(S(reasonIn(Frame())->text()), "Niska ja hartiat");
   EXPECT_FALSE(Frame().HasUnsavedChanges());
-  static_cast<TKuvoEdit*>(Frame().FieldEditor(vfPainAssessment))->setText(QStringLiteral("VAS 4"));
+  painIn(Frame())->setText(QStringLiteral("VAS 4"));
   Frame().Save();
   std::unique_ptr<TVisit> stored = TVisit::Load(Database(), visitId);
   EXPECT_EQ(S(stored->Reason()), "Niska ja hartiat");
   EXPECT_EQ(S(stored->PainAssessment()), "VAS 4");
   EXPECT_EQ(S(reasonIn(*window->Frame())->text()), "Niska ja hartiat");
+  EXPECT_EQ(S(painIn(*window->Frame())->text()), "VAS 4");
 
-  // Changes of its own are never replaced.
-  reasonIn(Frame())->setText(QStringLiteral("Selkä"));
+  // Edits of both editors go with either one's save.
+  painIn(Frame())->setText(QStringLiteral("VAS 2"));
   reasonIn(*window->Frame())->setText(QStringLiteral("Polvi"));
   window->Frame()->Save();
-  EXPECT_EQ(S(reasonIn(Frame())->text()), "Selkä");
-  EXPECT_TRUE(Frame().HasUnsavedChanges());
+  stored = TVisit::Load(Database(), visitId);
+  EXPECT_EQ(S(stored->Reason()), "Polvi");
+  EXPECT_EQ(S(stored->PainAssessment()), "VAS 2");
+  EXPECT_EQ(S(reasonIn(Frame())->text()), "Polvi");
+  EXPECT_FALSE(Frame().HasUnsavedChanges());
+
+  // The record stays open while one editor still shows it.
+  window->close();
+  Settle();
+  EXPECT_EQ(m_form->Session()->VisitUsers(visitId), 1);
+  ASSERT_NE(Frame().Visit(), nullptr);
+  reasonIn(Frame())->setText(QStringLiteral("Selkä"));
+  Autosave().Tick();
+  EXPECT_EQ(S(TVisit::Load(Database(), visitId)->Reason()), "Selkä");
 }

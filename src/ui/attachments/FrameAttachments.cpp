@@ -6,9 +6,9 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "ui/attachments/AttachmentDialog.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
 #include "ui/history/FormChanges.h"
+#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,10 +58,9 @@ TFrameAttachments::TFrameAttachments(QWidget* parent)
   m_openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
   m_listViewAttachments->setObjectName(QStringLiteral("ListViewAttachments"));
-  m_listViewAttachments->SetColumns(
-      {QStringLiteral("Index"), QStringLiteral("ID"), tr("Tiedosto"), tr("Kuvaus"), tr("Lisätty"),
-       tr("Muokattu"), tr("Koko")},
-      2);
+  m_listViewAttachments->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Tiedosto"),
+                                     tr("Kuvaus"), tr("Lisätty"), tr("Muokattu"), tr("Koko")},
+                                    2);
   m_listViewAttachments->setColumnWidth(2, 220);
   m_listViewAttachments->setColumnWidth(3, 300);
   m_listViewAttachments->setColumnWidth(4, 100);

@@ -5,17 +5,17 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "records/VisitType.h"
+#include "session/Session.h"
 #include "storage/LocalSettings.h"
-#include "ui/MainForm.h"
+#include "storage/Practice.h"
 #include "ui/attachments/FrameAttachments.h"
 #include "ui/clients/ClientPageStyle.h"
-#include "ui/clients/ClientPages.h"
 #include "ui/clients/FormGuardianSelection.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormClientChanges.h"
+#include "ui/main/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,9 +155,11 @@ struct TClientDataPage::TChoiceBinding {
   void (TClient::*set)(int);
 };
 
-TClientDataPage::TClientDataPage(TClientPages& pages, QWidget* parent)
+TClientDataPage::TClientDataPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
-      m_pages(pages),
+      m_practice(context.practice),
+      m_session(context.session),
+      m_host(context.host),
       m_checkShowDeletedVisits(new QCheckBox(tr("Näytä myös poistetut käynnit"), this)),
       m_checkClientTabs(new QCheckBox(tr("Erilliset välilehdet"), this)),
       m_splitter(new QSplitter(Qt::Vertical, this)),
@@ -262,7 +264,7 @@ TKuvoEdit* TClientDataPage::AddLineEditor(QWidget* panel, const char* name, cons
     }
     (Client()->*set)(text);
     if (edit == m_editLastName || edit == m_editFirstNames) {
-      m_pages.Form().RefreshTitle();
+      m_host.RefreshTitle();
     }
   });
   return edit;
@@ -511,7 +513,6 @@ QWidget* TClientDataPage::BuildVisitArea() {
   }
   m_listViewVisits->setMinimumHeight(90);
 
-  TFormMain& form = m_pages.Form();
   m_popupVisits = new QMenu(this);
   m_popupVisits->setObjectName(QStringLiteral("PopupMenuVisits"));
   m_popupVisits->addAction(tr("Näytä käynti"), this, Guarded([this] { ShowSelectedVisit(); }));
@@ -543,9 +544,9 @@ QWidget* TClientDataPage::BuildVisitArea() {
   m_buttonInvoice->setMinimumWidth(m_buttonInvoice->minimumWidth() + 16);
   auto* invoiceMenu = new QMenu(m_buttonInvoice);
   invoiceMenu->setObjectName(QStringLiteral("PopupMenuClientInvoice"));
-  invoiceMenu->addAction(form.Action(maInvoiceVisits));
-  invoiceMenu->addAction(form.Action(maEmailInvoice));
-  invoiceMenu->addAction(form.Action(maShowClientInvoices));
+  invoiceMenu->addAction(m_host.Action(maInvoiceVisits));
+  invoiceMenu->addAction(m_host.Action(maEmailInvoice));
+  invoiceMenu->addAction(m_host.Action(maShowClientInvoices));
   m_buttonInvoice->setMenu(invoiceMenu);
 
   connect(m_buttonShowVisit, &QPushButton::clicked, this, Guarded([this] { ShowSelectedVisit(); }));
@@ -554,7 +555,7 @@ QWidget* TClientDataPage::BuildVisitArea() {
   connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { Undo(pnClientData); }));
   connect(m_buttonDeleteClient, &QPushButton::clicked, this,
           Guarded([this] { ButtonDeleteClientClick(); }));
-  connect(m_buttonPrint, &QPushButton::clicked, form.Action(maPrintClient), &QAction::trigger);
+  connect(m_buttonPrint, &QPushButton::clicked, m_host.Action(maPrintClient), &QAction::trigger);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(ClientPageStyle::kSpacing);
@@ -650,7 +651,7 @@ void TClientDataPage::LayOut() {
 }
 
 void TClientDataPage::CheckBoxClientTabsClick() {
-  m_pages.Form().LocalSettings().SetValue(LocalKey::ClientTabs, m_checkClientTabs->isChecked());
+  m_practice.LocalSettings().SetValue(LocalKey::ClientTabs, m_checkClientTabs->isChecked());
   LayOut();
 }
 
@@ -690,17 +691,26 @@ void TClientDataPage::UpdateEnabled() {
 // --- Page hooks --------------------------------------------------------------------
 
 void TClientDataPage::Initialize() {
-  TFormMain& form = m_pages.Form();
-  m_dependents = std::make_unique<TClients>(*form.Database());
+  m_dependents = std::make_unique<TClients>(m_practice.Database());
   m_checkClientTabs->setChecked(
-      form.LocalSettings().GetValue(LocalKey::ClientTabs, LocalDefault::ClientTabs));
+      m_practice.LocalSettings().GetValue(LocalKey::ClientTabs, LocalDefault::ClientTabs));
   m_pageControl->setCurrentIndex(csBasic);
   LayOut();
 
-  form.ProvideAction(maShowClientChanges, [this] { GuardedCall([this] { ShowChanges(); }); });
-  form.ProvideAction(maOpenVisitInNewWindow,
-                     [this] { GuardedCall([this] { OpenVisitInNewWindow(); }); });
-  form.Requests().refreshClientVisits = [this] { LoadVisits(true); };
+  m_host.ProvideAction(maShowClientChanges, [this] { ShowChanges(); });
+  m_host.ProvideAction(maOpenVisitInNewWindow, [this] { OpenVisitInNewWindow(); });
+  // The visit list shows the stored visits: a visit of the shown client
+  // saved or changed anywhere (a separate visit window, an invoice) lists
+  // again.
+  const auto visitWritten = [this](const TRecordChange& change) {
+    const TClient* client = Client();
+    if (change.kind == rkVisit && client &&
+        (change.clientId == client->ID() || change.clientId == 0)) {
+      LoadVisits(true);
+    }
+  };
+  connect(&m_session, &TSession::Saved, this, Guarded(visitWritten));
+  connect(&m_session, &TSession::Changed, this, Guarded(visitWritten));
 }
 
 void TClientDataPage::Enter(TPageNumber) {
@@ -751,18 +761,17 @@ void TClientDataPage::Release() {
 // --- Showing a client --------------------------------------------------------------
 
 TClient* TClientDataPage::Client() const {
-  return m_pages.Form().ShownClient();
+  return m_session.ShownClient();
 }
 
 void TClientDataPage::ShowClient(std::unique_ptr<TClient> client) {
-  TFormMain& form = m_pages.Form();
-  if (client.get() != form.ShownClient()) {
+  if (client.get() != m_session.ShownClient()) {
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
     m_frameAttachments->Clear();
     // Saves a modified client shown before ("Tallentaa...") and releases
     // it, which writes its change-log entry.
-    form.TakeClient(std::move(client));
+    m_session.TakeClient(std::move(client));
   } else {
     (void)client.release();  // already the window's
   }
@@ -770,7 +779,6 @@ void TClientDataPage::ShowClient(std::unique_ptr<TClient> client) {
 }
 
 void TClientDataPage::ShowShownClient() {
-  TFormMain& form = m_pages.Form();
   {
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
@@ -782,7 +790,7 @@ void TClientDataPage::ShowShownClient() {
     GuardedCall([this] { ShowGuardian(); });
     ScrollToTop();
   }
-  form.RefreshTitle();
+  m_host.RefreshTitle();
   UpdateEnabled();
   LoadVisits(false);
   FillDependents();
@@ -811,7 +819,7 @@ void TClientDataPage::ShowGuardian() {
   m_editGuardian->clear();
   SetLink(m_labelGuardian, false);
   if (guardianId != 0) {
-    const std::unique_ptr<TClient> guardian = TClient::Load(*m_pages.Form().Database(), guardianId);
+    const std::unique_ptr<TClient> guardian = TClient::Load(m_practice.Database(), guardianId);
     m_editGuardian->setText(guardian->FullName());
     m_editGuardian->setCursorPosition(0);
     SetLink(m_labelGuardian, true);
@@ -822,7 +830,7 @@ void TClientDataPage::ChooseGuardian() {
   if (!Client()) {
     return;
   }
-  TFormGuardianSelection dialog(*m_pages.Form().Database(), window());
+  TFormGuardianSelection dialog(m_practice.Database(), window());
   const int guardianId = dialog.SelectGuardian();
   if (guardianId > 0 && Client()) {
     Client()->SetGuardianID(guardianId);
@@ -842,7 +850,7 @@ void TClientDataPage::LabelGuardianClick() {
   if (!Client() || Client()->GuardianID() == 0) {
     return;
   }
-  ShowClient(TClient::Load(*m_pages.Form().Database(), Client()->GuardianID()));
+  ShowClient(TClient::Load(m_practice.Database(), Client()->GuardianID()));
 }
 
 bool TClientDataPage::eventFilter(QObject* watched, QEvent* event) {
@@ -881,7 +889,7 @@ void TClientDataPage::LoadVisits(bool keepSelection) {
   if (!client) {
     return;
   }
-  TSession& session = *m_pages.Form().Session();
+  TSession& session = m_session;
   const TListOrders& orders = session.Orders();
   session.SetShowDeletedVisits(m_checkShowDeletedVisits->isChecked());
   session.LoadVisits();
@@ -911,7 +919,7 @@ void TClientDataPage::LoadVisits(bool keepSelection) {
 }
 
 void TClientDataPage::ListViewVisitsColumnClick(int column) {
-  TListOrders& orders = m_pages.Form().ListOrders();
+  TListOrders& orders = m_session.Orders();
   const TVisitSortType sort = VisitSortOfColumn(column);
   if (sort == orders.visitSort) {
     orders.visitAscending = !orders.visitAscending;
@@ -943,12 +951,11 @@ void TClientDataPage::SelectVisitTimerFire() {
 }
 
 void TClientDataPage::OpenVisit(int visitId) {
-  TFormMain& form = m_pages.Form();
-  if (!form.Requests().openVisit) {
+  if (!m_host.Requests().openVisit) {
     return;
   }
-  form.Requests().openVisit(visitId);
-  form.ShowPage(pnVisit, true);
+  m_host.Requests().openVisit(visitId);
+  m_host.ShowPage(pnVisit, true);
 }
 
 void TClientDataPage::ButtonAddVisitClick() {
@@ -956,11 +963,10 @@ void TClientDataPage::ButtonAddVisitClick() {
   if (!client) {
     return;
   }
-  TFormMain& form = m_pages.Form();
   int visitId = 0;
   {
-    std::unique_ptr<TVisit> visit = form.Visits()->NewVisit(client->ID());
-    ChooseVisitTypeForNewVisit(*form.Database(), *visit);
+    std::unique_ptr<TVisit> visit = m_session.Visits().NewVisit(client->ID());
+    ChooseVisitTypeForNewVisit(m_practice.Database(), *visit);
     visit->Save();
     visitId = visit->ID();
     // Released here: its first entry records every value it was made with.
@@ -972,19 +978,17 @@ void TClientDataPage::ButtonAddVisitClick() {
 
 void TClientDataPage::OpenVisitInNewWindow() {
   const int visitId = m_listViewVisits->SelectedID();
-  TFormMain& form = m_pages.Form();
-  if (visitId > 0 && form.Requests().openVisitInWindow) {
-    form.Requests().openVisitInWindow(visitId);
+  if (visitId > 0 && m_host.Requests().openVisitInWindow) {
+    m_host.Requests().openVisitInWindow(visitId);
   }
 }
 
 void TClientDataPage::CopyVisit() {
   const int visitId = m_listViewVisits->SelectedID();
-  TFormMain& form = m_pages.Form();
-  if (visitId <= 0 || !form.Requests().copyVisit) {
+  if (visitId <= 0 || !m_host.Requests().copyVisit) {
     return;
   }
-  const int copyId = form.Requests().copyVisit(visitId);
+  const int copyId = m_host.Requests().copyVisit(visitId);
   if (copyId <= 0) {
     return;
   }
@@ -1020,7 +1024,7 @@ void TClientDataPage::ListViewDependentsColumnClick(int) {
 
 void TClientDataPage::LoadAttachments() {
   if (const TClient* client = Client()) {
-    m_frameAttachments->LoadClient(*client, *m_pages.Form().Database());
+    m_frameAttachments->LoadClient(*client, m_practice.Database());
   } else {
     m_frameAttachments->Clear();
   }
@@ -1041,7 +1045,7 @@ void TClientDataPage::ButtonAddDependentClick() {
     return;
   }
   const int guardianId = guardian->ID();
-  ShowClient(m_pages.Form().Clients()->NewClient());
+  ShowClient(m_session.Clients().NewClient());
   Client()->SetGuardianID(guardianId);
   ShowGuardian();
   ShowSection(csBasic);
@@ -1051,13 +1055,13 @@ void TClientDataPage::ButtonAddDependentClick() {
 void TClientDataPage::ButtonDeleteClientClick() {
   if (TClient* client = Client()) {
     client->Delete();
-    m_pages.Form().RefreshTitle();
+    m_session.RecordWritten(rkClient, client->ID());
   }
 }
 
 void TClientDataPage::ShowChanges() {
   if (TClient* client = Client()) {
-    TFormClientChanges form(window());
-    form.ShowChanges(*client);
+    TFormClientChanges changes(window());
+    changes.ShowChanges(*client);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "records/Clients.h"
 #include "records/Visits.h"
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 #include <array>
@@ -22,7 +23,6 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TClient;
-class TClientPages;
 class TFrameAttachments;
 class TKuvoComboBox;
 class TKuvoEdit;
@@ -60,7 +60,7 @@ public:
 
   enum TSection { csBasic, csHealth, csMedical, csDependents, csAttachments, csCount };
 
-  explicit TClientDataPage(TClientPages& pages, QWidget* parent = nullptr);
+  explicit TClientDataPage(const TPageContext& context, QWidget* parent = nullptr);
   ~TClientDataPage() override;
 
   void Initialize() override;
@@ -188,7 +188,9 @@ private:
   void OpenVisit(int visitId);
   TClient* Client() const;
 
-  TClientPages& m_pages;
+  TPractice& m_practice;
+  TSession& m_session;
+  TPageHost& m_host;
   bool m_loading = false;
   // The record the editors show (object and ID), to notice when the
   // window's shown client was changed by others (a list printout walks

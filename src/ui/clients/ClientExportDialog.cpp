@@ -5,8 +5,8 @@
 #include "invoicing/CsvExport.h"
 #include "records/Clients.h"
 #include "ui/DialogPlacement.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,8 +128,9 @@ void TClientExportDialog::OKButtonClick() {
         m_progressBar->setValue(done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       });
-  WriteExportFile(path, EncodeExport(text, static_cast<TExportCharset>(
-                                               m_kuvoComboBoxExportCharset->currentIndex())));
+  WriteExportFile(
+      path,
+      EncodeExport(text, static_cast<TExportCharset>(m_kuvoComboBoxExportCharset->currentIndex())));
   ShowMessage(Msg("rsexportdone"));
   accept();
 }

@@ -3,12 +3,12 @@
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "records/Client.h"
-#include "ui/MainForm.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/clients/ClientExportDialog.h"
 #include "ui/clients/ClientPageStyle.h"
-#include "ui/clients/ClientPages.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
+#include "ui/main/Guarded.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,9 +58,9 @@ TClientSortType ClientSortOfColumn(int column) {
   }
 }
 
-TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
+TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
-      m_pages(pages),
+      m_context(context),
       m_listViewClients(new TReportListView(this)),
       m_editFoundCount(new QLineEdit(this)),
       m_checkShowDeleted(new QCheckBox(tr("Näytä myös poistetut asiakkaat"), this)),
@@ -76,7 +76,7 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
       m_buttonExport(ClientPageStyle::Button(tr("Vie tietoja..."), "ButtonExportClients", this)),
       m_popupMenu(new QMenu(this)) {
   setObjectName(QStringLiteral("PanelClientList"));
-  TFormMain& form = m_pages.Form();
+  TPageHost& host = m_context.host;
 
   m_editFoundCount->setObjectName(QStringLiteral("EditFoundCount"));
   m_editFoundCount->setReadOnly(true);
@@ -100,7 +100,7 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
 
   m_popupMenu->setObjectName(QStringLiteral("PopupMenuClients"));
   m_popupMenu->addAction(tr("Näytä asiakas"), this, Guarded([this] { ButtonShowClientClick(); }));
-  m_popupMenu->addAction(tr("Lisää uusi asiakas"), this, Guarded([this] { m_pages.AddClient(); }));
+  m_popupMenu->addAction(tr("Lisää uusi asiakas"), this, &TClientListPage::AddClientRequested);
   m_popupMenu->addSeparator();
   m_menuShowDeleted = m_popupMenu->addAction(tr("Näytä poistetut asiakkaat"));
   m_menuShowDeleted->setCheckable(true);
@@ -148,7 +148,7 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
           Guarded([this] { CheckBoxShowDeletedClientsClick(); }));
   connect(m_buttonShow, &QPushButton::clicked, this, Guarded([this] { ButtonShowClientClick(); }));
-  connect(m_buttonAdd, &QPushButton::clicked, this, Guarded([this] { m_pages.AddClient(); }));
+  connect(m_buttonAdd, &QPushButton::clicked, this, &TClientListPage::AddClientRequested);
   connect(m_buttonExport, &QPushButton::clicked, this,
           Guarded([this] { ButtonExportClientsClick(); }));
   // The buttons run the menu's actions, so they follow them.
@@ -160,7 +160,7 @@ TClientListPage::TClientListPage(TClientPages& pages, QWidget* parent)
                   {m_buttonEmailInvoice, maEmailInvoice},
                   {m_buttonShowInvoices, maShowClientInvoices}};
   for (const auto& command : commands) {
-    QAction* action = form.Action(command.action);
+    QAction* action = host.Action(command.action);
     connect(command.button, &QPushButton::clicked, action, &QAction::trigger);
   }
 }
@@ -187,7 +187,7 @@ void TClientListPage::Fill(bool keepSelection) {
   const bool hadFocus = m_listViewClients->hasFocus();
   const int selected = keepSelection ? m_listViewClients->SelectedID() : -1;
   m_listViewClients->clear();
-  const TClients& clients = *m_pages.Form().Clients();
+  const TClients& clients = m_context.session.Clients();
   const QString deleted = Msg("rsdeleted");
   QList<QTreeWidgetItem*> rows;
   rows.reserve(clients.Count());
@@ -206,7 +206,7 @@ void TClientListPage::Fill(bool keepSelection) {
   if (selected < 0 || !m_listViewClients->SelectID(selected)) {
     m_listViewClients->SelectFirst();
   }
-  const TListOrders& orders = m_pages.Form().ListOrders();
+  const TListOrders& orders = m_context.session.Orders();
   m_listViewClients->ShowSortColumn(ClientSortColumn(orders.clientSort), orders.clientAscending);
   m_editFoundCount->setText(QLocale().toString(clients.Count()));
   if (hadFocus) {
@@ -215,12 +215,12 @@ void TClientListPage::Fill(bool keepSelection) {
 }
 
 void TClientListPage::Requery() {
-  m_pages.Form().Session()->SearchClientsAgain();
+  m_context.session.SearchClientsAgain();
   Fill(true);
 }
 
 void TClientListPage::ListViewClientsColumnClick(int column) {
-  TListOrders& orders = m_pages.Form().ListOrders();
+  TListOrders& orders = m_context.session.Orders();
   const TClientSortType sort = ClientSortOfColumn(column);
   if (sort == orders.clientSort) {
     orders.clientAscending = !orders.clientAscending;
@@ -234,22 +234,22 @@ void TClientListPage::ButtonShowClientClick() {
   if (row < 0) {
     return;
   }
-  m_pages.OpenClient(m_pages.Form().Clients()->ClientAtRow(row));
+  emit OpenClientRequested(m_context.session.Clients().ID(row));
 }
 
 void TClientListPage::CheckBoxShowDeletedClientsClick() {
   m_menuShowDeleted->setChecked(m_checkShowDeleted->isChecked());
-  TFormMain& form = m_pages.Form();
-  form.Session()->SetClientSearchShowDeleted(m_checkShowDeleted->isChecked());
-  form.Session()->SearchClientsAgain();
+  TSession& session = m_context.session;
+  session.SetClientSearchShowDeleted(m_checkShowDeleted->isChecked());
+  session.SearchClientsAgain();
   Fill(false);
-  form.ShowPage(pnClientList, true);
+  m_context.host.ShowPage(pnClientList, true);
 }
 
 TClientExportDialog& TClientListPage::ExportDialog() {
   if (!m_exportDialog) {
-    m_exportDialog =
-        new TClientExportDialog(*m_pages.Form().Database(), *m_pages.Form().Clients(), window());
+    m_exportDialog = new TClientExportDialog(m_context.practice.Database(),
+                                             m_context.session.Clients(), window());
   }
   return *m_exportDialog;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Clients.h"
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 class QAction;
@@ -9,7 +10,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TClientExportDialog;
-class TClientPages;
 class TReportListView;
 
 // Page 3 (PanelClientList): the result of the client search (the main
@@ -26,7 +26,7 @@ class TClientListPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  explicit TClientListPage(TClientPages& pages, QWidget* parent = nullptr);
+  explicit TClientListPage(const TPageContext& context, QWidget* parent = nullptr);
   ~TClientListPage() override;
 
   void Refresh(TPageNumber page) override;
@@ -46,7 +46,7 @@ public:
   int SelectedClientID() const;
 
   void ListViewClientsColumnClick(int column);
-  // "Näytä": the selected row's client on the data page.
+  // "Näytä": asks for the selected row's client on the data page.
   void ButtonShowClientClick();
   // "Näytä myös poistetut asiakkaat" changed: search again with the other
   // terms unchanged, refill (selection not kept) and show the list page.
@@ -65,8 +65,13 @@ public:
   // The export dialog, created on first use and kept.
   TClientExportDialog& ExportDialog();
 
+signals:
+  // The window opens the client on the data page, and adds a client.
+  void OpenClientRequested(int clientId);
+  void AddClientRequested();
+
 private:
-  TClientPages& m_pages;
+  TPageContext m_context;
   TReportListView* m_listViewClients;
   QLineEdit* m_editFoundCount;
   QCheckBox* m_checkShowDeleted;

@@ -8,88 +8,70 @@
 #include "printouts/Reports.h"
 #include "records/Client.h"
 #include "reportdesigner/ReportPreview.h"
-#include "ui/MainForm.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/clients/ClientDataPage.h"
 #include "ui/clients/ClientListPage.h"
 #include "ui/clients/ClientSearchPage.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/email/InvoiceEmailFlow.h"
-#include "ui/frontpage/FrontPage.h"
+#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QCheckBox>
 
-TClientPages::TClientPages(TFormMain& form)
-    : QObject(&form),
-      m_form(form),
-      m_searchPage(new TClientSearchPage(*this)),
-      m_listPage(new TClientListPage(*this)),
-      m_dataPage(new TClientDataPage(*this)),
-      m_preview([this](TReport& report) { return TReportPreview::Preview(report, &m_form); }) {
+TClientPages::TClientPages(const TPageContext& context, TClientSearchPage& searchPage,
+                           TClientListPage& listPage, TClientDataPage& dataPage, QObject* parent)
+    : QObject(parent),
+      m_context(context),
+      m_searchPage(&searchPage),
+      m_listPage(&listPage),
+      m_dataPage(&dataPage),
+      m_preview([this](TReport& report) {
+        return TReportPreview::Preview(report, m_dataPage->window());
+      }) {
   setObjectName(QStringLiteral("ClientPages"));
-}
-
-TClientPages& InstallClientPages(TFormMain& form) {
-  auto* pages = new TClientPages(form);
-  form.SetPagePanel(pnClientSearch, pages->SearchPage());
-  form.SetPagePanel(pnClientList, pages->ListPage());
-  form.SetPagePanel(pnClientData, pages->DataPage());
-  return *pages;
-}
-
-void TClientPages::Initialize() {
-  if (m_initialized) {
-    return;
-  }
-  m_initialized = true;
-  TPageRequests& requests = m_form.Requests();
-  requests.openClient = [this](int clientId) { OpenClientID(clientId); };
-  requests.showAllClients = [this] { ShowAllClients(); };
-  if (TFrontPage* front = m_form.FrontPage()) {
-    front->SetClientCountLink([this] { GuardedCall([this] { ShowAllClients(); }); });
-  }
-  m_form.ProvideAction(maPrintClient, [this] { GuardedCall([this] { PrintClient(); }); });
-  m_form.ProvideAction(maPrintClientList, [this] { GuardedCall([this] { PrintClientList(); }); });
-  m_form.ProvideAction(maInvoiceVisits, [this] { GuardedCall([this] { InvoiceVisits(); }); });
-  m_form.ProvideAction(maEmailInvoice, [this] { GuardedCall([this] { EmailInvoice(); }); });
-  m_form.ProvideAction(maShowClientInvoices,
-                       [this] { GuardedCall([this] { ShowClientInvoices(); }); });
+  TPageHost& host = m_context.host;
+  host.ProvideAction(maPrintClient, [this] { PrintClient(); });
+  host.ProvideAction(maPrintClientList, [this] { PrintClientList(); });
+  host.ProvideAction(maInvoiceVisits, [this] { InvoiceVisits(); });
+  host.ProvideAction(maEmailInvoice, [this] { EmailInvoice(); });
+  host.ProvideAction(maShowClientInvoices, [this] { ShowClientInvoices(); });
 }
 
 void TClientPages::Search() {
   TClientSearchTerms terms = m_searchPage->Terms();
   terms.showDeleted = m_listPage->ShowDeleted();
-  m_form.Session()->SearchClients(terms, m_searchPage->UninvoicedOnly());
+  m_context.session.SearchClients(terms, m_searchPage->UninvoicedOnly());
   m_listPage->Fill(false);
-  m_form.ShowPage(pnClientList, true);
+  m_context.host.ShowPage(pnClientList, true);
 }
 
 void TClientPages::ShowAllClients() {
-  m_form.ShowPage(pnClientSearch, true);
+  m_context.host.ShowPage(pnClientSearch, true);
   m_searchPage->ButtonClearSearchTermsClick();
   Search();
 }
 
 void TClientPages::AddClient() {
-  OpenClient(m_form.Clients()->NewClient());
+  OpenClient(m_context.session.Clients().NewClient());
 }
 
 void TClientPages::OpenClient(std::unique_ptr<TClient> client) {
   m_dataPage->ShowSection(TClientDataPage::csBasic);
   m_dataPage->ShowClient(std::move(client));
-  m_form.ShowPage(pnClientData, true);
+  m_context.host.ShowPage(pnClientData, true);
 }
 
 void TClientPages::OpenClientID(int clientId) {
-  OpenClient(TClient::Load(*m_form.Database(), clientId));
+  OpenClient(TClient::Load(m_context.practice.Database(), clientId));
 }
 
 int TClientPages::ActionClientID() const {
-  switch (m_form.CurrentPage()) {
+  switch (m_context.host.CurrentPage()) {
     case pnClientList:
       return m_listPage->SelectedClientID();
     case pnClientData:
-      return m_form.ShownClient() ? m_form.ShownClient()->ID() : -1;
+      return m_context.session.ShownClient() ? m_context.session.ShownClient()->ID() : -1;
     default:
       return -1;
   }
@@ -100,40 +82,47 @@ int TClientPages::InvoiceVisits() {
   if (clientId <= 0) {
     return 0;
   }
+  TSession& session = m_context.session;
   // The invoice takes the payer's name and address as they are saved.
-  m_form.SaveClientIfModified();
-  std::unique_ptr<TInvoice> invoice = CreateInvoiceForClient(*m_form.Database(), clientId);
+  session.SaveClient();
+  std::unique_ptr<TInvoice> invoice =
+      CreateInvoiceForClient(m_context.practice.Database(), clientId);
   if (!invoice) {
     return 0;
   }
   const int invoiceId = invoice->ID();
-  m_form.TakeInvoice(std::move(invoice));
-  if (m_form.Requests().openInvoice) {
-    m_form.Requests().openInvoice(invoiceId, true);
+  // Its visits are now invoiced: the lists that show them change.
+  for (const int visitId : invoice->VisitIDs()) {
+    session.NoteChanged({rkVisit, visitId, {}, 0});
+  }
+  session.TakeInvoice(std::move(invoice));
+  if (m_context.host.Requests().openInvoice) {
+    m_context.host.Requests().openInvoice(invoiceId, true);
   }
   return invoiceId;
 }
 
 void TClientPages::EmailInvoice() {
   const int invoiceId = InvoiceVisits();
-  if (invoiceId <= 0 || !m_form.ShownInvoice() || m_form.ShownInvoice()->ID() != invoiceId) {
+  const TInvoice* shown = m_context.session.ShownInvoice();
+  if (invoiceId <= 0 || !shown || shown->ID() != invoiceId) {
     return;
   }
-  if (EmailShownInvoice(m_form)) {
-    m_form.RefreshTitle();
-    m_form.RefreshPage();
+  if (EmailShownInvoice(m_context.practice, m_context.session)) {
+    m_context.host.RefreshTitle();
+    m_context.host.RefreshPage();
   }
 }
 
 void TClientPages::ShowClientInvoices() {
   const int clientId = ActionClientID();
-  if (clientId > 0 && m_form.Requests().showInvoicesOfClient) {
-    m_form.Requests().showInvoicesOfClient(clientId);
+  if (clientId > 0 && m_context.host.Requests().showInvoicesOfClient) {
+    m_context.host.Requests().showInvoicesOfClient(clientId);
   }
 }
 
 void TClientPages::PrintClient() {
-  if (m_form.ShownClient()) {
+  if (m_context.session.ShownClient()) {
     Print(ReportKind::Client, false);
   }
 }
@@ -145,14 +134,15 @@ void TClientPages::PrintClientList() {
 }
 
 void TClientPages::Print(const QString& kind, bool clientList) {
-  TPrintouts& printouts = *m_form.Printouts();
+  TSession& session = m_context.session;
+  TPrintouts& printouts = session.Printouts();
   printouts.State().invoiceClient.reset();
   const std::optional<int> position =
-      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), kind);
+      ChooseTemplate(session.Reports(), m_context.practice.LocalSettings(), kind);
   if (!position) {
     return;
   }
-  const QString text = printouts.TemplateText(*m_form.Reports(), kind, *position);
+  const QString text = printouts.TemplateText(session.Reports(), kind, *position);
   TReport& report =
       clientList ? printouts.StartClientListPrintout(text) : printouts.StartClientPrintout(text);
   if (!m_preview(report)) {

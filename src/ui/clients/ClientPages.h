@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,19 +12,18 @@ class TClient;
 class TClientDataPage;
 class TClientListPage;
 class TClientSearchPage;
-class TFormMain;
 class TReport;
 
 // The three client pages of the main window and what they do together:
 // the search that fills the list, opening and adding clients, the invoice
 // commands of the "Asiakas" menu that act on the selected or shown client,
-// the front page's client count link and the requests the other pages make
-// of the client pages (openClient, refreshClientVisits, showAllClients),
-// and the client and client-list printouts ("Tulosta asiakastiedot...",
-// "Tulosta asiakaslista...", the pages' "Tulosta..." buttons).
+// the front page's client count link (ShowAllClients), and the client and
+// client-list printouts ("Tulosta asiakastiedot...", "Tulosta
+// asiakaslista...", the pages' "Tulosta..." buttons).
 //
-// Made by InstallClientPages, which puts the pages in place; the window
-// owns the pages and this object.
+// The window makes the pages and this object, and connects the pages'
+// requests to it; the pages are the window's widgets, this object a child
+// of the window.
 class TClientPages : public QObject {
   Q_OBJECT
 
@@ -30,19 +31,16 @@ public:
   // Shows a prepared report; false when it cannot be prepared.
   using TPreview = std::function<bool(TReport& report)>;
 
-  explicit TClientPages(TFormMain& form);
+  TClientPages(const TPageContext& context, TClientSearchPage& searchPage,
+               TClientListPage& listPage, TClientDataPage& dataPage, QObject* parent);
 
-  TFormMain& Form() const { return m_form; }
+  const TPageContext& Context() const { return m_context; }
   TClientSearchPage* SearchPage() const { return m_searchPage; }
   TClientListPage* ListPage() const { return m_listPage; }
   TClientDataPage* DataPage() const { return m_dataPage; }
 
-  // Once the database is open: the requests, menu actions, the front
-  // page's link and the printouts' opener.
-  void Initialize();
-
   // "Hae": the search page's terms and the list page's "Näytä myös
-  // poistetut asiakkaat" in the window's client search, run in the list
+  // poistetut asiakkaat" in the session's client search, run in the list
   // order; then the list page is shown with its first row selected.
   void Search();
   // The front page's "Asiakkaita": the search page with every term cleared,
@@ -81,14 +79,9 @@ public:
 private:
   void Print(const QString& kind, bool clientList);
 
-  TFormMain& m_form;
+  TPageContext m_context;
   TClientSearchPage* m_searchPage;
   TClientListPage* m_listPage;
   TClientDataPage* m_dataPage;
   TPreview m_preview;
-  bool m_initialized = false;
 };
-
-// Puts the client search, client list and client data pages in place in
-// the window.
-TClientPages& InstallClientPages(TFormMain& form);

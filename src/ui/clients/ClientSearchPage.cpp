@@ -1,10 +1,9 @@
 #include "ui/clients/ClientSearchPage.h"
 
 #include "ui/clients/ClientPageStyle.h"
-#include "ui/clients/ClientPages.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
+#include "ui/main/Guarded.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,8 +31,7 @@ TKuvoDateEdit* DateEdit(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TClientSearchPage::TClientSearchPage(TClientPages& pages, QWidget* parent)
-    : TPagePanel(parent), m_pages(pages) {
+TClientSearchPage::TClientSearchPage(QWidget* parent) : TPagePanel(parent) {
   setObjectName(QStringLiteral("PanelClientSearch"));
   QFrame* card = ClientPageStyle::Card(this, "PanelClientSearchTerms");
   m_editName = Edit(card, "EditSearchName");
@@ -48,8 +46,7 @@ TClientSearchPage::TClientSearchPage(TClientPages& pages, QWidget* parent)
   m_checkUninvoiced = new QCheckBox(tr("Laskuttamattomia käyntejä"), card);
   m_checkUninvoiced->setObjectName(QStringLiteral("CheckBoxSearchUninvoiced"));
   m_buttonSearch = ClientPageStyle::Button(tr("Hae"), "ButtonSearchClient", card, true);
-  m_buttonClear =
-      ClientPageStyle::Button(tr("Tyhjennä hakuehdot"), "ButtonClearSearchTerms", card);
+  m_buttonClear = ClientPageStyle::Button(tr("Tyhjennä hakuehdot"), "ButtonClearSearchTerms", card);
   m_buttonAddClient = ClientPageStyle::Button(tr("Lisää asiakas"), "ButtonAddClient", card);
   m_editName->setToolTip(QStringLiteral("Last name, First name"));
   m_editName->setPlaceholderText(tr("Sukunimi, Etunimet"));
@@ -106,18 +103,13 @@ TClientSearchPage::TClientSearchPage(TClientPages& pages, QWidget* parent)
   layout->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
   layout->addStretch(1);
 
-  for (TKuvoEdit* edit : {m_editName, m_editAddress, m_editPhone, m_editEmail,
-                          m_editIdentityNumber, m_editOccupation, m_editVisitReason}) {
+  for (TKuvoEdit* edit : {m_editName, m_editAddress, m_editPhone, m_editEmail, m_editIdentityNumber,
+                          m_editOccupation, m_editVisitReason}) {
     connect(edit, &QLineEdit::returnPressed, this, Guarded([this] { ButtonSearchClick(); }));
   }
   connect(m_buttonSearch, &QPushButton::clicked, this, Guarded([this] { ButtonSearchClick(); }));
   connect(m_buttonClear, &QPushButton::clicked, this, [this] { ButtonClearSearchTermsClick(); });
-  connect(m_buttonAddClient, &QPushButton::clicked, this,
-          Guarded([this] { m_pages.AddClient(); }));
-}
-
-void TClientSearchPage::Initialize() {
-  m_pages.Initialize();
+  connect(m_buttonAddClient, &QPushButton::clicked, this, &TClientSearchPage::AddClientRequested);
 }
 
 QWidget* TClientSearchPage::FocusControl(TPageNumber) const {
@@ -143,12 +135,12 @@ bool TClientSearchPage::UninvoicedOnly() const {
 }
 
 void TClientSearchPage::ButtonSearchClick() {
-  m_pages.Search();
+  emit SearchRequested();
 }
 
 void TClientSearchPage::ButtonClearSearchTermsClick() {
-  for (TKuvoEdit* edit : {m_editName, m_editAddress, m_editPhone, m_editEmail,
-                          m_editIdentityNumber, m_editOccupation, m_editVisitReason}) {
+  for (TKuvoEdit* edit : {m_editName, m_editAddress, m_editPhone, m_editEmail, m_editIdentityNumber,
+                          m_editOccupation, m_editVisitReason}) {
     edit->clear();
   }
   m_dateVisitBegin->Clear();

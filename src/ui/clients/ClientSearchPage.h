@@ -5,7 +5,6 @@
 
 class QCheckBox;
 class QPushButton;
-class TClientPages;
 class TKuvoDateEdit;
 class TKuvoEdit;
 
@@ -18,9 +17,8 @@ class TClientSearchPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  explicit TClientSearchPage(TClientPages& pages, QWidget* parent = nullptr);
+  explicit TClientSearchPage(QWidget* parent = nullptr);
 
-  void Initialize() override;
   QWidget* FocusControl(TPageNumber page) const override;
 
   // The terms as the fields hold them (ShowDeleted left false) and the
@@ -28,6 +26,7 @@ public:
   TClientSearchTerms Terms() const;
   bool UninvoicedOnly() const;
 
+  // "Hae" (and Enter in a text field): asks for the search.
   void ButtonSearchClick();
   // Empties the seven fields and both dates and clears the check box; does
   // not search.
@@ -47,8 +46,13 @@ public:
   QPushButton* ButtonClearSearchTerms() const { return m_buttonClear; }
   QPushButton* ButtonAddClient() const { return m_buttonAddClient; }
 
+signals:
+  // "Hae" and "Lisää asiakas": the window runs the search with the terms
+  // (TClientPages::Search) and adds a client.
+  void SearchRequested();
+  void AddClientRequested();
+
 private:
-  TClientPages& m_pages;
   TKuvoEdit* m_editName;
   TKuvoEdit* m_editAddress;
   TKuvoEdit* m_editPhone;

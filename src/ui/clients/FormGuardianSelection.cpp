@@ -2,9 +2,9 @@
 
 #include "foundation/Utils.h"
 #include "ui/DialogPlacement.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/main/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -48,9 +48,9 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
   labelName->setBuddy(m_editName);
 
   m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
-  m_listViewClients->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"),
-                                 tr("Osoite"), tr("Syntymäaika")},
-                                2);
+  m_listViewClients->SetColumns(
+      {QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"), tr("Osoite"), tr("Syntymäaika")},
+      2);
   m_listViewClients->setColumnWidth(kNameColumn, 230);
   m_listViewClients->setColumnWidth(kAddressColumn, 250);
   m_listViewClients->header()->setStretchLastSection(true);
@@ -77,8 +77,9 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
 
   connect(m_editName, &QLineEdit::returnPressed, this, Guarded([this] { ButtonSearchClick(); }));
   connect(m_buttonSearch, &QPushButton::clicked, this, Guarded([this] { ButtonSearchClick(); }));
-  connect(m_listViewClients, &TReportListView::ColumnClicked, this,
-          [this](int column) { GuardedCall([this, column] { ListViewClientsColumnClick(column); }); });
+  connect(m_listViewClients, &TReportListView::ColumnClicked, this, [this](int column) {
+    GuardedCall([this, column] { ListViewClientsColumnClick(column); });
+  });
   connect(m_listViewClients, &TReportListView::RowActivated, this, &QDialog::accept);
   connect(m_buttonSelect, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,17 +116,17 @@ void TFormGuardianSelection::ListViewClientsColumnClick(int column) {
 
 void TFormGuardianSelection::Fill() {
   const int selected = m_listViewClients->SelectedID();
-  const int sortColumn = m_sort == cstAddress      ? kAddressColumn
+  const int sortColumn = m_sort == cstAddress       ? kAddressColumn
                          : m_sort == cstDateOfBirth ? kBirthColumn
                                                     : kNameColumn;
   m_listViewClients->ShowSortColumn(sortColumn, m_ascending);
   m_listViewClients->clear();
   m_clients->Search(m_sort, m_ascending);
   for (int row = 0; row < m_clients->Count(); ++row) {
-    m_listViewClients->AddRow(
-        row, m_clients->ID(row),
-        {JoinNonEmpty(m_clients->LastName(row), m_clients->FirstNames(row)),
-         SingleLine(m_clients->Address(row), QStringLiteral(", ")), DateToText(m_clients->DateOfBirth(row))});
+    m_listViewClients->AddRow(row, m_clients->ID(row),
+                              {JoinNonEmpty(m_clients->LastName(row), m_clients->FirstNames(row)),
+                               SingleLine(m_clients->Address(row), QStringLiteral(", ")),
+                               DateToText(m_clients->DateOfBirth(row))});
   }
   if (selected < 0 || !m_listViewClients->SelectID(selected)) {
     m_listViewClients->SelectFirst();

@@ -3,9 +3,10 @@
 #include "ui/email/FormSendEmail.h"
 #include "ui/printouts/FormReportSelection.h"
 
-class TFormMain;
+class TPractice;
+class TSession;
 
-// E-mails the invoice the main window shows: "Lähetä sähköpostilla..." of
+// E-mails the invoice the session shows: "Lähetä sähköpostilla..." of
 // the invoice menu, "Sähköposti..." of the invoice page, and "Lasku
 // sähköpostilla..." of the client page once it has made and shown the new
 // invoice.
@@ -19,5 +20,6 @@ class TFormMain;
 // program command, a refused or cancelled send are shown on the way and
 // answer false. Errors of the template store and the printout propagate.
 // Nothing happens (false) when no invoice is shown.
-bool EmailShownInvoice(TFormMain& form, TFormReportSelection& chooser = ReportSelectionForm(),
+bool EmailShownInvoice(TPractice& practice, TSession& session,
+                       TFormReportSelection& chooser = ReportSelectionForm(),
                        TFormSendEmail& sendForm = SendEmailForm());

@@ -1,8 +1,10 @@
 #include "ui/frontpage/FrontPage.h"
 
+#include "foundation/Clock.h"
 #include "foundation/DateTime.h"
 #include "printouts/Statistics.h"
 #include "storage/Backup.h"
+#include "storage/Practice.h"
 #include "ui/main/KuvoIcons.h"
 #include "ui/main/KuvoStyle.h"
 
@@ -64,10 +66,22 @@ QString DateOrEmpty(TDateTime date) {
   return IsDateSet(date) ? DateToText(date) : QString();
 }
 
+void DrawAsLink(QLabel* label) {
+  QFont font = label->font();
+  font.setUnderline(true);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Link));
+  label->setPalette(palette);
+  label->setCursor(Qt::PointingHandCursor);
+}
+
 }  // namespace
 
-TFrontPage::TFrontPage(QWidget* parent)
+TFrontPage::TFrontPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
+      m_database(context.practice.Database()),
+      m_statistics(std::make_unique<TStatistics>(m_database)),
       m_scroll(new QScrollArea(this)),
       m_center(new QFrame),
       m_labelClientCount(FigureLabel(tr("Asiakkaita"), m_center, "LabelFrontPageClientCount")),
@@ -199,8 +213,18 @@ TFrontPage::TFrontPage(QWidget* parent)
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(m_scroll);
 
-  m_labelClientCount->installEventFilter(this);
-  m_labelInvoiceCount->installEventFilter(this);
+  for (QLabel* link : {m_labelClientCount, m_labelInvoiceCount}) {
+    DrawAsLink(link);
+    link->installEventFilter(this);
+  }
+  connect(m_buttonBackup, &QPushButton::clicked, this, &TFrontPage::BackupClicked);
+}
+
+TFrontPage::~TFrontPage() = default;
+
+void TFrontPage::Enter(TPageNumber) {
+  m_statistics->Refresh();
+  ShowFigures(*m_statistics);
 }
 
 void TFrontPage::ShowFigures(const TStatistics& statistics) {
@@ -212,7 +236,9 @@ void TFrontPage::ShowFigures(const TStatistics& statistics) {
   m_editInvoiceCount->setText(locale.toString(statistics.OpenInvoiceCount()));
 }
 
-void TFrontPage::ShowReminder(const TBackupReminder& reminder) {
+void TFrontPage::ShowBackupReminder() {
+  const TBackupReminder reminder =
+      BackupReminder(m_database.LastBackupDate(), m_database.CreationDate(), KuvoClock::Today());
   m_overdue = reminder.overdue;
   m_labelReminder->setText(reminder.text);
   QPalette palette = m_labelReminder->palette();
@@ -222,37 +248,15 @@ void TFrontPage::ShowReminder(const TBackupReminder& reminder) {
   m_labelReminder->setPalette(palette);
 }
 
-void TFrontPage::SetClientCountLink(std::function<void()> handler) {
-  SetLink(m_labelClientCount, m_clientCountHandler, std::move(handler));
-}
-
-void TFrontPage::SetInvoiceCountLink(std::function<void()> handler) {
-  SetLink(m_labelInvoiceCount, m_invoiceCountHandler, std::move(handler));
-}
-
-void TFrontPage::SetLink(QLabel* label, std::function<void()>& slot,
-                         std::function<void()> handler) {
-  slot = std::move(handler);
-  const bool link = static_cast<bool>(slot);
-  QFont font = label->font();
-  font.setUnderline(link);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText,
-                   QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText));
-  label->setPalette(palette);
-  label->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
 bool TFrontPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    if (watched == m_labelClientCount && m_clientCountHandler) {
-      m_clientCountHandler();
+    if (watched == m_labelClientCount) {
+      emit ClientCountClicked();
       return true;
     }
-    if (watched == m_labelInvoiceCount && m_invoiceCountHandler) {
-      m_invoiceCountHandler();
+    if (watched == m_labelInvoiceCount) {
+      emit InvoiceCountClicked();
       return true;
     }
   }

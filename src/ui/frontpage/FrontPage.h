@@ -1,15 +1,16 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
-#include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class TKuvoDatabase;
 class TStatistics;
-struct TBackupReminder;
 
 // Page 1 (PanelFrontPage): a panel kept in the middle of the page
 // (PanelFrontPageCenter) with the logo, the five practice figures, the
@@ -17,34 +18,36 @@ struct TBackupReminder;
 // where to keep backups. When the page is smaller than the panel, it
 // scrolls instead of cutting the panel off.
 //
-// "Asiakkaita" and "Avoimia laskuja" act as links once a handler is set:
-// they are then underlined, drawn in the link colour and show a hand.
+// "Asiakkaita" and "Avoimia laskuja" are links (underlined, in the link
+// colour, with a hand); the window answers their clicks and the backup
+// button's.
 class TFrontPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  explicit TFrontPage(QWidget* parent = nullptr);
+  explicit TFrontPage(const TPageContext& context, QWidget* parent = nullptr);
+  ~TFrontPage() override;
 
+  // The figures, read again every time the page is shown.
+  void Enter(TPageNumber page) override;
   // Fills the five figure fields.
   void ShowFigures(const TStatistics& statistics);
-  // Sets the reminder text, red when it is overdue.
-  void ShowReminder(const TBackupReminder& reminder);
+  // The reminder of the last backup (or that there is none), red when it
+  // is overdue; at start and after every backup.
+  void ShowBackupReminder();
   bool ReminderOverdue() const { return m_overdue; }
 
-  // The click handlers of the two link labels; an empty handler makes the
-  // label plain text again.
-  void SetClientCountLink(std::function<void()> handler);
-  void SetInvoiceCountLink(std::function<void()> handler);
-
-  QPushButton* ButtonBackup() const { return m_buttonBackup; }
-  QLabel* LabelReminder() const { return m_labelReminder; }
-  QWidget* CenterPanel() const { return m_center; }
+signals:
+  void ClientCountClicked();
+  void InvoiceCountClicked();
+  void BackupClicked();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void SetLink(QLabel* label, std::function<void()>& slot, std::function<void()> handler);
+  TKuvoDatabase& m_database;
+  std::unique_ptr<TStatistics> m_statistics;
 
   QScrollArea* m_scroll;
   QWidget* m_center;
@@ -57,7 +60,5 @@ private:
   QLineEdit* m_editInvoiceCount;
   QPushButton* m_buttonBackup;
   QLabel* m_labelReminder;
-  std::function<void()> m_clientCountHandler;
-  std::function<void()> m_invoiceCountHandler;
   bool m_overdue = false;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/Messages.h"
 #include "records/Visit.h"
-#include "ui/clients/GuardedCall.h"
+#include "ui/main/Guarded.h"
 
 #include <QPushButton>
 

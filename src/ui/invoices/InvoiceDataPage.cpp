@@ -15,14 +15,16 @@
 #include "records/Visit.h"
 #include "records/Visits.h"
 #include "reportdesigner/ReportPreview.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
-#include "ui/MainForm.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>
@@ -111,8 +113,11 @@ private:
 
 }  // namespace
 
-TInvoiceDataPage::TInvoiceDataPage(TFormMain& form, QWidget* parent)
-    : TPagePanel(parent), m_form(form) {
+TInvoiceDataPage::TInvoiceDataPage(const TPageContext& context, QWidget* parent)
+    : TPagePanel(parent),
+      m_practice(context.practice),
+      m_session(context.session),
+      m_host(context.host) {
   setObjectName(QStringLiteral("PanelInvoiceData"));
   m_previewer = [](TReport& report, QWidget* owner, const QString& saveName) {
     return TReportPreview::Preview(report, owner, saveName);
@@ -389,17 +394,6 @@ void TInvoiceDataPage::ConnectFields() {
   m_listVisits->installEventFilter(new TVisitListKeys(this, [this] { OpenSelectedVisit(); }));
 }
 
-void TInvoiceDataPage::Initialize() {
-  if (m_initialized) {
-    return;
-  }
-  m_initialized = true;
-  m_form.Requests().openInvoice = [this](int invoiceId, bool madeForShownClient) {
-    ShowInvoice(invoiceId);
-    m_form.ShowPage(madeForShownClient ? pnClientInvoice : pnInvoiceData, true);
-  };
-}
-
 void TInvoiceDataPage::Undo(TPageNumber page) {
   Q_UNUSED(page);
   UndoInvoiceChanges();
@@ -407,15 +401,15 @@ void TInvoiceDataPage::Undo(TPageNumber page) {
 
 QString TInvoiceDataPage::Title(TPageNumber page) const {
   Q_UNUSED(page);
-  const TInvoice* invoice = m_form.ShownInvoice();
+  const TInvoice* invoice = m_session.ShownInvoice();
   if (!invoice) {
     return QString();
   }
-  if (const TClient* shown = m_form.ShownClient(); shown && shown->ID() == invoice->ClientID()) {
+  if (const TClient* shown = m_session.ShownClient(); shown && shown->ID() == invoice->ClientID()) {
     m_titleClientId = shown->ID();
     m_titleClientName = shown->FullName();
   } else if (m_titleClientId != invoice->ClientID()) {
-    m_titleClientName = TClient::Load(*m_form.Database(), invoice->ClientID())->FullName();
+    m_titleClientName = TClient::Load(m_practice.Database(), invoice->ClientID())->FullName();
     m_titleClientId = invoice->ClientID();
   }
   QString title = Msg("rsinvoicetitle") + QStringLiteral(" - ") + m_titleClientName;
@@ -430,8 +424,8 @@ void TInvoiceDataPage::Enter(TPageNumber page) {
   // printout walks through its invoices): the page always shows the
   // window's record.
   DisplayInvoice();
-  m_form.Action(maShowInvoiceChanges)
-      ->setEnabled(page == pnInvoiceData && m_form.ShownInvoice() && m_historyViewer);
+  m_host.Action(maShowInvoiceChanges)
+      ->setEnabled(page == pnInvoiceData && m_session.ShownInvoice() && m_historyViewer);
 }
 
 void TInvoiceDataPage::Refresh(TPageNumber page) {
@@ -444,16 +438,16 @@ void TInvoiceDataPage::Refresh(TPageNumber page) {
 void TInvoiceDataPage::ShowInvoice(std::unique_ptr<TInvoice> invoice) {
   m_filling = true;
   const auto done = qScopeGuard([this] { m_filling = false; });
-  m_form.TakeInvoice(std::move(invoice));
+  m_session.TakeInvoice(std::move(invoice));
   DisplayInvoice();
 }
 
 void TInvoiceDataPage::ShowInvoice(int invoiceId) {
-  if (TInvoice* shown = m_form.ShownInvoice(); shown && shown->ID() == invoiceId) {
+  if (TInvoice* shown = m_session.ShownInvoice(); shown && shown->ID() == invoiceId) {
     DisplayInvoice();
     return;
   }
-  ShowInvoice(TInvoice::Load(*m_form.Database(), invoiceId));
+  ShowInvoice(TInvoice::Load(m_practice.Database(), invoiceId));
 }
 
 void TInvoiceDataPage::SetFieldsEnabled(bool enabled) {
@@ -467,7 +461,7 @@ void TInvoiceDataPage::DisplayInvoice() {
   m_filling = true;
   {
     const auto done = qScopeGuard([this] { m_filling = false; });
-    TInvoice* invoice = m_form.ShownInvoice();
+    TInvoice* invoice = m_session.ShownInvoice();
     SetFieldsEnabled(invoice != nullptr);
     if (!invoice) {
       for (QLineEdit* edit :
@@ -489,9 +483,9 @@ void TInvoiceDataPage::DisplayInvoice() {
     // The addressed client as stored; the window's own copy when it shows
     // that client, which may hold edits not saved yet.
     std::unique_ptr<TClient> loaded;
-    const TClient* client = m_form.ShownClient();
+    const TClient* client = m_session.ShownClient();
     if (!client || client->ID() != invoice->ClientID()) {
-      loaded = TClient::Load(*m_form.Database(), invoice->ClientID());
+      loaded = TClient::Load(m_practice.Database(), invoice->ClientID());
       client = loaded.get();
     }
     m_titleClientId = client->ID();
@@ -515,13 +509,13 @@ void TInvoiceDataPage::DisplayInvoice() {
         invoice->Status() >= 0 && invoice->Status() < kInvoiceStatusCount ? invoice->Status() : -1);
     m_editOverdueFees->setText(OverdueFeesText(invoice->OverdueFees()));
   }
-  m_form.RefreshTitle();
+  m_host.RefreshTitle();
   FillVisitList();
 }
 
 void TInvoiceDataPage::FillVisitList() {
   m_listVisits->clear();
-  TInvoice* invoice = m_form.ShownInvoice();
+  TInvoice* invoice = m_session.ShownInvoice();
   if (!invoice) {
     m_editSum->clear();
     return;
@@ -537,7 +531,8 @@ void TInvoiceDataPage::FillVisitList() {
     if (visit->ClientID() != invoice->ClientID()) {
       auto known = clientNames.find(visit->ClientID());
       if (known == clientNames.end()) {
-        const std::unique_ptr<TClient> other = TClient::Load(*m_form.Database(), visit->ClientID());
+        const std::unique_ptr<TClient> other =
+            TClient::Load(m_practice.Database(), visit->ClientID());
         known =
             clientNames
                 .emplace(visit->ClientID(), JoinNonEmpty(other->LastName(), other->FirstNames()))
@@ -575,54 +570,53 @@ void TInvoiceDataPage::Edit(const std::function<void(TInvoice&)>& change) {
   if (m_filling) {
     return;
   }
-  if (TInvoice* invoice = m_form.ShownInvoice()) {
+  if (TInvoice* invoice = m_session.ShownInvoice()) {
     change(*invoice);
   }
 }
 
 void TInvoiceDataPage::ComboBoxInvoiceStatusChange(int index) {
-  TInvoice* invoice = m_form.ShownInvoice();
+  TInvoice* invoice = m_session.ShownInvoice();
   if (m_filling || !invoice || index < 0 || index == invoice->Status()) {
     return;
   }
   invoice->SetStatus(index);
-  m_form.SaveInvoiceIfModified();
+  m_session.SaveInvoice();
   FillVisitList();
 }
 
 void TInvoiceDataPage::SetInvoiceStatus(int status) {
-  if (TInvoice* invoice = m_form.ShownInvoice()) {
+  if (TInvoice* invoice = m_session.ShownInvoice()) {
     invoice->SetStatus(status);
     DisplayInvoice();
   }
 }
 
 bool TInvoiceDataPage::ButtonPrintInvoiceClick() {
-  if (!m_form.ShownInvoice() || !m_form.Printouts()) {
+  if (!m_session.ShownInvoice()) {
     return false;
   }
   const std::optional<int> position =
-      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), ReportKind::Invoice);
+      ChooseTemplate(m_session.Reports(), m_practice.LocalSettings(), ReportKind::Invoice);
   if (!position) {
     return false;
   }
-  const QString text =
-      m_form.Printouts()->TemplateText(*m_form.Reports(), ReportKind::Invoice, *position);
+  TPrintouts& printouts = m_session.Printouts();
+  const QString text = printouts.TemplateText(m_session.Reports(), ReportKind::Invoice, *position);
   bool shown = false;
   {
-    TInvoicePrintout printout(*m_form.Printouts(), text);
-    shown =
-        Preview(printout.Report(),
-                ShownInvoicePdfName(*m_form.Printouts(), *m_form.PrintPages(), *m_form.Settings()));
+    TInvoicePrintout printout(printouts, text);
+    shown = Preview(printout.Report(),
+                    ShownInvoicePdfName(printouts, m_session, m_practice.Settings()));
   }
   if (!shown) {
     return false;
   }
   // Printed or not, the invoice has been put on paper: asked again, since
   // the preview ran the event loop.
-  if (TInvoice* invoice = m_form.ShownInvoice(); invoice && invoice->Status() == isUnsent) {
+  if (TInvoice* invoice = m_session.ShownInvoice(); invoice && invoice->Status() == isUnsent) {
     invoice->SetStatus(isSent);
-    m_form.SaveInvoiceIfModified();
+    m_session.SaveInvoice();
     DisplayInvoice();
   }
   return true;
@@ -637,10 +631,10 @@ bool TInvoiceDataPage::Preview(TReport& report, const QString& saveName) {
 }
 
 bool TInvoiceDataPage::ButtonEmailInvoiceClick() {
-  if (!m_form.ShownInvoice()) {
+  if (!m_session.ShownInvoice()) {
     return false;
   }
-  const bool sent = EmailShownInvoice(m_form);
+  const bool sent = EmailShownInvoice(m_practice, m_session);
   if (sent) {
     DisplayInvoice();
   }
@@ -648,29 +642,29 @@ bool TInvoiceDataPage::ButtonEmailInvoiceClick() {
 }
 
 void TInvoiceDataPage::ButtonDeleteInvoiceClick() {
-  if (TInvoice* invoice = m_form.ShownInvoice()) {
+  if (TInvoice* invoice = m_session.ShownInvoice()) {
     invoice->Delete();
-    m_form.RefreshTitle();
-    m_form.GoBack();
+    m_session.RecordWritten(rkInvoice, invoice->ID());
+    m_host.GoBack();
   }
 }
 
 void TInvoiceDataPage::UndoInvoiceChanges() {
-  if (TInvoice* invoice = m_form.ShownInvoice()) {
+  if (TInvoice* invoice = m_session.ShownInvoice()) {
     invoice->Revert();
     DisplayInvoice();
   }
 }
 
 void TInvoiceDataPage::ButtonCalculateOverdueFeesClick() {
-  if (TInvoice* invoice = m_form.ShownInvoice()) {
+  if (TInvoice* invoice = m_session.ShownInvoice()) {
     m_editOverdueFees->setText(
-        CalculateOverdueFeesText(*invoice, *m_form.Settings(), KuvoClock::Today()));
+        CalculateOverdueFeesText(*invoice, m_practice.Settings(), KuvoClock::Today()));
   }
 }
 
 void TInvoiceDataPage::ButtonChangeInvoiceNumberClick() {
-  TInvoice* invoice = m_form.ShownInvoice();
+  TInvoice* invoice = m_session.ShownInvoice();
   if (!invoice) {
     return;
   }
@@ -680,22 +674,23 @@ void TInvoiceDataPage::ButtonChangeInvoiceNumberClick() {
     return;
   }
   // The dialog ran the event loop: change the invoice that was asked about.
-  invoice = m_form.ShownInvoice();
+  invoice = m_session.ShownInvoice();
   if (invoice && invoice->ID() == id && ChangeInvoiceNumber(*invoice, text)) {
+    m_session.RecordWritten(rkInvoice, id);
     DisplayInvoice();
   }
 }
 
 void TInvoiceDataPage::ShowInvoiceClient() {
-  if (TInvoice* invoice = m_form.ShownInvoice(); invoice && m_form.Requests().openClient) {
-    m_form.Requests().openClient(invoice->ClientID());
+  if (TInvoice* invoice = m_session.ShownInvoice(); invoice && m_host.Requests().openClient) {
+    m_host.Requests().openClient(invoice->ClientID());
   }
 }
 
 void TInvoiceDataPage::ShowInvoiceChanges() {
-  TInvoice* invoice = m_form.ShownInvoice();
-  if (invoice && m_form.CurrentPage() == pnInvoiceData && m_historyViewer) {
-    m_form.SaveInvoiceIfModified();
+  TInvoice* invoice = m_session.ShownInvoice();
+  if (invoice && m_host.CurrentPage() == pnInvoiceData && m_historyViewer) {
+    m_session.SaveInvoice();
     m_historyViewer(*invoice, window());
   }
 }
@@ -706,15 +701,15 @@ void TInvoiceDataPage::OpenSelectedVisit() {
     return;
   }
   const int visitId = item->data(vcID, Qt::UserRole).toInt();
-  QTimer::singleShot(kOpenVisitDelayMs, this, [this, visitId] {
-    const std::unique_ptr<TVisit> visit = TVisit::Load(*m_form.Database(), visitId);
-    const int clientId = visit->ClientID();
-    if (!m_form.ShownClient() || m_form.ShownClient()->ID() != clientId) {
-      m_form.Session()->ShowClient(clientId);
-      m_form.RefreshTitle();
-    }
-    if (m_form.Requests().openVisit) {
-      m_form.Requests().openVisit(visitId);
-    }
-  });
+  QTimer::singleShot(kOpenVisitDelayMs, this, Guarded([this, visitId] {
+                       const int clientId =
+                           TVisit::Load(m_practice.Database(), visitId)->ClientID();
+                       const TClient* shown = m_session.ShownClient();
+                       if (!shown || shown->ID() != clientId) {
+                         m_session.ShowClient(clientId);
+                       }
+                       if (m_host.Requests().openVisit) {
+                         m_host.Requests().openVisit(visitId);
+                       }
+                     }));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 #include <functional>
@@ -12,7 +13,6 @@ class QGridLayout;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormMain;
 class TInvoice;
 class TKuvoButton;
 class TKuvoComboBox;
@@ -28,13 +28,13 @@ class TReport;
 // reached from the invoice list, page 5 from the client side; they differ
 // only in the breadcrumbs and where "back" leads.
 //
-// Edits go straight into the window's TInvoice (its setters mark it
+// Edits go straight into the session's shown TInvoice (its setters mark it
 // modified) and the window's periodic save writes them; while the page is
 // being filled from the record the change handlers do nothing. The status
 // selector and the printing and e-mailing of an unsent invoice save at
 // once.
 //
-// The page answers Requests().openInvoice and the "Muokkaa" menu's
+// The page serves the requests to open an invoice and the "Muokkaa" menu's
 // "Peru muutokset" on its two pages.
 class TInvoiceDataPage : public TPagePanel {
   Q_OBJECT
@@ -52,9 +52,8 @@ public:
   // that the click completes first.
   static constexpr int kOpenVisitDelayMs = 100;
 
-  explicit TInvoiceDataPage(TFormMain& form, QWidget* parent = nullptr);
+  explicit TInvoiceDataPage(const TPageContext& context, QWidget* parent = nullptr);
 
-  void Initialize() override;
   void Enter(TPageNumber page) override;
   void Refresh(TPageNumber page) override;
   // "Peru muutokset" of the "Muokkaa" menu.
@@ -64,11 +63,11 @@ public:
   // invoice is shown.
   QString Title(TPageNumber page) const override;
 
-  // Makes the invoice the window's shown one and fills the page from it,
+  // Makes the invoice the session's shown one and fills the page from it,
   // without switching pages. The invoice shown before is saved when
   // modified ("Tallentaa...") and released.
   void ShowInvoice(std::unique_ptr<TInvoice> invoice);
-  // The same for an invoice by its ID; the record the window already
+  // The same for an invoice by its ID; the record the session already
   // shows under that ID is kept as it is (a new invoice not yet saved).
   void ShowInvoice(int invoiceId);
   // Fills every field from the shown invoice (empty and disabled when no
@@ -172,12 +171,13 @@ private:
   // is shown.
   void Edit(const std::function<void(TInvoice&)>& change);
 
-  TFormMain& m_form;
+  TPractice& m_practice;
+  TSession& m_session;
+  TPageHost& m_host;
   // The addressed client's name for the title, read once per client.
   mutable int m_titleClientId = 0;
   mutable QString m_titleClientName;
   bool m_filling = false;
-  bool m_initialized = false;
   TPreviewer m_previewer;
   THistoryViewer m_historyViewer;
 

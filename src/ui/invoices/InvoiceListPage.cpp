@@ -7,7 +7,8 @@
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
 #include "reportdesigner/ReportPreview.h"
-#include "ui/MainForm.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceExportDialog.h"
@@ -63,8 +64,13 @@ TInvoiceSortType ColumnSort(int column) {
 
 }  // namespace
 
-TInvoiceListPage::TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, QWidget* parent)
-    : TPagePanel(parent), m_form(form), m_dataPage(dataPage) {
+TInvoiceListPage::TInvoiceListPage(const TPageContext& context, TInvoiceDataPage& dataPage,
+                                   QWidget* parent)
+    : TPagePanel(parent),
+      m_practice(context.practice),
+      m_session(context.session),
+      m_host(context.host),
+      m_dataPage(dataPage) {
   setObjectName(QStringLiteral("PanelInvoiceList"));
   BuildPage();
   BuildPopupMenu();
@@ -161,29 +167,27 @@ void TInvoiceListPage::Initialize() {
     return;
   }
   m_initialized = true;
-  m_form.Requests().showInvoicesOfClient = [this](int clientId) { ShowInvoicesOfClient(clientId); };
-
   // The "Lasku" menu: on this page for the selected row, on the data
   // pages for the invoice shown there.
-  const auto onList = [this] { return m_form.CurrentPage() == pnInvoiceList; };
+  const auto onList = [this] { return m_host.CurrentPage() == pnInvoiceList; };
   const auto onData = [this] {
-    return m_form.CurrentPage() == pnInvoiceData || m_form.CurrentPage() == pnClientInvoice;
+    return m_host.CurrentPage() == pnInvoiceData || m_host.CurrentPage() == pnClientInvoice;
   };
-  m_form.ProvideAction(maShowInvoiceClient, [this, onList, onData] {
+  m_host.ProvideAction(maShowInvoiceClient, [this, onList, onData] {
     if (onList()) {
       ShowSelectedClient();
     } else if (onData()) {
       m_dataPage.ShowInvoiceClient();
     }
   });
-  m_form.ProvideAction(maPrintInvoice, [this, onList, onData] {
+  m_host.ProvideAction(maPrintInvoice, [this, onList, onData] {
     if (onList()) {
       PrintSelectedInvoice();
     } else if (onData()) {
       m_dataPage.ButtonPrintInvoiceClick();
     }
   });
-  m_form.ProvideAction(maSendInvoiceEmail, [this, onList, onData] {
+  m_host.ProvideAction(maSendInvoiceEmail, [this, onList, onData] {
     if (onList()) {
       EmailSelectedInvoice();
     } else if (onData()) {
@@ -191,7 +195,7 @@ void TInvoiceListPage::Initialize() {
     }
   });
   for (int status = 0; status < kInvoiceStatusCount; ++status) {
-    m_form.ProvideAction(static_cast<TMainAction>(maInvoiceStatusUnsent + status),
+    m_host.ProvideAction(static_cast<TMainAction>(maInvoiceStatusUnsent + status),
                          [this, status, onList, onData] {
                            if (onList()) {
                              SetSelectedStatus(status);
@@ -200,7 +204,7 @@ void TInvoiceListPage::Initialize() {
                            }
                          });
   }
-  m_form.ProvideAction(maShowInvoiceChanges, [this] { m_dataPage.ShowInvoiceChanges(); });
+  m_host.ProvideAction(maShowInvoiceChanges, [this] { m_dataPage.ShowInvoiceChanges(); });
 
   // A list printout opens each listed invoice as the shown one; the data
   // page then shows it.
@@ -210,7 +214,7 @@ void TInvoiceListPage::Initialize() {
 void TInvoiceListPage::Enter(TPageNumber page) {
   Q_UNUSED(page);
   // The history is that of the invoice on the data page (page 10 only).
-  m_form.Action(maShowInvoiceChanges)->setEnabled(false);
+  m_host.Action(maShowInvoiceChanges)->setEnabled(false);
 }
 
 void TInvoiceListPage::Refresh(TPageNumber page) {
@@ -224,16 +228,14 @@ QWidget* TInvoiceListPage::FocusControl(TPageNumber page) const {
 }
 
 void TInvoiceListPage::Search(bool keepSelection) {
-  TInvoices& invoices = *m_form.Invoices();
-  invoices.SetIncludeDeleted(m_checkShowDeleted->isChecked());
-  const TListOrders& orders = m_form.ListOrders();
-  invoices.Search(orders.invoiceSort, orders.invoiceAscending);
+  m_session.Invoices().SetIncludeDeleted(m_checkShowDeleted->isChecked());
+  m_session.SearchInvoices();
   FillList(keepSelection);
 }
 
 void TInvoiceListPage::FillList(bool keepSelection) {
   const int selected = SelectedInvoiceID();
-  const TInvoices& invoices = *m_form.Invoices();
+  const TInvoices& invoices = m_session.Invoices();
   m_list->clear();
   QList<QTreeWidgetItem*> items;
   items.reserve(invoices.Count());
@@ -272,13 +274,12 @@ void TInvoiceListPage::FillList(bool keepSelection) {
 }
 
 void TInvoiceListPage::ShowInvoicesOfClient(int clientId) {
-  TInvoices& invoices = *m_form.Invoices();
+  TInvoices& invoices = m_session.Invoices();
   invoices.Clear();
   invoices.SetClientID(clientId);
   invoices.SetIncludeDeleted(m_checkShowDeleted->isChecked());
-  const TListOrders& orders = m_form.ListOrders();
-  invoices.Search(orders.invoiceSort, orders.invoiceAscending);
-  m_form.ShowPage(pnInvoiceList, true);
+  m_session.SearchInvoices();
+  m_host.ShowPage(pnInvoiceList, true);
   FillList(false);
 }
 
@@ -293,11 +294,11 @@ void TInvoiceListPage::OpenSelectedInvoice() {
     return;
   }
   m_dataPage.ShowInvoice(id);
-  m_form.ShowPage(pnInvoiceData, true);
+  m_host.ShowPage(pnInvoiceData, true);
 }
 
 void TInvoiceListPage::ListViewInvoicesColumnClick(int column) {
-  TListOrders& orders = m_form.ListOrders();
+  TListOrders& orders = m_session.Orders();
   if (column == SortColumn(orders.invoiceSort)) {
     orders.invoiceAscending = !orders.invoiceAscending;
   }
@@ -306,7 +307,7 @@ void TInvoiceListPage::ListViewInvoicesColumnClick(int column) {
 }
 
 void TInvoiceListPage::ShowSortIndicator() {
-  const TListOrders& orders = m_form.ListOrders();
+  const TListOrders& orders = m_session.Orders();
   const int column = SortColumn(orders.invoiceSort);
   m_list->header()->setSortIndicatorShown(column >= 0);
   if (column >= 0) {
@@ -317,7 +318,7 @@ void TInvoiceListPage::ShowSortIndicator() {
 
 void TInvoiceListPage::CheckBoxShowDeletedInvoicesClick() {
   Search(true);
-  m_form.ShowPage(pnInvoiceList, true);
+  m_host.ShowPage(pnInvoiceList, true);
 }
 
 void TInvoiceListPage::SetSelectedStatus(int status) {
@@ -325,17 +326,7 @@ void TInvoiceListPage::SetSelectedStatus(int status) {
   if (id < 0) {
     return;
   }
-  // The invoice the window shows is changed in place: a second copy would
-  // be overwritten by the shown one's next save.
-  if (TInvoice* shown = m_form.ShownInvoice(); shown && shown->ID() == id) {
-    shown->SetStatus(status);
-    m_form.SaveInvoiceIfModified();
-  } else {
-    std::unique_ptr<TInvoice> invoice = TInvoice::Load(*m_form.Database(), id);
-    invoice->SetStatus(status);
-    invoice->Save();
-    invoice->Release();
-  }
+  m_session.SetInvoiceStatus(id, status);
   Search(true);
 }
 
@@ -369,18 +360,16 @@ void TInvoiceListPage::ShowSelectedClient() {
 }
 
 void TInvoiceListPage::ButtonInvoiceListPrintClick() {
-  if (!m_form.Printouts()) {
-    return;
-  }
   const std::optional<int> position =
-      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), ReportKind::InvoiceList);
+      ChooseTemplate(m_session.Reports(), m_practice.LocalSettings(), ReportKind::InvoiceList);
   if (!position) {
     return;
   }
+  TPrintouts& printouts = m_session.Printouts();
   const QString text =
-      m_form.Printouts()->TemplateText(*m_form.Reports(), ReportKind::InvoiceList, *position);
-  TReport& report = m_form.Printouts()->StartInvoiceListPrintout(
-      text, InvoiceListSearchTerms(*m_form.Invoices()));
+      printouts.TemplateText(m_session.Reports(), ReportKind::InvoiceList, *position);
+  TReport& report =
+      printouts.StartInvoiceListPrintout(text, InvoiceListSearchTerms(m_session.Invoices()));
   m_dataPage.Preview(report);
 }
 
@@ -392,7 +381,7 @@ TInvoiceExportDialog& TInvoiceListPage::ExportDialog() {
 }
 
 void TInvoiceListPage::ButtonInvoiceListExportClick() {
-  ExportDialog().Execute(*m_form.Database(), *m_form.Invoices());
+  ExportDialog().Execute(m_practice.Database(), m_session.Invoices());
 }
 
 void TInvoiceListPage::ShowPopupMenu(const QPoint& position) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 #include <functional>
@@ -9,13 +10,12 @@ class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormMain;
 class TInvoiceDataPage;
 class TInvoiceExportDialog;
 class TKuvoEdit;
 
-// Page 9 (PanelInvoiceList): the result of the window's invoice search
-// (TFormMain::Invoices) in the search's own order, with the number found,
+// Page 9 (PanelInvoiceList): the result of the session's invoice search in
+// the search's own order, with the number found,
 // "Näytä myös poistetut laskut", the pop-up menu, and the buttons to open,
 // print the list and export it.
 //
@@ -23,8 +23,8 @@ class TKuvoEdit;
 // is selected. Those that need the invoice on the data page (print,
 // e-mail, the client) first show it there without switching pages.
 //
-// The page answers Requests().showInvoicesOfClient and, with the search
-// page, showOpenInvoices (the front page's open-invoice link).
+// The page serves "Näytä laskut" (ShowInvoicesOfClient) and the "Lasku"
+// menu on the list and the data pages.
 class TInvoiceListPage : public TPagePanel {
   Q_OBJECT
 
@@ -39,14 +39,15 @@ public:
     icReferenceNumber,
   };
 
-  TInvoiceListPage(TFormMain& form, TInvoiceDataPage& dataPage, QWidget* parent = nullptr);
+  TInvoiceListPage(const TPageContext& context, TInvoiceDataPage& dataPage,
+                   QWidget* parent = nullptr);
 
   void Initialize() override;
   void Enter(TPageNumber page) override;
   void Refresh(TPageNumber page) override;
   QWidget* FocusControl(TPageNumber page) const override;
 
-  // Runs the window's search with its terms as they are (Include deleted
+  // Runs the session's search with its terms as they are (Include deleted
   // from the check box) and the current sort, then fills the list.
   void Search(bool keepSelection);
   // Rebuilds the rows from the search result: the row selected before is
@@ -101,7 +102,9 @@ private:
   void ShowPopupMenu(const QPoint& position);
   void ShowSortIndicator();
 
-  TFormMain& m_form;
+  TPractice& m_practice;
+  TSession& m_session;
+  TPageHost& m_host;
   TInvoiceDataPage& m_dataPage;
   bool m_initialized = false;
   TKuvoEdit* m_editCount = nullptr;

@@ -2,7 +2,8 @@
 
 #include "invoicing/Invoice.h"
 #include "invoicing/Invoices.h"
-#include "ui/MainForm.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/frontpage/FrontPage.h"
@@ -41,8 +42,13 @@ TKuvoEdit* TextField(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TInvoiceSearchPage::TInvoiceSearchPage(TFormMain& form, TInvoiceListPage& listPage, QWidget* parent)
-    : TPagePanel(parent), m_form(form), m_listPage(listPage) {
+TInvoiceSearchPage::TInvoiceSearchPage(const TPageContext& context, TInvoiceListPage& listPage,
+                                       QWidget* parent)
+    : TPagePanel(parent),
+      m_practice(context.practice),
+      m_session(context.session),
+      m_host(context.host),
+      m_listPage(listPage) {
   setObjectName(QStringLiteral("PanelInvoiceSearch"));
   BuildPage();
 }
@@ -150,11 +156,7 @@ void TInvoiceSearchPage::Initialize() {
     return;
   }
   m_initialized = true;
-  m_form.ProvideAction(maPaymentBatch, [this] { ActionMarkInvoicesAsPaidExecute(); });
-  m_form.Requests().showOpenInvoices = [this] { ShowOpenInvoices(); };
-  if (TFrontPage* front = m_form.FrontPage()) {
-    front->SetInvoiceCountLink([this] { ShowOpenInvoices(); });
-  }
+  m_host.ProvideAction(maPaymentBatch, [this] { ActionMarkInvoicesAsPaidExecute(); });
 }
 
 QWidget* TInvoiceSearchPage::FocusControl(TPageNumber page) const {
@@ -173,7 +175,7 @@ void TInvoiceSearchPage::ButtonClearInvoiceSearchTermsClick() {
 }
 
 void TInvoiceSearchPage::ButtonInvoiceSearchClick() {
-  TInvoices& invoices = *m_form.Invoices();
+  TInvoices& invoices = m_session.Invoices();
   invoices.Clear();
   invoices.SetName(m_editName->text());
   invoices.SetVisitReason(m_editReason->text());
@@ -185,11 +187,11 @@ void TInvoiceSearchPage::ButtonInvoiceSearchClick() {
   invoices.SetStatus(static_cast<TInvoiceSearchStatus>(std::max(0, m_comboStatus->currentIndex())));
   // Include deleted comes from the list page's check box.
   m_listPage.Search(false);
-  m_form.ShowPage(pnInvoiceList, true);
+  m_host.ShowPage(pnInvoiceList, true);
 }
 
 void TInvoiceSearchPage::ShowOpenInvoices() {
-  m_form.ShowPage(pnInvoiceSearch, true);
+  m_host.ShowPage(pnInvoiceSearch, true);
   ButtonClearInvoiceSearchTermsClick();
   ButtonInvoiceSearchClick();
 }
@@ -202,19 +204,16 @@ TInvoiceBatchForm& TInvoiceSearchPage::BatchForm() {
 }
 
 void TInvoiceSearchPage::ActionMarkInvoicesAsPaidExecute() {
-  if (!m_form.Database()) {
-    return;
-  }
-  m_form.SaveInvoiceIfModified();
-  if (!BatchForm().Execute(*m_form.Database(), *m_form.Settings())) {
+  m_session.SaveModified();
+  if (!BatchForm().Execute(m_practice.Database(), m_practice.Settings())) {
     return;
   }
   // The shown record would otherwise write its old status back with its
   // next save.
-  if (TInvoice* shown = m_form.ShownInvoice()) {
-    m_listPage.DataPage().ShowInvoice(TInvoice::Load(*m_form.Database(), shown->ID()));
+  if (TInvoice* shown = m_session.ShownInvoice()) {
+    m_listPage.DataPage().ShowInvoice(TInvoice::Load(m_practice.Database(), shown->ID()));
   }
-  m_form.RefreshPage();
+  m_host.RefreshPage();
 }
 
 bool TInvoiceSearchPage::eventFilter(QObject* watched, QEvent* event) {

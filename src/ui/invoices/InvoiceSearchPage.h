@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 class QPushButton;
-class TFormMain;
 class TInvoiceBatchForm;
 class TInvoiceListPage;
 class TKuvoComboBox;
@@ -15,13 +15,14 @@ class TKuvoEdit;
 // result on the invoice list page.
 //
 // The page also opens the payment batch dialog ("Merkitse maksetuiksi..."
-// here, "Laskujen merkintä saaduiksi..." in the main menu), and answers
-// Requests().showOpenInvoices and the front page's open-invoice link.
+// here, "Laskujen merkintä saaduiksi..." in the main menu) and serves the
+// front page's open-invoice link (ShowOpenInvoices).
 class TInvoiceSearchPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  TInvoiceSearchPage(TFormMain& form, TInvoiceListPage& listPage, QWidget* parent = nullptr);
+  TInvoiceSearchPage(const TPageContext& context, TInvoiceListPage& listPage,
+                     QWidget* parent = nullptr);
 
   void Initialize() override;
   QWidget* FocusControl(TPageNumber page) const override;
@@ -59,7 +60,9 @@ protected:
 private:
   void BuildPage();
 
-  TFormMain& m_form;
+  TPractice& m_practice;
+  TSession& m_session;
+  TPageHost& m_host;
   TInvoiceListPage& m_listPage;
   bool m_initialized = false;
   TKuvoDateEdit* m_visitBegin = nullptr;

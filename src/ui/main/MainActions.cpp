@@ -1,7 +1,8 @@
 #include "ui/main/MainActions.h"
 
 #include "invoicing/Invoice.h"
-#include "ui/main/PagePanel.h"
+#include "ui/main/Guarded.h"
+#include "ui/main/PageNumber.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -88,9 +89,10 @@ QAction* TMainActions::Add(TMainAction action, const QString& text, const char* 
   created->setObjectName(QString::fromLatin1(objectName));
   created->setEnabled(false);
   m_actions[action] = created;
+  // Every menu command is guarded here, once for all.
   connect(created, &QAction::triggered, this, [this, action] {
     if (m_provided[action] && m_handlers[action]) {
-      m_handlers[action]();
+      GuardedCall(m_handlers[action]);
     }
   });
   return created;

@@ -70,7 +70,8 @@ enum TMainMenu {
 
 // Creates the actions and the main menu bar of a window.
 //
-// An action does something only once a handler has been provided for it
+// A handler runs guarded: an exception it raises is shown in the error box
+// "Virhe" (Guarded.h). An action does something only once a handler has been provided for it
 // (Provide); until then it stays disabled, so a menu item whose page has not
 // been built yet is visibly unavailable. UpdateForPage enables the
 // page-dependent menus and items for the page shown.

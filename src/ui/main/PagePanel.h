@@ -1,56 +1,34 @@
 #pragma once
 
+#include "ui/main/PageNumber.h"
+
 #include <QWidget>
 
 class QTabWidget;
 
-// The pages of the main window by number. The numbers are kept in the page
-// history and name the targets of the breadcrumbs.
-enum TPageNumber {
-  pnNone = 0,           // before the first page is shown
-  pnFrontPage = 1,      // PanelFrontPage
-  pnClientSearch = 2,   // PanelClientSearch
-  pnClientList = 3,     // PanelClientList
-  pnClientData = 4,     // PanelClientData
-  pnClientInvoice = 5,  // PanelInvoiceData, reached from the shown client
-  pnVisit = 6,          // VisitFrame1
-  pnPrintouts = 7,      // ScrollBoxReports
-  pnInvoiceSearch = 8,  // PanelInvoiceSearch
-  pnInvoiceList = 9,    // PanelInvoiceList
-  pnInvoiceData = 10,   // PanelInvoiceData
-  pnSettings = 11,      // PanelSettings
-};
-inline constexpr int kFirstPage = pnFrontPage;
-inline constexpr int kLastPage = pnSettings;
-
 // One page of the main window's right-hand area (PanelRight). The window
 // shows exactly one page at a time and calls these hooks at the moments
-// its page switching defines; a page that a later piece of work fills
-// derives from this class and is handed to TFormMain::SetPagePanel, which
-// replaces the empty panel standing in its place.
+// its page switching defines.
 //
 // Pages 5 and 10 share one panel, so every hook is told which page number
 // it serves.
 //
-// Pages reach the shared objects (database, settings stores, lists, the
-// shown client and invoice) through the TFormMain that owns them. A page
-// must not touch them from its destructor: the window frees them before
-// its child widgets; Release is the place for last saves.
+// A page is made with a TPageContext: the practice, the session and the
+// host (the window). A page must not touch the session from its
+// destructor: the window lets go of it before its child widgets; Release
+// is the place for last steps.
 class TPagePanel : public QWidget {
   Q_OBJECT
 
 public:
   explicit TPagePanel(QWidget* parent = nullptr);
 
-  // Once, at the end of the start-up set-up, after the database has been
-  // opened and the shared objects exist: select first tabs, set initial
-  // values that depend on the date or the database.
+  // Once, when every page has been built and the window's wiring is in
+  // place, before the first page is shown.
   virtual void Initialize() {}
 
-  // The window leaves the page (first step of ShowPage). The window itself
-  // then saves the shown client or invoice, or flushes the local settings,
-  // as the page requires; a page with records of its own saves them here
-  // (the visit editor).
+  // The window leaves the page (first step of ShowPage); the window then
+  // saves what the session holds unsaved.
   virtual void Leave(TPageNumber page) { Q_UNUSED(page); }
 
   // The page has become the current one and the window has set its title
@@ -85,7 +63,8 @@ public:
   // action here, so pages override this rather than providing maUndo.
   virtual void Undo(TPageNumber page) { Q_UNUSED(page); }
 
-  // The main window is closing: save and release the records the page
-  // holds. Runs before the shared objects are freed.
+  // The main window is closing, or a restore replaces the practice: let go
+  // of the records the page holds (close visit windows, stop timers). Runs
+  // before the session lets go of what it holds.
   virtual void Release() {}
 };

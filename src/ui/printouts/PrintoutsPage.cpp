@@ -7,8 +7,9 @@
 #include "printouts/Reports.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportdesigner/ReportPreview.h"
+#include "session/Session.h"
+#include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
-#include "ui/MainForm.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/main/KuvoStyle.h"
@@ -84,8 +85,8 @@ TTemplateDialogs DesktopDialogs(QWidget& owner) {
       }
       return dcaStay;
     });
-    const auto restore = qScopeGuard(
-        [&previous] { TReportDesigner::SetCloseHandler(std::move(previous)); });
+    const auto restore =
+        qScopeGuard([&previous] { TReportDesigner::SetCloseHandler(std::move(previous)); });
     TReportDesigner designer(report, owner.window());
     designer.setObjectName(QStringLiteral("ReportDesigner"));
     designer.exec();
@@ -102,9 +103,10 @@ TKuvoButton* Button(const QString& text, const QString& name, QWidget* parent) {
 
 }  // namespace
 
-TPrintoutsPage::TPrintoutsPage(TFormMain& form, QWidget* parent)
+TPrintoutsPage::TPrintoutsPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
-      m_form(form),
+      m_practice(context.practice),
+      m_session(context.session),
       m_scrollBox(new TKuvoScrollBox(this)),
       m_content(new TKuvoPanel) {
   setObjectName(QStringLiteral("PanelReports"));
@@ -130,8 +132,8 @@ TPrintoutsPage::TPrintoutsPage(TFormMain& form, QWidget* parent)
                              "GroupBoxClientReports"));
   m_groups.append(BuildGroup(ReportKind::ClientList, tr("Asiakaslistan tulostusmallit"),
                              "GroupBoxClientListReports"));
-  m_groups.append(BuildGroup(ReportKind::Invoice, tr("Laskujen tulostusmallit"),
-                             "GroupBoxInvoiceReports"));
+  m_groups.append(
+      BuildGroup(ReportKind::Invoice, tr("Laskujen tulostusmallit"), "GroupBoxInvoiceReports"));
   m_groups.append(BuildGroup(ReportKind::InvoiceList, tr("Laskulistan tulostusmallit"),
                              "GroupBoxInvoiceListReport"));
   m_groups.append(BuildGroup(ReportKind::Monthly, tr("Kuukausiraporttien tulostusmallit"),
@@ -156,7 +158,8 @@ TKuvoGroupBox* TPrintoutsPage::BuildMonthlyPrintGroup() {
   m_editYear->setFixedWidth(72);
   m_editYear->setMaxLength(4);
   m_editYear->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_buttonPrintMonthly = Button(tr("Tulosta..."), QStringLiteral("ButtonPrintMonthlyAccountingReport"), box);
+  m_buttonPrintMonthly =
+      Button(tr("Tulosta..."), QStringLiteral("ButtonPrintMonthlyAccountingReport"), box);
   auto* year = new QLabel(tr("Vuosi"), box);
   year->setBuddy(m_editYear);
   auto* note = new QLabel(
@@ -279,7 +282,7 @@ void TPrintoutsPage::showEvent(QShowEvent* event) {
 
 TTemplateActions& TPrintoutsPage::Actions() {
   if (!m_actions) {
-    m_actions = std::make_unique<TTemplateActions>(*m_form.Reports(), *m_form.Printouts(),
+    m_actions = std::make_unique<TTemplateActions>(m_session.Reports(), m_session.Printouts(),
                                                    DesktopDialogs(*this));
   }
   return *m_actions;
@@ -326,7 +329,7 @@ void TPrintoutsPage::RefreshLists() {
 void TPrintoutsPage::RefreshList(const QString& kind) {
   const TTemplateGroup& group = Group(kind);
   group.list->clear();
-  group.list->addItems(m_form.Reports()->ListNames(kind));
+  group.list->addItems(m_session.Reports().ListNames(kind));
   group.list->setCurrentRow(0);
   ListBoxReportsSelectionChange(kind);
 }
@@ -402,19 +405,16 @@ void TPrintoutsPage::SetMonthlyPrinting(TFormReportSelection* chooser, TShowRepo
 void TPrintoutsPage::ButtonPrintMonthlyAccountingReportClick() {
   // Taking the focus completes an edit of the year in progress.
   m_buttonPrintMonthly->setFocus(Qt::OtherFocusReason);
-  TPrintouts* printouts = m_form.Printouts();
-  if (printouts == nullptr) {
-    return;
-  }
+  TPrintouts& printouts = m_session.Printouts();
   const std::optional<int> position =
-      ChooseTemplate(*m_form.Reports(), m_form.LocalSettings(), ReportKind::Monthly,
+      ChooseTemplate(m_session.Reports(), m_practice.LocalSettings(), ReportKind::Monthly,
                      m_monthlyChooser ? *m_monthlyChooser : ReportSelectionForm());
   if (!position) {
     return;
   }
   const int year = MonthlyReportYear(m_editYear->text());
-  TReport& report = printouts->StartMonthlyPrintout(
-      printouts->TemplateText(*m_form.Reports(), ReportKind::Monthly, *position), year);
+  TReport& report = printouts.StartMonthlyPrintout(
+      printouts.TemplateText(m_session.Reports(), ReportKind::Monthly, *position), year);
   if (m_monthlyShow) {
     m_monthlyShow(report);
   } else if (!TReportPreview::Preview(report, window())) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printouts/TemplateActions.h"
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 
 class QGridLayout;
 class QListWidget;
-class TFormMain;
 class TFormReportSelection;
 class TKuvoButton;
 class TKuvoEdit;
@@ -42,7 +42,7 @@ public:
     TKuvoButton* remove = nullptr;
   };
 
-  explicit TPrintoutsPage(TFormMain& form, QWidget* parent = nullptr);
+  explicit TPrintoutsPage(const TPageContext& context, QWidget* parent = nullptr);
   ~TPrintoutsPage() override;
 
   // Puts the current year into the year field.
@@ -91,7 +91,8 @@ private:
   TTemplateActions& Actions();
   void ArrangeGroups();
 
-  TFormMain& m_form;
+  TPractice& m_practice;
+  TSession& m_session;
   std::unique_ptr<TTemplateActions> m_actions;
   TKuvoScrollBox* m_scrollBox;
   TKuvoPanel* m_content;

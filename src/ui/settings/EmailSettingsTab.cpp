@@ -1,10 +1,11 @@
 #include "ui/settings/EmailSettingsTab.h"
+#include "ui/main/Guarded.h"
 
 #include "foundation/Messages.h"
 #include "foundation/ProtectedText.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 #include "storage/Settings.h"
-#include "ui/MainForm.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/email/FormSendEmail.h"
 #include "ui/settings/SettingFields.h"
@@ -86,24 +87,24 @@ TEmailSettingsTab::TEmailSettingsTab(TSettingBinder& binder, QWidget* parent)
   auto* messages = new QGridLayout;
   messages->setHorizontalSpacing(14);
   messages->setVerticalSpacing(14);
-  messages->addWidget(MessageGroup(tr("Normaali lasku"), "EditInvoiceEmailSubject",
-                                   SettingKey::InvoiceEmailSubject, "KuvoMemoInvoiceEmailBody",
-                                   SettingKey::InvoiceEmailBody),
-                      0, 0);
-  messages->addWidget(MessageGroup(tr("Ensimmäinen huomautus"), "EditFirstReminderEmailSubject",
-                                   SettingKey::FirstReminderEmailSubject,
-                                   "KuvoMemoFirstReminderEmailBody",
-                                   SettingKey::FirstReminderEmailBody),
-                      0, 1);
-  messages->addWidget(MessageGroup(tr("Toinen huomautus"), "EditSecondReminderEmailSubject",
-                                   SettingKey::SecondReminderEmailSubject,
-                                   "KuvoMemoSecondReminderEmailBody",
-                                   SettingKey::SecondReminderEmailBody),
-                      1, 0);
-  messages->addWidget(MessageGroup(tr("Kuitti"), "EditReceiptEmailSubject",
-                                   SettingKey::ReceiptEmailSubject, "KuvoMemoReceiptEmailBody",
-                                   SettingKey::ReceiptEmailBody),
-                      1, 1);
+  messages->addWidget(
+      MessageGroup(tr("Normaali lasku"), "EditInvoiceEmailSubject", SettingKey::InvoiceEmailSubject,
+                   "KuvoMemoInvoiceEmailBody", SettingKey::InvoiceEmailBody),
+      0, 0);
+  messages->addWidget(
+      MessageGroup(tr("Ensimmäinen huomautus"), "EditFirstReminderEmailSubject",
+                   SettingKey::FirstReminderEmailSubject, "KuvoMemoFirstReminderEmailBody",
+                   SettingKey::FirstReminderEmailBody),
+      0, 1);
+  messages->addWidget(
+      MessageGroup(tr("Toinen huomautus"), "EditSecondReminderEmailSubject",
+                   SettingKey::SecondReminderEmailSubject, "KuvoMemoSecondReminderEmailBody",
+                   SettingKey::SecondReminderEmailBody),
+      1, 0);
+  messages->addWidget(
+      MessageGroup(tr("Kuitti"), "EditReceiptEmailSubject", SettingKey::ReceiptEmailSubject,
+                   "KuvoMemoReceiptEmailBody", SettingKey::ReceiptEmailBody),
+      1, 1);
 
   auto* layout = new QVBoxLayout(m_page);
   layout->setContentsMargins(16, 16, 16, 16);
@@ -164,9 +165,9 @@ TKuvoGroupBox* TEmailSettingsTab::SendingGroup() {
   m_panelExternal->hide();
 
   connect(m_radioKuvo, &QRadioButton::clicked, this,
-          [this] { RunShowingErrors([this] { RadioButtonSendEmailKuvoClick(); }); });
+          [this] { GuardedCall([this] { RadioButtonSendEmailKuvoClick(); }); });
   connect(m_radioExternal, &QRadioButton::clicked, this,
-          [this] { RunShowingErrors([this] { RadioButtonSendEmailExternalClick(); }); });
+          [this] { GuardedCall([this] { RadioButtonSendEmailExternalClick(); }); });
   return box;
 }
 
@@ -176,8 +177,8 @@ void TEmailSettingsTab::BuildInternalPanel() {
   m_editPort = Edit("MaskEditSMTPServerPort", panel, 80);
   auto* security = new TKuvoComboBox(panel);
   security->setObjectName(QStringLiteral("ComboBoxSMTPConnectionSecurity"));
-  security->addItems({Msg("rssmtpsecuritynone"), Msg("rssmtpsecuritystarttls"),
-                      Msg("rssmtpsecurityssltls")});
+  security->addItems(
+      {Msg("rssmtpsecuritynone"), Msg("rssmtpsecuritystarttls"), Msg("rssmtpsecurityssltls")});
   security->setFixedWidth(kFieldWidth);
   auto* user = Edit("EditSMTPUserName", panel);
   m_editPassword = Edit("EditSMTPPassword", panel);
@@ -223,17 +224,17 @@ void TEmailSettingsTab::BuildInternalPanel() {
   grid->setColumnStretch(2, 1);
 
   TSettingBinder& b = m_binder;
-  TFormMain& form = b.Form();
+  TPractice& practice = b.Practice();
   b.LocalText(server, LocalKey::SMTPServerName);
   b.Fields().AddEdit(
       m_editPort,
-      [&form] {
-        return QString::number(
-            form.LocalSettings().GetValue(LocalKey::SMTPServerPort, LocalDefault::SMTPServerPort));
+      [&practice] {
+        return QString::number(practice.LocalSettings().GetValue(LocalKey::SMTPServerPort,
+                                                                 LocalDefault::SMTPServerPort));
       },
-      [&form](const QString& text) {
+      [&practice](const QString& text) {
         const int port = SettingText::WholeNumberOr(text, LocalDefault::SMTPServerPort);
-        form.LocalSettings().SetValue(LocalKey::SMTPServerPort, port);
+        practice.LocalSettings().SetValue(LocalKey::SMTPServerPort, port);
         return QString::number(port);
       });
   b.LocalChoice(security, LocalKey::SMTPConnectionSecurity, LocalDefault::SMTPConnectionSecurity);
@@ -242,13 +243,13 @@ void TEmailSettingsTab::BuildInternalPanel() {
   // never stored as it was typed. An empty one needs no passphrase.
   b.Fields().AddEdit(
       m_editPassword,
-      [&form] {
-        const QString stored = form.LocalSettings().GetValue(LocalKey::SMTPPassword, QString());
+      [&practice] {
+        const QString stored = practice.LocalSettings().GetValue(LocalKey::SMTPPassword, QString());
         return stored.isEmpty() ? QString() : DecryptText(stored);
       },
-      [&form](const QString& text) {
-        form.LocalSettings().SetValue(LocalKey::SMTPPassword,
-                                      text.isEmpty() ? QString() : EncryptText(text));
+      [&practice](const QString& text) {
+        practice.LocalSettings().SetValue(LocalKey::SMTPPassword,
+                                          text.isEmpty() ? QString() : EncryptText(text));
         return QString();
       });
   b.LocalText(senderName, LocalKey::SMTPSenderName);
@@ -257,9 +258,9 @@ void TEmailSettingsTab::BuildInternalPanel() {
   b.LocalText(m_editCertificate, LocalKey::SMTPTrustedCertificate);
 
   connect(m_buttonTest, &QPushButton::clicked, this,
-          [this] { RunShowingErrors([this] { ButtonSMTPTestMessageClick(); }); });
+          [this] { GuardedCall([this] { ButtonSMTPTestMessageClick(); }); });
   connect(browseCertificate, &QToolButton::clicked, this,
-          [this] { RunShowingErrors([this] { ButtonSMTPTrustedCertificateClick(); }); });
+          [this] { GuardedCall([this] { ButtonSMTPTrustedCertificateClick(); }); });
 }
 
 void TEmailSettingsTab::BuildExternalPanel() {
@@ -287,14 +288,14 @@ void TEmailSettingsTab::BuildExternalPanel() {
   m_binder.LocalText(m_editParameters, LocalKey::EmailSendCommandParameters);
 
   connect(browse, &QToolButton::clicked, this,
-          [this] { RunShowingErrors([this] { ButtonEmailSendCommandClick(); }); });
+          [this] { GuardedCall([this] { ButtonEmailSendCommandClick(); }); });
   connect(m_buttonThunderbird, &QPushButton::clicked, this,
-          [this] { RunShowingErrors([this] { ButtonThunderbirdClick(); }); });
+          [this] { GuardedCall([this] { ButtonThunderbirdClick(); }); });
 }
 
 void TEmailSettingsTab::ShowSendMethod() {
-  SetSendMethod(m_binder.Form().LocalSettings().GetValue(LocalKey::EmailSendMethod,
-                                                         LocalDefault::EmailSendMethod) == kExternal);
+  SetSendMethod(m_binder.Practice().LocalSettings().GetValue(
+                    LocalKey::EmailSendMethod, LocalDefault::EmailSendMethod) == kExternal);
 }
 
 void TEmailSettingsTab::SetSendMethod(bool external) {
@@ -305,12 +306,12 @@ void TEmailSettingsTab::SetSendMethod(bool external) {
 }
 
 void TEmailSettingsTab::RadioButtonSendEmailKuvoClick() {
-  m_binder.Form().LocalSettings().SetValue(LocalKey::EmailSendMethod, kInternal);
+  m_binder.Practice().LocalSettings().SetValue(LocalKey::EmailSendMethod, kInternal);
   SetSendMethod(false);
 }
 
 void TEmailSettingsTab::RadioButtonSendEmailExternalClick() {
-  m_binder.Form().LocalSettings().SetValue(LocalKey::EmailSendMethod, kExternal);
+  m_binder.Practice().LocalSettings().SetValue(LocalKey::EmailSendMethod, kExternal);
   SetSendMethod(true);
 }
 
@@ -319,7 +320,7 @@ void TEmailSettingsTab::ButtonSMTPTestMessageClick() {
   // it; the test then uses what the page shows.
   m_buttonTest->setFocus(Qt::OtherFocusReason);
   m_binder.Fields().StorePending();
-  SendTestEmail(m_binder.Form().LocalSettings());
+  SendTestEmail(m_binder.Practice().LocalSettings());
 }
 
 void TEmailSettingsTab::StoreAsTyped(TKuvoEdit* edit, const QString& text) {
@@ -337,9 +338,8 @@ void TEmailSettingsTab::ButtonEmailSendCommandClick() {
 }
 
 void TEmailSettingsTab::ButtonSMTPTrustedCertificateClick() {
-  const QString chosen =
-      m_chooseFile(this, tr("Luotettu varmenne"), m_editCertificate->text(),
-                   tr("Varmenteet (*.pem *.crt *.cer);;Kaikki tiedostot (*)"));
+  const QString chosen = m_chooseFile(this, tr("Luotettu varmenne"), m_editCertificate->text(),
+                                      tr("Varmenteet (*.pem *.crt *.cer);;Kaikki tiedostot (*)"));
   if (!chosen.isEmpty()) {
     StoreAsTyped(m_editCertificate, chosen);
   }

@@ -3,9 +3,9 @@
 #include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 #include "storage/Settings.h"
-#include "ui/MainForm.h"
-#include "ui/main/KuvoApplication.h"
+#include "ui/main/Guarded.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,16 +17,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-bool RunShowingErrors(const std::function<void()>& handler) {
-  try {
-    handler();
-    return true;
-  } catch (...) {
-    ShowUnhandledException(std::current_exception());
-    return false;
-  }
-}
 
 namespace SettingText {
 
@@ -74,8 +64,7 @@ TSettingFields::TSettingFields(QObject* parent) : QObject(parent) {}
 
 void TSettingFields::AddEdit(QLineEdit* edit, TReadText read, TWriteText write) {
   m_fields.push_back({edit, [edit, read] { edit->setText(read()); },
-                      [edit] { return edit->isModified(); },
-                      StoreLineEdit(edit, write)});
+                      [edit] { return edit->isModified(); }, StoreLineEdit(edit, write)});
   connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
     if (const TField* field = FieldOf(edit); field && field->pending()) {
       Store(*field);
@@ -102,11 +91,11 @@ void TSettingFields::AddMemo(QPlainTextEdit* memo, TReadText read, TWriteText wr
 
 void TSettingFields::AddChoice(QComboBox* combo, TReadIndex read, TWriteIndex write) {
   // A choice is stored as soon as it is made; nothing stays pending.
-  m_fields.push_back({combo, [combo, read] { combo->setCurrentIndex(read()); },
-                      [] { return false; }, [] {}});
+  m_fields.push_back(
+      {combo, [combo, read] { combo->setCurrentIndex(read()); }, [] { return false; }, [] {}});
   connect(combo, &QComboBox::currentIndexChanged, this, [this, write](int index) {
     if (m_loaded && !m_filling && index >= 0) {
-      RunShowingErrors([&] { write(index); });
+      GuardedCall([&] { write(index); });
     }
   });
 }
@@ -120,8 +109,7 @@ void TSettingFields::AddEditableChoice(QComboBox* combo, TReadText read, TWriteT
                         combo->setCurrentIndex(combo->findText(text));
                         edit->setText(text);
                       },
-                      [edit] { return edit->isModified(); },
-                      StoreLineEdit(edit, write)});
+                      [edit] { return edit->isModified(); }, StoreLineEdit(edit, write)});
   connect(edit, &QLineEdit::editingFinished, this, [this, combo] {
     if (const TField* field = FieldOf(combo); field && field->pending()) {
       Store(*field);
@@ -129,7 +117,7 @@ void TSettingFields::AddEditableChoice(QComboBox* combo, TReadText read, TWriteT
   });
   connect(combo, &QComboBox::currentIndexChanged, this, [this, edit, write](int index) {
     if (m_loaded && !m_filling && index >= 0) {
-      RunShowingErrors([&] { write(edit->text()); });
+      GuardedCall([&] { write(edit->text()); });
       edit->setModified(false);
     }
   });
@@ -140,7 +128,7 @@ void TSettingFields::Fill() {
   // A stored value that cannot be read is shown; the other fields still
   // fill.
   for (const TField& field : m_fields) {
-    RunShowingErrors(field.fill);
+    GuardedCall(field.fill);
   }
   m_loaded = true;
 }
@@ -160,12 +148,13 @@ void TSettingFields::Store(const TField& field) {
     return;
   }
   QScopedValueRollback storing(m_storing, true);
-  RunShowingErrors(field.store);
+  GuardedCall(field.store);
 }
 
 const TSettingFields::TField* TSettingFields::FieldOf(QObject* control) const {
-  const auto found = std::find_if(m_fields.begin(), m_fields.end(),
-                                  [control](const TField& field) { return field.control == control; });
+  const auto found = std::find_if(m_fields.begin(), m_fields.end(), [control](const TField& field) {
+    return field.control == control;
+  });
   return found == m_fields.end() ? nullptr : &*found;
 }
 
@@ -181,58 +170,63 @@ bool TSettingFields::eventFilter(QObject* watched, QEvent* event) {
 // TSettingBinder ---------------------------------------------------------------
 
 void TSettingBinder::DatabaseText(QLineEdit* edit, QLatin1String key) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddEdit(
-      edit, [&form, key] { return form.Settings()->GetString(key, QString()); },
-      [&form, key](const QString& text) {
-        form.Settings()->SetString(key, text);
+      edit, [&practice, key] { return practice.Settings().GetString(key, QString()); },
+      [&practice, key](const QString& text) {
+        practice.Settings().SetString(key, text);
         return QString();
       });
 }
 
 void TSettingBinder::DatabaseText(QPlainTextEdit* memo, QLatin1String key) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddMemo(
-      memo, [&form, key] { return form.Settings()->GetString(key, QString()); },
-      [&form, key](const QString& text) {
-        form.Settings()->SetString(key, text);
+      memo, [&practice, key] { return practice.Settings().GetString(key, QString()); },
+      [&practice, key](const QString& text) {
+        practice.Settings().SetString(key, text);
         return QString();
       });
 }
 
 void TSettingBinder::DatabaseNumber(QLineEdit* edit, QLatin1String key, int defaultValue) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddEdit(
-      edit, [&form, key, defaultValue] {
-        return QString::number(form.Settings()->GetInt(key, defaultValue));
+      edit,
+      [&practice, key, defaultValue] {
+        return QString::number(practice.Settings().GetInt(key, defaultValue));
       },
-      [&form, key, defaultValue](const QString& text) {
+      [&practice, key, defaultValue](const QString& text) {
         const int value = SettingText::WholeNumberOr(text, defaultValue);
-        form.Settings()->SetInt(key, value);
+        practice.Settings().SetInt(key, value);
         return QString::number(value);
       });
 }
 
 void TSettingBinder::DatabaseChoice(QComboBox* combo, QLatin1String key, int defaultValue) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddChoice(
-      combo, [&form, key, defaultValue] { return form.Settings()->GetInt(key, defaultValue); },
-      [&form, key](int index) { form.Settings()->SetInt(key, index); });
+      combo,
+      [&practice, key, defaultValue] { return practice.Settings().GetInt(key, defaultValue); },
+      [&practice, key](int index) { practice.Settings().SetInt(key, index); });
 }
 
 void TSettingBinder::LocalText(QLineEdit* edit, QLatin1String key) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddEdit(
-      edit, [&form, key] { return form.LocalSettings().GetValue(key, QString()); },
-      [&form, key](const QString& text) {
-        form.LocalSettings().SetValue(key, text);
+      edit, [&practice, key] { return practice.LocalSettings().GetValue(key, QString()); },
+      [&practice, key](const QString& text) {
+        practice.LocalSettings().SetValue(key, text);
         return QString();
       });
 }
 
 void TSettingBinder::LocalChoice(QComboBox* combo, QLatin1String key, int defaultValue) {
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_fields.AddChoice(
-      combo, [&form, key, defaultValue] { return form.LocalSettings().GetValue(key, defaultValue); },
-      [&form, key](int index) { form.LocalSettings().SetValue(key, index); });
+      combo,
+      [&practice, key, defaultValue] {
+        return practice.LocalSettings().GetValue(key, defaultValue);
+      },
+      [&practice, key](int index) { practice.LocalSettings().SetValue(key, index); });
 }

@@ -10,7 +10,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class TFormMain;
+class TPractice;
 
 // The fields of the settings page, each tied to the setting it shows.
 //
@@ -74,11 +74,12 @@ private:
   bool m_storing = false;
 };
 
-// Ties fields to the keys of the two stores of the main window: the
+// Ties fields to the keys of the two stores of the practice: the
 // practice settings in the database and this machine's settings file.
 class TSettingBinder {
 public:
-  TSettingBinder(TFormMain& form, TSettingFields& fields) : m_form(form), m_fields(fields) {}
+  TSettingBinder(TPractice& practice, TSettingFields& fields)
+      : m_practice(practice), m_fields(fields) {}
 
   // Texts of the database store, default empty; multi-line texts keep
   // their line breaks.
@@ -93,18 +94,13 @@ public:
   void LocalText(QLineEdit* edit, QLatin1String key);
   void LocalChoice(QComboBox* combo, QLatin1String key, int defaultValue);
 
-  TFormMain& Form() const { return m_form; }
+  TPractice& Practice() const { return m_practice; }
   TSettingFields& Fields() const { return m_fields; }
 
 private:
-  TFormMain& m_form;
+  TPractice& m_practice;
   TSettingFields& m_fields;
 };
-
-// Runs a handler of the settings page; an exception is shown in the error
-// box "Virhe" (the program's handler of unexpected errors) instead of
-// crossing the toolkit's signal machinery. True when no exception came.
-bool RunShowingErrors(const std::function<void()>& handler);
 
 // The conversions of the settings page's number fields.
 namespace SettingText {

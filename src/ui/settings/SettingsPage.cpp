@@ -4,10 +4,11 @@
 #include "records/VisitFields.h"
 #include "records/VisitType.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 #include "storage/Settings.h"
-#include "ui/MainForm.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/settings/EmailSettingsTab.h"
 #include "ui/settings/SettingFields.h"
@@ -31,9 +32,9 @@ constexpr int kPageMargin = 16;
 // The visit editor's text fields that are several lines high and carry a
 // label: the ones whose height the user sets.
 constexpr TVisitFieldType kMultiLineFields[] = {
-    vfHistory,   vfIrritants, vfMitigants, vfExamination,    vfInterview,
-    vfFindings,  vfDiagnosis, vfPrognosis, vfPlan,           vfTreatment,
-    vfInfo,      vfConsiderations, vfEtiology, vfChanges,    vfSummary,
+    vfHistory,  vfIrritants,      vfMitigants, vfExamination, vfInterview,
+    vfFindings, vfDiagnosis,      vfPrognosis, vfPlan,        vfTreatment,
+    vfInfo,     vfConsiderations, vfEtiology,  vfChanges,     vfSummary,
 };
 
 // A height number that turns only while it has the focus; otherwise the
@@ -142,17 +143,17 @@ QGridLayout* CardGrid(QWidget* card) {
 
 }  // namespace
 
-TSettingsPage::TSettingsPage(TFormMain& form, QWidget* parent)
+TSettingsPage::TSettingsPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
-      m_form(form),
+      m_practice(context.practice),
       m_fields(new TSettingFields(this)),
-      m_binder(new TSettingBinder(form, *m_fields)),
+      m_binder(new TSettingBinder(context.practice, *m_fields)),
       m_pageControl(new QTabWidget(this)) {
   setObjectName(QStringLiteral("PanelSettings"));
   setStyleSheet(CardStyleSheet());
   m_pageControl->setObjectName(QStringLiteral("PageControlSettings"));
   m_pageControl->setDocumentMode(true);
-  m_visitTypes = new TVisitTypesFrame([&form]() -> TKuvoDatabase& { return *form.Database(); });
+  m_visitTypes = new TVisitTypesFrame(m_practice.Database());
   m_emailTab = new TEmailSettingsTab(*m_binder);
 
   auto* visitTypesTab = new TKuvoPanel;
@@ -172,7 +173,7 @@ TSettingsPage::TSettingsPage(TFormMain& form, QWidget* parent)
   layout->setContentsMargins(0, 6, 0, 0);
   layout->addWidget(m_pageControl);
   connect(m_pageControl, &QTabWidget::currentChanged, this,
-          [this](int index) { RunShowingErrors([this, index] { PageControlSettingsChange(index); }); });
+          [this](int index) { GuardedCall([this, index] { PageControlSettingsChange(index); }); });
 }
 
 TSettingsPage::~TSettingsPage() {
@@ -279,7 +280,7 @@ void TSettingsPage::BuildVisitFieldSizeRows() {
     m_fieldHeights.append({field, spin});
     connect(spin, &QSpinBox::valueChanged, this, [this, field](int lines) {
       if (!m_fillingHeights) {
-        RunShowingErrors([this, field, lines] { VisitFieldHeightChange(field, lines); });
+        GuardedCall([this, field, lines] { VisitFieldHeightChange(field, lines); });
       }
     });
   }
@@ -288,14 +289,14 @@ void TSettingsPage::BuildVisitFieldSizeRows() {
 void TSettingsPage::FillVisitFieldSizes() {
   QScopedValueRollback filling(m_fillingHeights, true);
   for (const auto& [field, spin] : m_fieldHeights) {
-    spin->setValue(m_form.LocalSettings().GetValue(LocalKey::VisitFieldHeight(field),
-                                                   LocalDefault::VisitFieldHeight));
+    spin->setValue(m_practice.LocalSettings().GetValue(LocalKey::VisitFieldHeight(field),
+                                                       LocalDefault::VisitFieldHeight));
   }
 }
 
 void TSettingsPage::VisitFieldHeightChange(int field, int lines) {
-  m_form.LocalSettings().SetValue(LocalKey::VisitFieldHeight(field), lines);
-  m_form.LocalSettings().Flush();
+  m_practice.LocalSettings().SetValue(LocalKey::VisitFieldHeight(field), lines);
+  m_practice.LocalSettings().Flush();
 }
 
 QSpinBox* TSettingsPage::VisitFieldHeightEdit(int field) const {
@@ -348,8 +349,7 @@ QWidget* TSettingsPage::InvoiceTab() {
   pdfNote->setWordWrap(false);
   grid->addWidget(pdfNote, row++, 1, 1, 3);
   // The form of the reference new invoices carry; stored invoices keep theirs.
-  auto* referenceForm =
-      Choice("ComboBoxReferenceNumberForm", {tr("Kansallinen"), tr("RF")}, page);
+  auto* referenceForm = Choice("ComboBoxReferenceNumberForm", {tr("Kansallinen"), tr("RF")}, page);
   referenceForm->setFixedWidth(180);
   grid->addWidget(Label(tr("Viitenumeron muoto"), referenceForm, page), row, 0);
   grid->addWidget(referenceForm, row++, 1, 1, 2, Qt::AlignLeft);
@@ -357,21 +357,19 @@ QWidget* TSettingsPage::InvoiceTab() {
   // The bank's payment file.
   auto* import = new TKuvoGroupBox(tr("Maksetuksi merkintä tilitapahtumatiedoston perusteella"));
   import->setObjectName(QStringLiteral("GroupBoxImport"));
-  auto* columnDelimiter =
-      Choice("ComboBoxImportColumnDelimiter",
-             {tr("Puolipiste ;"), tr("Pilkku ,"), tr("Sarkain (tab)")}, import);
+  auto* columnDelimiter = Choice("ComboBoxImportColumnDelimiter",
+                                 {tr("Puolipiste ;"), tr("Pilkku ,"), tr("Sarkain (tab)")}, import);
   auto* dateColumn = Edit("MaskEditImportDateColumn", import, 60);
-  auto* dateFormat = Choice("ComboBoxImportDateFormat",
-                            {QStringLiteral("d.m.y"), QStringLiteral("y.m.d"), QStringLiteral("m.d.y")},
-                            import);
+  auto* dateFormat =
+      Choice("ComboBoxImportDateFormat",
+             {QStringLiteral("d.m.y"), QStringLiteral("y.m.d"), QStringLiteral("m.d.y")}, import);
   dateFormat->setEditable(true);
   dateFormat->setFixedWidth(110);
   auto* paymentColumn = Edit("MaskEditImportPaymentColumn", import, 60);
   auto* referenceColumn = Edit("MaskEditImportReferenceNumberColumn", import, 60);
-  auto* textDelimiter =
-      Choice("ComboBoxImportTextDelimiter",
-             {tr("Ei mitään"), tr("Heittomerkki '"), tr("Lainausmerkki") + QStringLiteral(" \"")},
-             import);
+  auto* textDelimiter = Choice(
+      "ComboBoxImportTextDelimiter",
+      {tr("Ei mitään"), tr("Heittomerkki '"), tr("Lainausmerkki") + QStringLiteral(" \"")}, import);
   auto* skippedRows = Edit("MaskEditImportSkippedRows", import, 60);
   for (TKuvoComboBox* combo : {columnDelimiter, textDelimiter}) {
     combo->setFixedWidth(180);
@@ -392,7 +390,8 @@ QWidget* TSettingsPage::InvoiceTab() {
   importGrid->setVerticalSpacing(8);
   importLayout->addLayout(importGrid);
   int importRow = 0;
-  importGrid->addWidget(Label(tr("Sarakkeiden erotinmerkki"), columnDelimiter, import), importRow, 0);
+  importGrid->addWidget(Label(tr("Sarakkeiden erotinmerkki"), columnDelimiter, import), importRow,
+                        0);
   importGrid->addWidget(columnDelimiter, importRow++, 1, Qt::AlignLeft);
   importGrid->addWidget(Label(tr("Päiväys-sarake"), dateColumn, import), importRow, 0);
   importGrid->addLayout(dateRow, importRow++, 1);
@@ -413,7 +412,7 @@ QWidget* TSettingsPage::InvoiceTab() {
   importLayout->addWidget(importNote);
   cards->addWidget(import, 0, Qt::AlignLeft);
 
-  TFormMain& form = m_form;
+  TPractice& practice = m_practice;
   m_binder->DatabaseText(terms, SettingKey::TermsOfPayment);
   m_binder->DatabaseText(complaints, SettingKey::PeriodForComplaints);
   m_binder->DatabaseChoice(referenceForm, SettingKey::ReferenceNumberForm,
@@ -421,24 +420,24 @@ QWidget* TSettingsPage::InvoiceTab() {
   // A payment period that is no whole number is refused (and not stored).
   m_fields->AddEdit(
       paymentDays,
-      [&form] {
-        return QString::number(
-            form.Settings()->GetInt(SettingKey::PaymentDays, SettingDefault::PaymentDaysOnScreen));
+      [&practice] {
+        return QString::number(practice.Settings().GetInt(SettingKey::PaymentDays,
+                                                          SettingDefault::PaymentDaysOnScreen));
       },
-      [&form](const QString& text) {
+      [&practice](const QString& text) {
         const int days = SettingText::WholeNumber(text);
-        form.Settings()->SetInt(SettingKey::PaymentDays, days);
+        practice.Settings().SetInt(SettingKey::PaymentDays, days);
         return QString::number(days);
       });
-  const auto hundredths = [this, &form](TKuvoEdit* edit, QLatin1String key, int defaultValue) {
+  const auto hundredths = [this, &practice](TKuvoEdit* edit, QLatin1String key, int defaultValue) {
     m_fields->AddEdit(
         edit,
-        [&form, key, defaultValue] {
-          return HundredthsToDecimalText(form.Settings()->GetInt(key, defaultValue));
+        [&practice, key, defaultValue] {
+          return HundredthsToDecimalText(practice.Settings().GetInt(key, defaultValue));
         },
-        [&form, key](const QString& text) {
+        [&practice, key](const QString& text) {
           const int value = SettingText::DecimalToHundredthsRounded(text);
-          form.Settings()->SetInt(key, value);
+          practice.Settings().SetInt(key, value);
           return HundredthsToDecimalText(value);
         });
   };
@@ -446,25 +445,27 @@ QWidget* TSettingsPage::InvoiceTab() {
   hundredths(fee, SettingKey::NotificationFee, SettingDefault::NotificationFee);
   m_fields->AddEdit(
       pdfName,
-      [&form] {
-        return form.Settings()->GetString(SettingKey::InvoicePDFFileName, Msg("rsinvoicefilename"));
+      [&practice] {
+        return practice.Settings().GetString(SettingKey::InvoicePDFFileName,
+                                             Msg("rsinvoicefilename"));
       },
-      [&form](const QString& text) {
-        form.Settings()->SetString(SettingKey::InvoicePDFFileName, text);
+      [&practice](const QString& text) {
+        practice.Settings().SetString(SettingKey::InvoicePDFFileName, text);
         return QString();
       });
 
   m_binder->DatabaseChoice(columnDelimiter, SettingKey::ImportColumnDelimiter,
                            SettingDefault::ImportColumnDelimiter);
-  m_binder->DatabaseNumber(dateColumn, SettingKey::ImportDateColumn, SettingDefault::ImportDateColumn);
+  m_binder->DatabaseNumber(dateColumn, SettingKey::ImportDateColumn,
+                           SettingDefault::ImportDateColumn);
   m_fields->AddEditableChoice(
       dateFormat,
-      [&form] {
-        return form.Settings()->GetString(SettingKey::ImportDateFormat,
-                                          SettingDefault::ImportDateFormat);
+      [&practice] {
+        return practice.Settings().GetString(SettingKey::ImportDateFormat,
+                                             SettingDefault::ImportDateFormat);
       },
-      [&form](const QString& text) {
-        form.Settings()->SetString(SettingKey::ImportDateFormat, text);
+      [&practice](const QString& text) {
+        practice.Settings().SetString(SettingKey::ImportDateFormat, text);
         return QString();
       });
   m_binder->DatabaseNumber(paymentColumn, SettingKey::ImportPaymentColumn,
@@ -505,7 +506,7 @@ QWidget* TSettingsPage::FocusControl(TPageNumber page) const {
 
 void TSettingsPage::Fill() {
   m_fields->Fill();
-  RunShowingErrors([this] { m_visitTypes->Refill(); });
+  GuardedCall([this] { m_visitTypes->Refill(); });
   if (m_fieldHeights.isEmpty()) {
     BuildVisitFieldSizeRows();
   }

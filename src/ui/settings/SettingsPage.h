@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
 #include <QList>
@@ -9,7 +10,6 @@
 class QSpinBox;
 class QTabWidget;
 class TEmailSettingsTab;
-class TFormMain;
 class TKuvoEdit;
 class TKuvoPanel;
 class TSettingBinder;
@@ -32,7 +32,7 @@ class TSettingsPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  explicit TSettingsPage(TFormMain& form, QWidget* parent = nullptr);
+  explicit TSettingsPage(const TPageContext& context, QWidget* parent = nullptr);
   ~TSettingsPage() override;
 
   // Selects the first tab.
@@ -71,7 +71,7 @@ private:
   void FillVisitFieldSizes();
   void PageControlSettingsChange(int index);
 
-  TFormMain& m_form;
+  TPractice& m_practice;
   TSettingFields* m_fields;
   TSettingBinder* m_binder;
   QTabWidget* m_pageControl;

@@ -1,4 +1,5 @@
 #include "ui/settings/VisitTypeDialog.h"
+#include "ui/main/Guarded.h"
 
 #include "foundation/Messages.h"
 #include "records/VisitType.h"
@@ -188,7 +189,7 @@ bool TVisitTypeDialog::Execute(TVisitType& type, TKuvoDatabase& database) {
 }
 
 void TVisitTypeDialog::ButtonSaveClick() {
-  if (m_type != nullptr && RunShowingErrors([this] { ApplyTo(*m_type); })) {
+  if (m_type != nullptr && GuardedCall([this] { ApplyTo(*m_type); })) {
     accept();
   }
 }

@@ -1,7 +1,8 @@
 #include "ui/settings/VisitTypesFrame.h"
+#include "ui/main/Guarded.h"
 
-#include "records/VisitType.h"
 #include "foundation/UserInteraction.h"
+#include "records/VisitType.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/settings/SettingFields.h"
 #include "ui/settings/VisitTypeDialog.h"
@@ -31,9 +32,9 @@ QString MoneyText(int cents) {
 
 }  // namespace
 
-TVisitTypesFrame::TVisitTypesFrame(std::function<TKuvoDatabase&()> database, QWidget* parent)
+TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
     : QWidget(parent),
-      m_database(std::move(database)),
+      m_database(database),
       m_list(new QTreeWidget(this)),
       m_buttonUp(Button(tr("Ylös"), "ButtonVisitTypeUp", this)),
       m_buttonDown(Button(tr("Alas"), "ButtonVisitTypeDown", this)),
@@ -91,9 +92,10 @@ TVisitTypesFrame::TVisitTypesFrame(std::function<TKuvoDatabase&()> database, QWi
   layout->addLayout(bottom);
 
   const auto guarded = [this](void (TVisitTypesFrame::*handler)()) {
-    return [this, handler] { RunShowingErrors([this, handler] { (this->*handler)(); }); };
+    return [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }); };
   };
-  connect(m_buttonUp, &QPushButton::clicked, this, guarded(&TVisitTypesFrame::ButtonVisitTypeUpClick));
+  connect(m_buttonUp, &QPushButton::clicked, this,
+          guarded(&TVisitTypesFrame::ButtonVisitTypeUpClick));
   connect(m_buttonDown, &QPushButton::clicked, this,
           guarded(&TVisitTypesFrame::ButtonVisitTypeDownClick));
   connect(m_buttonEdit, &QPushButton::clicked, this,
@@ -121,7 +123,7 @@ TVisitTypeDialog& TVisitTypesFrame::Dialog() {
 
 void TVisitTypesFrame::Refill(int selectId) {
   const int keep = selectId > 0 ? selectId : SelectedId();
-  TVisitTypes types(m_database());
+  TVisitTypes types(m_database);
   types.Query(false);
   m_list->clear();
   QTreeWidgetItem* selected = nullptr;
@@ -163,7 +165,8 @@ int TVisitTypesFrame::SelectedId() const {
 
 void TVisitTypesFrame::UpdateButtons() {
   const bool selected = m_list->currentItem() != nullptr;
-  for (TKuvoButton* button : {m_buttonUp, m_buttonDown, m_buttonEdit, m_buttonCopy, m_buttonDelete}) {
+  for (TKuvoButton* button :
+       {m_buttonUp, m_buttonDown, m_buttonEdit, m_buttonCopy, m_buttonDelete}) {
     button->setEnabled(selected);
   }
 }
@@ -174,7 +177,7 @@ void TVisitTypesFrame::Move(bool up) {
     return;
   }
   const int id = SelectedId();
-  TVisitTypes types(m_database());
+  TVisitTypes types(m_database);
   types.Query(false);
   if (types.MoveType(m_list->indexOfTopLevelItem(item), up) >= 0) {
     Refill(id);
@@ -186,16 +189,16 @@ void TVisitTypesFrame::ButtonEditVisitTypeClick() {
   if (id <= 0) {
     return;
   }
-  TVisitType type(m_database(), id);
-  if (Dialog().Execute(type, m_database())) {
+  TVisitType type(m_database, id);
+  if (Dialog().Execute(type, m_database)) {
     type.Save();
   }
   Refill(id);
 }
 
 void TVisitTypesFrame::ButtonAddVisitTypeClick() {
-  TVisitType type(m_database());
-  if (Dialog().Execute(type, m_database())) {
+  TVisitType type(m_database);
+  if (Dialog().Execute(type, m_database)) {
     type.Save();
   }
   Refill(type.ID());
@@ -206,9 +209,9 @@ void TVisitTypesFrame::ButtonCopyVisitTypeClick() {
   if (id <= 0) {
     return;
   }
-  TVisitType type(m_database(), id);
+  TVisitType type(m_database, id);
   type.SetName(VisitTypeCopyName(type.Name()));
-  if (Dialog().Execute(type, m_database())) {
+  if (Dialog().Execute(type, m_database)) {
     type.SaveAsCopy();
     Refill(type.ID());
     return;
@@ -226,7 +229,7 @@ void TVisitTypesFrame::ButtonDeleteVisitTypeClick() {
     return;
   }
   const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
-  TVisitType(m_database(), id).Delete();
+  TVisitType(m_database, id).Delete();
   // The row that takes the deleted one's place is selected.
   Refill(-1);
   if (m_list->topLevelItemCount() > 0) {
@@ -241,7 +244,7 @@ void TVisitTypesFrame::ButtonResetVisitTypesClick() {
              "näkyviin asetuksiin menetetään."))) {
     return;
   }
-  TVisitTypes(m_database()).ResetToDefaults();
+  TVisitTypes(m_database).ResetToDefaults();
   Refill(-1);
 }
 
@@ -249,7 +252,7 @@ bool TVisitTypesFrame::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_list && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      RunShowingErrors([this] { ButtonEditVisitTypeClick(); });
+      GuardedCall([this] { ButtonEditVisitTypeClick(); });
       return true;
     }
   }

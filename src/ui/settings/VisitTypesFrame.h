@@ -19,9 +19,7 @@ class TVisitTypesFrame : public QWidget {
   Q_OBJECT
 
 public:
-  // The database is asked for when the list is filled (it exists once the
-  // main window has opened it).
-  explicit TVisitTypesFrame(std::function<TKuvoDatabase&()> database, QWidget* parent = nullptr);
+  explicit TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent = nullptr);
 
   // Reads the list again, keeping the selected type selected (the given
   // one when its ID is above 0, else the first row).
@@ -49,7 +47,7 @@ private:
   void Move(bool up);
   void UpdateButtons();
 
-  std::function<TKuvoDatabase&()> m_database;
+  TKuvoDatabase& m_database;
   QTreeWidget* m_list;
   TKuvoButton* m_buttonUp;
   TKuvoButton* m_buttonDown;

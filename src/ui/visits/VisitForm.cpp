@@ -4,9 +4,10 @@
 #include "foundation/Utils.h"
 #include "records/Client.h"
 #include "records/Visit.h"
+#include "session/Session.h"
 #include "storage/LocalSettings.h"
-#include "ui/MainForm.h"
-#include "ui/main/KuvoApplication.h"
+#include "storage/Practice.h"
+#include "ui/main/Guarded.h"
 #include "ui/visits/VisitFrame.h"
 
 #include <QApplication>
@@ -63,8 +64,11 @@ void StoreVisitWindowPlacement(TKuvoLocalSettings& settings, const TWindowPlacem
   }
 }
 
-TVisitForm::TVisitForm(TFormMain& main)
-    : QWidget(nullptr, Qt::Window), m_main(main), m_frame(new TVisitFrame(main, true)) {
+TVisitForm::TVisitForm(TPractice& practice, TSession& session)
+    : QWidget(nullptr, Qt::Window),
+      m_practice(practice),
+      m_session(session),
+      m_frame(new TVisitFrame(practice, session, true)) {
   setObjectName(QStringLiteral("FormVisit"));
   setAttribute(Qt::WA_DeleteOnClose);
   // Closing the main window ends the program; it then closes this one.
@@ -81,8 +85,8 @@ TVisitForm::~TVisitForm() {
   qApp->removeEventFilter(this);
 }
 
-void TVisitForm::OpenVisit(std::unique_ptr<TVisit> visit) {
-  m_frame->OpenVisit(std::move(visit));
+void TVisitForm::OpenVisit(int visitId) {
+  m_frame->OpenVisit(visitId);
   setWindowTitle(Caption());
   RestorePlacement();
 }
@@ -93,18 +97,18 @@ QString TVisitForm::Caption() const {
     return QString();
   }
   QString name;
-  if (const TClient* shown = m_main.ShownClient(); shown && shown->ID() == visit->ClientID()) {
+  if (const TClient* shown = m_session.ShownClient(); shown && shown->ID() == visit->ClientID()) {
     name = shown->FullName();
   } else {
-    name = TClient::Load(*m_main.Database(), visit->ClientID())->FullName();
+    name = TClient::Load(m_practice.Database(), visit->ClientID())->FullName();
   }
   return Fmt(Msg("rsvisitcaption"), {name}) + QStringLiteral(" - ") + DateToText(visit->Date());
 }
 
 void TVisitForm::RestorePlacement() {
-  const QScreen* screen = m_main.screen() ? m_main.screen() : QGuiApplication::primaryScreen();
+  const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize screenSize = screen ? screen->geometry().size() : QSize(1920, 1080);
-  const TWindowPlacement placement = VisitWindowPlacement(m_main.LocalSettings(), screenSize);
+  const TWindowPlacement placement = VisitWindowPlacement(m_practice.LocalSettings(), screenSize);
   move(placement.rect.topLeft());
   resize(placement.rect.size());
   setWindowState(placement.state == wsvMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
@@ -118,29 +122,15 @@ void TVisitForm::closeEvent(QCloseEvent* event) {
   TWindowPlacement placement;
   placement.state = isMinimized() ? wsvMinimised : isMaximized() ? wsvMaximised : wsvNormal;
   placement.rect = QRect(pos(), size());
-  StoreVisitWindowPlacement(m_main.LocalSettings(), placement);
-  const TVisit* visit = m_frame->Visit();
-  const int clientId = visit ? visit->ClientID() : 0;
-  try {
-    m_frame->Save();
-  } catch (...) {
+  StoreVisitWindowPlacement(m_practice.LocalSettings(), placement);
+  if (!GuardedCall([this] { m_frame->Save(); })) {
     // The edits stay in the window; the user may try again.
     event->ignore();
-    ShowUnhandledException(std::current_exception());
     return;
   }
   m_closed = true;
-  const TClient* shown = m_main.ShownClient();
-  if (!m_main.Terminating() && shown && clientId > 0 && shown->ID() == clientId &&
-      m_main.Requests().refreshClientVisits) {
-    m_main.Requests().refreshClientVisits();
-  }
-  try {
-    m_frame->Release();
-  } catch (...) {
-    // Released or not, the window goes; the record logs itself when freed.
-    ShowUnhandledException(std::current_exception());
-  }
+  // Let go of or not, the window goes; the record logs itself when freed.
+  GuardedCall([this] { m_frame->Release(); });
   event->accept();
 }
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-class TFormMain;
 class TKuvoLocalSettings;
-class TVisit;
+class TPractice;
+class TSession;
 class TVisitFrame;
 
 // Where a separate visit window opens: without a stored VisitWindowState
@@ -26,21 +26,20 @@ void StoreVisitWindowPlacement(TKuvoLocalSettings& settings, const TWindowPlacem
 // "Käynti - <client name> - <visit date>".
 //
 // Closing it ("Sulje" or the close box) stores the window's placement,
-// saves the visit (drawings first), asks the client page to reload its
-// visit list when the visit belongs to the shown client, and releases the
-// visit; the window then deletes itself. A save that fails keeps the window
-// open with its edits.
+// saves the visit (drawings first; the client page's visit list follows
+// the session's announcement) and lets go of it; the window then deletes
+// itself. A save that fails keeps the window open with its edits.
 class TVisitForm : public QWidget {
   Q_OBJECT
 
 public:
   static constexpr QSize kFirstSize{750, 700};
 
-  explicit TVisitForm(TFormMain& main);
+  TVisitForm(TPractice& practice, TSession& session);
   ~TVisitForm() override;
 
-  // Takes the visit over, sets the caption and the placement.
-  void OpenVisit(std::unique_ptr<TVisit> visit);
+  // Shows the visit, sets the caption and the placement.
+  void OpenVisit(int visitId);
   TVisitFrame* Frame() const { return m_frame; }
 
 protected:
@@ -51,7 +50,8 @@ private:
   QString Caption() const;
   void RestorePlacement();
 
-  TFormMain& m_main;
+  TPractice& m_practice;
+  TSession& m_session;
   TVisitFrame* m_frame;
   bool m_closed = false;
 };

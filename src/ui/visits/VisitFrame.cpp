@@ -8,15 +8,15 @@
 #include "foundation/Utils.h"
 #include "records/Visit.h"
 #include "records/VisitType.h"
+#include "session/Session.h"
 #include "storage/LocalSettings.h"
-#include "ui/MainForm.h"
+#include "storage/Practice.h"
 #include "ui/attachments/FrameAttachments.h"
-#include "ui/clients/GuardedCall.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormVisitChanges.h"
-#include "ui/main/IdleTimer.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitPictures.h"
@@ -175,9 +175,11 @@ QWidget* ScrollingVisitFrame(TVisitFrame* frame, QWidget* parent) {
 
 // --- Building ------------------------------------------------------------------
 
-TVisitFrame::TVisitFrame(TFormMain& main, bool separateWindow, QWidget* parent)
+TVisitFrame::TVisitFrame(TPractice& practice, TSession& session, bool separateWindow,
+                         QWidget* parent)
     : QWidget(parent),
-      m_main(main),
+      m_practice(practice),
+      m_session(session),
       m_separateWindow(separateWindow),
       m_chooseColor([](QWidget* owner, QColor& colour) {
         const QColor chosen = QColorDialog::getColor(colour, owner);
@@ -192,15 +194,29 @@ TVisitFrame::TVisitFrame(TFormMain& main, bool separateWindow, QWidget* parent)
   ConnectEditors();
   ApplyTabsMode();
 
-  m_idleTimerSaveVisit = new TIdleTimer(
-      QStringLiteral("IdleTimerSaveVisit"), kAutosaveIntervalMs, [this] { AutosaveTick(); }, this);
-  if (TIdleTimer* mainTimer = m_main.IdleTimerSaveClient()) {
-    m_idleTimerSaveVisit->ShareGuard(mainTimer->Guard());
-  }
-  m_idleTimerSaveVisit->start();
+  // The drawings reach the record only when it is saved; a stroke being
+  // drawn holds the periodic save back.
+  m_session.AddEditor(
+      this, {[this] { SaveDrawings(); }, [this] { return m_pictures->StrokeInProgress(); }});
+  // Every editor of a visit edits the one record: when it is written, the
+  // others show what it holds now.
+  const auto written = [this](const TRecordChange& change) {
+    if (change.kind == rkVisit && m_visit && change.id == m_visit->ID() && m_saving == 0) {
+      ShowWrittenVisit();
+    }
+  };
+  connect(&m_session, &TSession::Saved, this, Guarded(written));
+  connect(&m_session, &TSession::Changed, this, Guarded(written));
 }
 
-TVisitFrame::~TVisitFrame() = default;
+TVisitFrame::~TVisitFrame() {
+  m_session.RemoveEditor(this);
+  if (m_visit) {
+    // The owner releases the visit first (Release); this is the last
+    // resort of a frame destroyed with its visit still open.
+    CallShowingErrors([this] { m_session.ReleaseVisit(*std::exchange(m_visit, nullptr)); });
+  }
+}
 
 void TVisitFrame::BuildControls() {
   // Top row: the visit type, the layout choice and the invoice text.
@@ -434,8 +450,9 @@ void TVisitFrame::ConnectEditors() {
   // in the error box and the editor goes on with its visit.
   connect(m_comboBoxVisitType, &TKuvoComboBox::activated, this,
           [this](int row) { GuardedCall([this, row] { ComboBoxVisitTypeChange(row); }); });
-  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this,
-          [this](bool checked) { GuardedCall([this, checked] { CheckBoxVisitTabsClick(checked); }); });
+  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this, [this](bool checked) {
+    GuardedCall([this, checked] { CheckBoxVisitTabsClick(checked); });
+  });
   connect(m_pictures, &TVisitPictures::ChoiceChanged, this,
           Guarded([this] { PicturesChoiceChange(); }));
   connect(m_pictures, &TVisitPictures::DrawColorClicked, this,
@@ -451,12 +468,28 @@ void TVisitFrame::ConnectEditors() {
 
 // --- Showing a visit ---------------------------------------------------------
 
+void TVisitFrame::OpenVisit(int visitId) {
+  if (m_visit && m_visit->ID() == visitId && m_session.VisitUsers(visitId) == 1) {
+    // Opened again from a list: a new editing stretch, as for any other
+    // visit (the one shown is saved and logged, and read again).
+    Release();
+  }
+  TVisit& visit = m_session.AcquireVisit(visitId);
+  OpenAcquired(visit);
+}
+
 void TVisitFrame::OpenVisit(std::unique_ptr<TVisit> visit) {
+  TVisit& acquired = m_session.AcquireVisit(std::move(visit));
+  OpenAcquired(acquired);
+}
+
+void TVisitFrame::OpenAcquired(TVisit& visit) {
+  auto release = qScopeGuard([this, &visit] { m_session.ReleaseVisit(visit); });
   {
     const QScopedValueRollback loading(m_loading, true);
     m_pageControl->setCurrentIndex(0);
     if (!m_types) {
-      m_types = std::make_unique<TVisitTypes>(*m_main.Database());
+      m_types = std::make_unique<TVisitTypes>(m_practice.Database());
     }
     m_types->Query(true);
     const QSignalBlocker blocker(m_comboBoxVisitType);
@@ -466,11 +499,12 @@ void TVisitFrame::OpenVisit(std::unique_ptr<TVisit> visit) {
     }
     SetPicturesChosenFromSettings();
   }
-  ShowVisit(std::move(visit));
+  release.dismiss();
+  ShowVisit(visit);
 }
 
 void TVisitFrame::SetPicturesChosenFromSettings() {
-  const TKuvoLocalSettings& settings = m_main.LocalSettings();
+  const TKuvoLocalSettings& settings = m_practice.LocalSettings();
   std::array<bool, kBodyChartCount> chosen{};
   if (settings.GetValue(LocalKey::BodyImageTicks, LocalDefault::BodyImageTicks)) {
     chosen = {settings.GetValue(LocalKey::BodyImage1, LocalDefault::BodyImage1),
@@ -485,32 +519,57 @@ void TVisitFrame::SetPicturesChosenFromSettings() {
   m_pictures->SetChosen(chosen);
 }
 
-void TVisitFrame::ShowVisit(std::unique_ptr<TVisit> visit) {
-  if (m_saving > 0 && visit && visit.get() != m_visit.get()) {
+void TVisitFrame::ShowVisit(TVisit& visit) {
+  // The frame holds one acquisition of the visit from here on.
+  if (m_saving > 0 && &visit != m_visit) {
     // A save lets pending events run (the status line repaints); a request
     // to show another visit that arrives then waits until the save is over.
-    auto pending = std::make_shared<std::unique_ptr<TVisit>>(std::move(visit));
-    QTimer::singleShot(0, this, [this, pending] { ShowVisit(std::move(*pending)); });
+    QTimer::singleShot(0, this,
+                       [this, &visit] { GuardedCall([this, &visit] { ShowVisit(visit); }); });
     return;
   }
   {
     const QScopedValueRollback loading(m_loading, true);
-    if (visit.get() == m_visit.get()) {
-      (void)visit.release();  // the shown one again
+    if (&visit != m_visit) {
+      TakeVisit(visit);
     } else {
-      TakeVisit(std::move(visit));
+      m_session.ReleaseVisit(visit);  // the shown one again: held once
     }
   }
   ShowShownVisit();
 }
 
-void TVisitFrame::TakeVisit(std::unique_ptr<TVisit> visit) {
+void TVisitFrame::TakeVisit(TVisit& visit) {
   if (m_visit) {
+    TVisit& shown = *m_visit;
+    const auto letGo = qScopeGuard([this, &shown] {
+      m_attachments->Clear();
+      m_visit = nullptr;
+      m_session.ReleaseVisit(shown);
+    });
     Save();
-    m_attachments->Clear();
-    m_visit->Release();
   }
-  m_visit = std::move(visit);
+  m_visit = &visit;
+}
+
+void TVisitFrame::AnnounceRecordChanged() {
+  // The other editors of the record show it again; this one does itself.
+  const QScopedValueRollback announcing(m_saving, m_saving + 1);
+  m_session.NoteChanged({rkVisit, m_visit->ID(), {}, m_visit->ClientID()});
+}
+
+void TVisitFrame::ShowWrittenVisit() {
+  if (ShownFieldSets() != m_laidOutSets) {
+    ShowShownVisit();
+    return;
+  }
+  {
+    // Only what differs is set: the field being typed in keeps its caret.
+    const QScopedValueRollback loading(m_loading, true);
+    FillEditors();
+    LoadPictures(false);
+  }
+  emit TitleChanged();
 }
 
 void TVisitFrame::ShowShownVisit() {
@@ -524,13 +583,13 @@ void TVisitFrame::ShowShownVisit() {
     {
       const QSignalBlocker blocker(m_checkBoxVisitTabs);
       m_checkBoxVisitTabs->setChecked(
-          m_main.LocalSettings().GetValue(LocalKey::VisitTabs, LocalDefault::VisitTabs));
+          m_practice.LocalSettings().GetValue(LocalKey::VisitTabs, LocalDefault::VisitTabs));
     }
     RecogniseVisitType();
     ApplyTabsMode();
     FillEditors();
-    LoadPictures();
-    m_attachments->LoadVisit(*m_visit, *m_main.Database());
+    LoadPictures(true);
+    m_attachments->LoadVisit(*m_visit, m_practice.Database());
   }
   emit TitleChanged();
 }
@@ -554,7 +613,7 @@ void TVisitFrame::RecogniseVisitType() {
   const int row = id >= 0 && m_types ? m_types->RowOfID(id) : -1;
   m_comboBoxVisitType->setCurrentIndex(row);
   if (id >= 0) {
-    const TVisitType type(*m_main.Database(), id);
+    const TVisitType type(m_practice.Database(), id);
     m_visit->SetDisplayFields1(type.Fields1());
     m_visit->SetDisplayFields2(type.Fields2());
     m_visit->SetDisplayFields3(type.Fields3());
@@ -563,8 +622,15 @@ void TVisitFrame::RecogniseVisitType() {
 
 void TVisitFrame::FillEditors() {
   const TVisit& visit = *m_visit;
-  m_editDescription->setText(visit.Description());
-  m_dateEditDate->SetDate(visit.Date());
+  const auto setText = [](QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) {
+      edit->setText(text);
+    }
+  };
+  setText(m_editDescription, visit.Description());
+  if (m_dateEditDate->Date() != visit.Date()) {
+    m_dateEditDate->SetDate(visit.Date());
+  }
   for (const TTextFieldDef& def : kTextFields) {
     const TEditor& editor = m_editors[def.field];
     const QString& text = (visit.*def.get)();
@@ -573,28 +639,41 @@ void TVisitFrame::FillEditors() {
         editor.memo->setPlainText(text);
       }
     } else {
-      static_cast<TKuvoEdit*>(editor.widget)->setText(text);
+      setText(static_cast<TKuvoEdit*>(editor.widget), text);
     }
   }
-  m_editAge->setText(visit.Age());
-  m_editHeight->setText(visit.Height());
-  m_editWeight->setText(visit.Weight());
-  m_editPaid->setText(VisitAmountText(visit.Paid()));
-  m_editPayment->setText(VisitAmountText(visit.Payment()));
-  m_editPaymentVAT->setText(VisitAmountText(visit.PaymentVAT()));
-  m_dateEditPaidDate->SetDate(visit.PaidDate());
+  setText(m_editAge, visit.Age());
+  setText(m_editHeight, visit.Height());
+  setText(m_editWeight, visit.Weight());
+  // An amount typed differently but worth the same ("45,50") stays as typed.
+  const auto setAmount = [](QLineEdit* edit, int hundredths) {
+    if (VisitAmountFromText(edit->text()) != hundredths || edit->text().isEmpty()) {
+      edit->setText(VisitAmountText(hundredths));
+    }
+  };
+  setAmount(m_editPaid, visit.Paid());
+  setAmount(m_editPayment, visit.Payment());
+  setAmount(m_editPaymentVAT, visit.PaymentVAT());
+  if (m_dateEditPaidDate->Date() != visit.PaidDate()) {
+    m_dateEditPaidDate->SetDate(visit.PaidDate());
+  }
 }
 
-void TVisitFrame::LoadPictures() {
+void TVisitFrame::LoadPictures(bool replaceDrawn) {
   for (int i = 0; i < kBodyChartCount; ++i) {
     const auto chart = static_cast<TBodyChart>(i);
     TBodyChartArea* area = m_pictures->Area(chart);
     const TPictureColumns& columns = kPictureColumns[i];
-    const QString& data = (m_visit.get()->*columns.get)();
+    const QString& data = (m_visit->*columns.get)();
+    if (!replaceDrawn &&
+        (area->Dirty() || area->StrokeInProgress() || data == m_loadedPictures[i])) {
+      continue;  // drawn here and not yet stored, or shown as it is
+    }
+    m_loadedPictures[i] = data;
     QImage picture = BodyChartBackground(chart);
     if (!data.isEmpty()) {
       try {
-        PictureFromBase64(data, (m_visit.get()->*columns.getFormat)(), picture);
+        PictureFromBase64(data, (m_visit->*columns.getFormat)(), picture);
       } catch (const std::exception& e) {
         picture = BodyChartBackground(chart);
         ShowError(Msg("rsimageloadfailed"), ExceptionText(e));
@@ -638,21 +717,22 @@ void TVisitFrame::SaveDrawings() {
       continue;
     }
     if (!shown) {
-      m_main.ShowStatus(Msg("rssaving"));
+      m_session.ShowStatus(Msg("rssaving"));
       shown = true;
     }
     area->SetDirty(false);
     const TPictureColumns& columns = kPictureColumns[i];
     const QString encoded = PictureToBase64(area->Picture());
     if (encoded == BodyChartBackgroundBase64(area->Chart())) {
-      (m_visit.get()->*columns.set)(QString());
+      (m_visit->*columns.set)(QString());
     } else {
-      (m_visit.get()->*columns.set)(encoded);
-      (m_visit.get()->*columns.setFormat)(QStringLiteral("png"));
+      (m_visit->*columns.set)(encoded);
+      (m_visit->*columns.setFormat)(QStringLiteral("png"));
     }
+    m_loadedPictures[i] = (m_visit->*columns.get)();
   }
   if (shown) {
-    m_main.ShowStatus(QString());
+    m_session.ShowStatus(QString());
   }
 }
 
@@ -661,13 +741,8 @@ void TVisitFrame::Save() {
     return;
   }
   const QScopedValueRollback saving(m_saving, m_saving + 1);
-  SaveDrawings();
-  if (m_visit->Modified()) {
-    m_main.ShowStatus(Msg("rssaving"));
-    m_visit->Save();
+  if (m_session.SaveVisit(*m_visit)) {
     emit TitleChanged();
-    m_main.ShowStatus(QString());
-    emit VisitSaved(m_visit->ID());
   }
 }
 
@@ -686,31 +761,19 @@ bool TVisitFrame::HasUnsavedChanges() const {
   return false;
 }
 
-void TVisitFrame::ReloadIfUnchanged(int visitId) {
-  if (m_visit && m_visit->ID() == visitId && !HasUnsavedChanges()) {
-    ShowVisit(TVisit::Load(*m_main.Database(), visitId));
-  }
-}
-
-void TVisitFrame::AutosaveTick() {
-  if (m_pictures->StrokeInProgress()) {
-    return;
-  }
-  Save();
-}
-
 void TVisitFrame::Release() {
   if (!m_visit) {
     return;
   }
-  // The visit goes even when its save fails: the window that owns the
-  // database is closing. Freeing it tries the save and the log once more.
-  const auto drop = qScopeGuard([this] {
+  // The visit goes even when its save fails: the session frees the record,
+  // which tries the save and the log once more.
+  TVisit& shown = *m_visit;
+  const auto letGo = qScopeGuard([this, &shown] {
     m_attachments->Clear();
-    m_visit.reset();
+    m_visit = nullptr;
+    m_session.ReleaseVisit(shown);
   });
   Save();
-  m_visit->Release();
 }
 
 // --- Layout ------------------------------------------------------------------
@@ -788,6 +851,7 @@ void TVisitFrame::Relayout() {
   }
   const QScopedValueRollback relayingOut(m_relayingOut, true);
   const std::array<TVisitFieldSet, 3> sets = ShownFieldSets();
+  m_laidOutSets = sets;
   const int visibleWidth = VisibleWidth();
 
   // The fields of no set wait out of sight. An editor that stays on its
@@ -847,7 +911,7 @@ void TVisitFrame::Relayout() {
 int TVisitFrame::PlaceFieldSet(int set, const TVisitFieldSet& fields, int editorLeft,
                                int editorWidth) {
   TKuvoPanel* panel = m_panels[set];
-  const TKuvoLocalSettings& settings = m_main.LocalSettings();
+  const TKuvoLocalSettings& settings = m_practice.LocalSettings();
   const int innerLeft = editorLeft - kMargin;  // the field column inside a panel
   int top = kMargin;
   int right = 0;
@@ -987,7 +1051,7 @@ void TVisitFrame::ComboBoxVisitTypeChange(int row) {
   if (m_loading || !m_visit || !m_types || row < 0 || row >= m_types->Count()) {
     return;
   }
-  const TVisitType type(*m_main.Database(), m_types->ID(row));
+  const TVisitType type(m_practice.Database(), m_types->ID(row));
   m_visit->SetDisplayFields1(type.Fields1());
   m_visit->SetDisplayFields2(type.Fields2());
   m_visit->SetDisplayFields3(type.Fields3());
@@ -999,7 +1063,7 @@ void TVisitFrame::ComboBoxVisitTypeChange(int row) {
 }
 
 void TVisitFrame::CheckBoxVisitTabsClick(bool checked) {
-  m_main.LocalSettings().SetValue(LocalKey::VisitTabs, checked);
+  m_practice.LocalSettings().SetValue(LocalKey::VisitTabs, checked);
   ApplyTabsMode();
 }
 
@@ -1008,7 +1072,7 @@ void TVisitFrame::PicturesChoiceChange() {
     return;
   }
   Save();
-  TKuvoLocalSettings& settings = m_main.LocalSettings();
+  TKuvoLocalSettings& settings = m_practice.LocalSettings();
   settings.SetValue(LocalKey::BodyImage1, m_pictures->Chosen(bcBody1));
   settings.SetValue(LocalKey::BodyImage2, m_pictures->Chosen(bcBody2));
   settings.SetValue(LocalKey::BodyImage3, m_pictures->Chosen(bcBlank));
@@ -1044,9 +1108,6 @@ void TVisitFrame::ButtonDrawColorClick() {
     return;
   }
   SetDrawColor(colour);
-  if (!m_separateWindow) {
-    m_main.SetVisitDrawColor(DrawColorToSetting(colour));
-  }
 }
 
 // --- Buttons -----------------------------------------------------------------
@@ -1059,6 +1120,10 @@ void TVisitFrame::ButtonDeleteVisitClick() {
   // the visit again and so take the deleted mark away.
   SaveDrawings();
   m_visit->Delete();
+  {
+    const QScopedValueRollback announcing(m_saving, m_saving + 1);
+    m_session.RecordWritten(rkVisit, m_visit->ID());
+  }
   emit TitleChanged();
 }
 
@@ -1068,6 +1133,7 @@ void TVisitFrame::ButtonUndoClick() {
   }
   SaveDrawings();
   m_visit->UndoChanges();
+  AnnounceRecordChanged();
   ShowShownVisit();
 }
 
@@ -1078,6 +1144,7 @@ void TVisitFrame::ButtonShowChangesClick() {
   Save();
   TFormVisitChanges changes(window());
   if (changes.ShowChanges(*m_visit)) {
+    AnnounceRecordChanged();
     ShowShownVisit();
   }
 }
@@ -1088,11 +1155,12 @@ void TVisitFrame::ButtonCopyVisitClick() {
   }
   TVisitFieldSet fields;
   bool copyDescription = false;
-  if (!TFormCopyVisitFields::Choose(window(), m_main.LocalSettings(), fields, copyDescription)) {
+  if (!TFormCopyVisitFields::Choose(window(), m_practice.LocalSettings(), fields,
+                                    copyDescription)) {
     return;
   }
   Save();
   std::unique_ptr<TVisit> copy = m_visit->CopySelectedFields(fields, copyDescription);
   copy->Save();
-  ShowVisit(std::move(copy));
+  ShowVisit(m_session.AcquireVisit(std::move(copy)));
 }

@@ -14,15 +14,15 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class TFormMain;
 class TFrameAttachments;
-class TIdleTimer;
 class TKuvoComboBox;
 class TKuvoDateEdit;
 class TKuvoEdit;
 class TKuvoMemo;
 class TKuvoPanel;
 class TKuvoScrollBox;
+class TPractice;
+class TSession;
 class TVisit;
 class TVisitPictures;
 class TVisitTypes;
@@ -34,12 +34,16 @@ class TVisitTypes;
 // fee and payment, three pictures to draw on, and the buttons to delete,
 // see the history, undo and copy.
 //
-// The editor owns the visit it shows: it saves it on its own 5000 ms
-// timer, before another visit is shown and before copying or choosing
-// pictures, and releases it (which writes its change-log entry) when
-// another visit replaces it or on Release. Its timer shares the busy mark
-// of the main window's savers, so two editors never save at once, and it
-// never saves while a stroke is being drawn.
+// The visit is the session's record, shared with every other editor of the
+// same visit: the editor acquires it when it shows it and lets go of it
+// when another visit replaces it or on Release (the last editor's release
+// writes the change-log entry). The editor saves it before another visit
+// is shown and before copying or choosing pictures; the window's periodic
+// save and page changes save it through the session, which first has the
+// editor put its drawings into the record and waits while a stroke is
+// being drawn. When the record is written by another editor (or changed
+// elsewhere) the editor shows what it holds now, keeping its own drawings
+// not yet stored.
 //
 // Edits reach the visit through its setters as they are typed, except while
 // the editor fills its controls from the visit.
@@ -47,7 +51,6 @@ class TVisitFrame : public QWidget {
   Q_OBJECT
 
 public:
-  static constexpr int kAutosaveIntervalMs = 5000;
   // The smallest editor; a smaller page or window scrolls.
   static constexpr QSize kMinimumSize{680, 400};
 
@@ -55,31 +58,28 @@ public:
   using TChooseColor = std::function<bool(QWidget* parent, QColor& colour)>;
 
   // The editor of a separate visit window has the button "Sulje".
-  TVisitFrame(TFormMain& main, bool separateWindow, QWidget* parent = nullptr);
+  TVisitFrame(TPractice& practice, TSession& session, bool separateWindow,
+              QWidget* parent = nullptr);
   ~TVisitFrame() override;
-
-  TFormMain& Main() const { return m_main; }
 
   // Opens a visit taken from a list, added or opened in a window: selects
   // the first tab, refills "Tyyppi" with the enabled visit types and the
-  // check marks of "Kuvat" from the local settings, then shows the visit.
+  // check marks of "Kuvat" from the local settings, then shows the visit
+  // (the session's record of it; a given record of a visit the session
+  // holds already is dropped). Another visit shown before is saved and let
+  // go of first.
+  void OpenVisit(int visitId);
   void OpenVisit(std::unique_ptr<TVisit> visit);
-  // Shows the visit (a new one, or the shown one again after undo or a
-  // rollback). Another visit shown before is saved and released first.
-  void ShowVisit(std::unique_ptr<TVisit> visit);
   // Saves the drawings and then the visit when modified, with
   // "Tallentaa..." in the status line. A failure raises and leaves the
   // visit modified for the next try.
   void Save();
-  // Saves and releases the shown visit; the editor then shows none.
+  // Saves and lets go of the shown visit; the editor then shows none.
   void Release();
   // Changes typed or drawn and not yet saved.
   bool HasUnsavedChanges() const;
-  // Shows the stored state of the shown visit again when it has no unsaved
-  // changes (another editor saved the same visit); does nothing otherwise.
-  void ReloadIfUnchanged(int visitId);
 
-  TVisit* Visit() const { return m_visit.get(); }
+  TVisit* Visit() const { return m_visit; }
   // "Käynnin tiedot", with " (Käynti poistettu)" for a deleted visit.
   QString Title() const;
   // The field that gets the focus when the visit page is shown: "Käynnin
@@ -130,13 +130,10 @@ public:
   QPushButton* ButtonUndo() const { return m_buttonUndo; }
   QPushButton* ButtonCopyVisit() const { return m_buttonCopyVisit; }
   QPushButton* ButtonClose() const { return m_buttonClose; }
-  TIdleTimer* IdleTimerSaveVisit() const { return m_idleTimerSaveVisit; }
 
 signals:
   // The title may have changed (a save, a delete, another visit).
   void TitleChanged();
-  // The shown visit was written to the database.
-  void VisitSaved(int visitId);
   // "Sulje" of a separate window.
   void CloseRequested();
 
@@ -159,14 +156,26 @@ private:
   void BuildPaymentPanel();
   void ConnectEditors();
 
-  void TakeVisit(std::unique_ptr<TVisit> visit);
+  // Shows a visit the editor has acquired (one acquisition is the
+  // editor's from then on).
+  void OpenAcquired(TVisit& visit);
+  void ShowVisit(TVisit& visit);
+  void TakeVisit(TVisit& visit);
   void ShowShownVisit();
+  // Another editor wrote the record, or it was changed elsewhere: the
+  // controls show what it holds, the drawings not yet stored stay.
+  void ShowWrittenVisit();
+  // Tells the other editors of the record that it changed in memory (undo,
+  // rollback).
+  void AnnounceRecordChanged();
   void GiveLegacyFieldSets();
   void RecogniseVisitType();
   void FillEditors();
-  void LoadPictures();
+  // The pictures from the record; with replaceDrawn false a picture drawn
+  // here and not yet stored stays, and one shown as the record holds it is
+  // not read again.
+  void LoadPictures(bool replaceDrawn);
   void SaveDrawings();
-  void AutosaveTick();
 
   void ApplyTabsMode();
   void Relayout();
@@ -182,9 +191,14 @@ private:
   void EditPaidEditingDone();
   void SetPicturesChosenFromSettings();
 
-  TFormMain& m_main;
+  TPractice& m_practice;
+  TSession& m_session;
   bool m_separateWindow;
-  std::unique_ptr<TVisit> m_visit;
+  TVisit* m_visit = nullptr;
+  // The field sets laid out, and the picture texts shown (as the record
+  // held them when read or stored).
+  std::array<TVisitFieldSet, 3> m_laidOutSets{};
+  std::array<QString, 3> m_loadedPictures;
   std::unique_ptr<TVisitTypes> m_types;
   bool m_loading = false;
   int m_saving = 0;
@@ -219,7 +233,6 @@ private:
   QPushButton* m_buttonUndo = nullptr;
   QPushButton* m_buttonCopyVisit = nullptr;
   QPushButton* m_buttonClose = nullptr;
-  TIdleTimer* m_idleTimerSaveVisit = nullptr;
   bool m_relayingOut = false;
 };
 

@@ -1,61 +1,49 @@
 #include "ui/visits/VisitPage.h"
 
 #include "records/Visit.h"
+#include "session/Session.h"
 #include "storage/LocalSettings.h"
-#include "ui/MainForm.h"
-#include "ui/clients/GuardedCall.h"
+#include "storage/Practice.h"
+#include "ui/main/Guarded.h"
 #include "ui/visits/BodyCharts.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
 #include "ui/visits/VisitFrame.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
-TVisitPage::TVisitPage(TFormMain& main, QWidget* parent)
-    : TPagePanel(parent), m_main(main), m_frame(new TVisitFrame(main, false)) {
+TVisitPage::TVisitPage(const TPageContext& context, QWidget* parent)
+    : TPagePanel(parent),
+      m_context(context),
+      m_frame(new TVisitFrame(context.practice, context.session, false)) {
   setObjectName(QStringLiteral("VisitFrame1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ScrollingVisitFrame(m_frame, this));
-  WatchSaves(m_frame);
+  m_frame->SetDrawColor(DrawColorFromSetting(m_context.practice.LocalSettings().GetValue(
+      LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor)));
   connect(m_frame, &TVisitFrame::TitleChanged, this, [this] {
-    if (m_main.CurrentPage() == pnVisit) {
-      m_main.RefreshTitle();
+    if (m_context.host.CurrentPage() == pnVisit) {
+      m_context.host.RefreshTitle();
+    }
+  });
+  m_context.host.ProvideAction(maShowVisitChanges, [this] {
+    if (m_context.host.CurrentPage() == pnVisit) {
+      m_frame->ButtonShowChangesClick();
     }
   });
 }
 
-void TVisitPage::Initialize() {
-  m_frame->SetDrawColor(DrawColorFromSetting(m_main.VisitDrawColor()));
-  TPageRequests& requests = m_main.Requests();
-  requests.openVisit = [this](int visitId) { OpenVisit(visitId); };
-  requests.openVisitInWindow = [this](int visitId) { OpenVisitInWindow(visitId); };
-  requests.copyVisit = [this](int visitId) { return CopyVisit(visitId); };
-  requests.saveVisits = [this] {
-    m_frame->Save();
-    for (TVisitForm* window : VisitWindows()) {
-      window->Frame()->Save();
-    }
-  };
-  m_main.ProvideAction(maShowVisitChanges, [this] {
-    if (m_main.CurrentPage() == pnVisit) {
-      GuardedCall([this] { m_frame->ButtonShowChangesClick(); });
-    }
-  });
-}
-
-void TVisitPage::Leave(TPageNumber page) {
-  Q_UNUSED(page);
+void TVisitPage::Leave(TPageNumber) {
   m_frame->Save();
 }
 
-QWidget* TVisitPage::FocusControl(TPageNumber page) const {
-  Q_UNUSED(page);
+QWidget* TVisitPage::FocusControl(TPageNumber) const {
   return m_frame->FocusControl();
 }
 
-QString TVisitPage::Title(TPageNumber page) const {
-  Q_UNUSED(page);
+QString TVisitPage::Title(TPageNumber) const {
   return m_frame->Title();
 }
 
@@ -63,12 +51,16 @@ QTabWidget* TVisitPage::CtrlTabTabs() const {
   return m_frame->VisibleTabs();
 }
 
-void TVisitPage::Undo(TPageNumber page) {
-  Q_UNUSED(page);
-  GuardedCall([this] { m_frame->ButtonUndoClick(); });
+void TVisitPage::Undo(TPageNumber) {
+  m_frame->ButtonUndoClick();
 }
 
 void TVisitPage::Release() {
+  // The colour is stored however the closing of the windows goes.
+  const auto storeColour = qScopeGuard([this] {
+    m_context.practice.LocalSettings().SetValue(LocalKey::VisitDrawColor,
+                                                DrawColorToSetting(m_frame->DrawColor()));
+  });
   for (TVisitForm* window : VisitWindows()) {
     window->close();
     delete window;
@@ -78,35 +70,38 @@ void TVisitPage::Release() {
 }
 
 void TVisitPage::OpenVisit(int visitId) {
-  m_frame->OpenVisit(TVisit::Load(*m_main.Database(), visitId));
-  m_main.ShowPage(pnVisit, true);
-  m_main.RefreshTitle();
+  m_frame->OpenVisit(visitId);
+  m_context.host.ShowPage(pnVisit, true);
+  m_context.host.RefreshTitle();
 }
 
 TVisitForm* TVisitPage::OpenVisitInWindow(int visitId) {
-  std::unique_ptr<TVisit> visit = TVisit::Load(*m_main.Database(), visitId);
-  auto* window = new TVisitForm(m_main);
+  auto* window = new TVisitForm(m_context.practice, m_context.session);
   window->Frame()->SetDrawColor(m_frame->DrawColor());
   try {
-    window->OpenVisit(std::move(visit));
+    window->OpenVisit(visitId);
   } catch (...) {
     delete window;
     throw;
   }
   m_windows.append(window);
-  WatchSaves(window->Frame());
   window->show();
   return window;
 }
 
 int TVisitPage::CopyVisit(int visitId) {
-  const std::unique_ptr<TVisit> visit = TVisit::Load(*m_main.Database(), visitId);
   TVisitFieldSet fields;
   bool copyDescription = false;
-  if (!TFormCopyVisitFields::Choose(window(), m_main.LocalSettings(), fields, copyDescription)) {
+  if (!TFormCopyVisitFields::Choose(window(), m_context.practice.LocalSettings(), fields,
+                                    copyDescription)) {
     return 0;
   }
-  const std::unique_ptr<TVisit> copy = visit->CopySelectedFields(fields, copyDescription);
+  // The copy is made of the visit as its editors hold it.
+  TSession& session = m_context.session;
+  TVisit& visit = session.AcquireVisit(visitId);
+  const auto release = qScopeGuard([&session, &visit] { session.ReleaseVisit(visit); });
+  session.SaveVisit(visit);
+  const std::unique_ptr<TVisit> copy = visit.CopySelectedFields(fields, copyDescription);
   copy->Save();
   return copy->ID();
 }
@@ -119,20 +114,4 @@ QList<TVisitForm*> TVisitPage::VisitWindows() const {
     }
   }
   return windows;
-}
-
-void TVisitPage::WatchSaves(TVisitFrame* frame) {
-  connect(frame, &TVisitFrame::VisitSaved, this, [this, frame](int visitId) {
-    GuardedCall([this, frame, visitId] {
-      QList<TVisitFrame*> others{m_frame};
-      for (TVisitForm* window : VisitWindows()) {
-        others.append(window->Frame());
-      }
-      for (TVisitFrame* other : others) {
-        if (other != frame) {
-          other->ReloadIfUnchanged(visitId);
-        }
-      }
-    });
-  });
 }

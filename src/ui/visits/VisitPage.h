@@ -1,30 +1,33 @@
 #pragma once
 
+#include "ui/main/PageHost.h"
 #include "ui/main/PagePanel.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 
-class TFormMain;
 class TVisitForm;
 class TVisitFrame;
 
-// Page 6 (VisitFrame1): the visit editor of the main window. It answers
-// the requests to open a visit here or in a separate window and to copy a
-// visit from the client page's list, and it handles the "Käynti" menu's
-// "Näytä muutokset..." and the undo action while it is shown.
+// Page 6 (VisitFrame1): the visit editor of the main window. It opens
+// visits here or in separate windows, copies a visit for the client page's
+// list, and handles the "Käynti" menu's "Näytä muutokset..." and the undo
+// action while it is shown.
 //
 // The page keeps the separate visit windows it opened and closes them
-// (saving and releasing their visits) when the main window closes.
+// (saving and letting go of their visits) when the main window closes. Its
+// editor's pen colour is the local setting VisitDrawColor, read when the
+// page is made and stored when it is released.
 class TVisitPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  explicit TVisitPage(TFormMain& main, QWidget* parent = nullptr);
+  TVisitPage(const TPageContext& context, QWidget* parent = nullptr);
 
   TVisitFrame* Frame() const { return m_frame; }
 
-  void Initialize() override;
+  // Saves the editor's visit.
   void Leave(TPageNumber page) override;
   QWidget* FocusControl(TPageNumber page) const override;
   QString Title(TPageNumber page) const override;
@@ -32,7 +35,8 @@ public:
   void Undo(TPageNumber page) override;
   void Release() override;
 
-  // Loads the visit and shows it on this page (saving the one shown before).
+  // Shows the visit on this page (saving the one shown before) and
+  // switches to it.
   void OpenVisit(int visitId);
   // Opens the visit in a separate window and returns the window.
   TVisitForm* OpenVisitInWindow(int visitId);
@@ -44,12 +48,7 @@ public:
   QList<TVisitForm*> VisitWindows() const;
 
 private:
-  // When one editor saves a visit, the other editors showing the same
-  // visit without changes of their own show it again as stored, so that a
-  // later save of theirs does not write back an older state.
-  void WatchSaves(TVisitFrame* frame);
-
-  TFormMain& m_main;
+  TPageContext m_context;
   TVisitFrame* m_frame;
   QList<QPointer<TVisitForm>> m_windows;
 };
