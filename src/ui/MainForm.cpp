@@ -248,7 +248,7 @@ void TFormMain::BuildWindow() {
       QStringLiteral(
           "#PanelTitle { background: white; border: none; border-bottom: 1px solid %1; }")
           .arg(KuvoStyle::Border().name()));
-  connect(m_titleBar, &TTitleBar::BackClicked, this, &TFormMain::GoBack);
+  connect(m_titleBar, &TTitleBar::BackClicked, this, Guarded([this] { GoBack(); }));
   connect(m_titleBar, &TTitleBar::BreadcrumbClicked, this, &TFormMain::BreadcrumbClick);
 
   m_panelRight = new QStackedWidget(central);
@@ -349,9 +349,11 @@ void TFormMain::BuildPages() {
           &QAction::trigger);
 
   // The title shows the shown records' names and deleted marks.
-  connect(m_session.get(), &TSession::Saved, this, [this] { RefreshTitle(); });
-  connect(m_session.get(), &TSession::ShownClientChanged, this, [this] { RefreshTitle(); });
-  connect(m_session.get(), &TSession::ShownInvoiceChanged, this, [this] { RefreshTitle(); });
+  connect(m_session.get(), &TSession::Saved, this, Guarded([this] { RefreshTitle(); }));
+  connect(m_session.get(), &TSession::ShownClientChanged, this,
+          Guarded([this] { RefreshTitle(); }));
+  connect(m_session.get(), &TSession::ShownInvoiceChanged, this,
+          Guarded([this] { RefreshTitle(); }));
 
   for (TPagePanel* panel : DistinctPanels()) {
     panel->Initialize();

@@ -13,6 +13,7 @@
 #include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/FocusScroller.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/main/WindowGeometry.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -368,11 +370,23 @@ TEST(IdleTimer, FailureIsShownOnce) {
   EXPECT_FALSE(timer.Busy());
 }
 
-/// An exception that reaches the event loop is shown in the "Virhe" box.
-TEST(UnhandledException, ShownInErrorBox) {
+/// A guarded slot shows its exception in the "Virhe" box instead of letting
+/// it cross Qt's signal machinery; the signal's arguments reach it.
+TEST(GuardedSlot, ShowsTheErrorBox) {
   TScriptedInteraction ui;
-  ShowUnhandledException(std::make_exception_ptr(EKuvoError(QStringLiteral("Levy on täynnä"))));
+  QPushButton button;
+  QObject::connect(&button, &QPushButton::clicked, &button,
+                   Guarded([] { throw EKuvoError(QStringLiteral("Levy on täynnä")); }));
+  button.click();
   EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Virhe: Levy on täynnä")});
+  int seen = 0;
+  QLineEdit edit;
+  QObject::connect(&edit, &QLineEdit::textChanged, &edit,
+                   Guarded([&seen](const QString& text) { seen = static_cast<int>(text.size()); }));
+  edit.setText(QStringLiteral("kolme"));
+  EXPECT_EQ(seen, 5);
+  EXPECT_FALSE(GuardedCall([] { throw EKuvoError(QStringLiteral("Ei tilaa")); }));
+  EXPECT_EQ(ui.errors.size(), 2);
 }
 
 /// Stored geometry: off-screen values are pulled back, a minimised window

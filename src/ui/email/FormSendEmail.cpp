@@ -6,6 +6,7 @@
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
+#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -117,21 +118,16 @@ TFormSendEmail::TFormSendEmail(QWidget* parent)
   grid->addLayout(bottom, row, 0, 1, 2);
   grid->setColumnStretch(1, 1);
 
-  // Exceptions must not cross Qt's signal machinery: a failure of the send
-  // is shown here the way the program shows any unexpected error.
-  connect(m_buttonSendEmail, &QPushButton::clicked, this, [this] {
-    try {
-      ButtonSendEmailClick();
-    } catch (const std::exception& e) {
-      UserInteraction().ShowErrorBox(QStringLiteral("Virhe"), ExceptionText(e));
-    }
-  });
+  connect(m_buttonSendEmail, &QPushButton::clicked, this,
+          Guarded([this] { ButtonSendEmailClick(); }));
   connect(m_buttonCancel, &QPushButton::clicked, this, &TFormSendEmail::ButtonCancelClick);
 }
 
 TFormSendEmail::~TFormSendEmail() = default;
 
-void TFormSendEmail::Prepare(const TSmtpSettings& settings) { m_settings = settings; }
+void TFormSendEmail::Prepare(const TSmtpSettings& settings) {
+  m_settings = settings;
+}
 
 bool TFormSendEmail::Show(const QString& recipient, const QString& subject, const QString& body,
                           const QString& attachmentPath) {
@@ -185,7 +181,9 @@ TEmailMessage TFormSendEmail::Message() const {
   return message;
 }
 
-bool TFormSendEmail::Cancellable() const { return m_sender != nullptr && m_sender->Cancellable(); }
+bool TFormSendEmail::Cancellable() const {
+  return m_sender != nullptr && m_sender->Cancellable();
+}
 
 void TFormSendEmail::SetProgress(int percent, const QString& status) {
   m_labelStatus->setText(status);
@@ -264,7 +262,9 @@ void TFormSendEmail::ButtonCancelClick() {
   }
 }
 
-void TFormSendEmail::reject() { ButtonCancelClick(); }
+void TFormSendEmail::reject() {
+  ButtonCancelClick();
+}
 
 TFormSendEmail& SendEmailForm() {
   static QPointer<TFormSendEmail> form;
@@ -275,8 +275,8 @@ TFormSendEmail& SendEmailForm() {
 }
 
 bool SendEmailInDialog(const TKuvoLocalSettings& settings, const QString& recipient,
-                       const QString& subject, const QString& body,
-                       const QString& attachmentPath, TFormSendEmail& form) {
+                       const QString& subject, const QString& body, const QString& attachmentPath,
+                       TFormSendEmail& form) {
   form.Prepare(ReadSmtpSettings(settings));
   return form.Show(recipient, subject, body, attachmentPath);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/DialogPlacement.h"
 #include "ui/clients/ReportListView.h"
+#include "ui/main/Guarded.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ TFormChanges::TFormChanges(const QString& objectName, const QString& caption, QW
   m_listViewChanges->setColumnWidth(0, 150);
   m_listViewChanges->setColumnWidth(1, 80);
   connect(m_listViewChanges, &QTreeWidget::itemSelectionChanged, this,
-          &TFormChanges::ListViewChangesSelectItem);
+          Guarded([this] { ListViewChangesSelectItem(); }));
 
   m_memoChanges->setObjectName(QStringLiteral("MemoChanges"));
   m_memoChanges->setReadOnly(true);

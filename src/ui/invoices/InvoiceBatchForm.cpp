@@ -4,6 +4,7 @@
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 
 #include <QApplication>
@@ -124,15 +125,16 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   layout->addWidget(m_grid, 1);
   layout->addLayout(buttons);
 
-  connect(m_buttonAddRows, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonAddRowsClick);
-  connect(m_buttonLoadFile, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonLoadFileClick);
-  connect(m_buttonMark, &QPushButton::clicked, this, [this] { ButtonMarkAsPaidClick(); });
-  connect(m_buttonCopy, &QPushButton::clicked, this, &TInvoiceBatchForm::ButtonCopyResultsClick);
-  connect(m_buttonUndo, &QPushButton::clicked, this, [this] { ButtonUndoMarkingClick(); });
+  connect(m_buttonAddRows, &QPushButton::clicked, this, Guarded([this] { ButtonAddRowsClick(); }));
+  connect(m_buttonLoadFile, &QPushButton::clicked, this,
+          Guarded([this] { ButtonLoadFileClick(); }));
+  connect(m_buttonMark, &QPushButton::clicked, this, Guarded([this] { ButtonMarkAsPaidClick(); }));
+  connect(m_buttonCopy, &QPushButton::clicked, this, Guarded([this] { ButtonCopyResultsClick(); }));
+  connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { ButtonUndoMarkingClick(); }));
   // An edited cell shows its row's new prospect once the edit is stored.
   m_previewTimer->setSingleShot(true);
   m_previewTimer->setInterval(0);
-  connect(m_previewTimer, &QTimer::timeout, this, &TInvoiceBatchForm::PreviewRows);
+  connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { PreviewRows(); }));
   connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (!m_filling && item->column() != bcResult) {
       m_previewTimer->start();

@@ -381,17 +381,22 @@ void TInvoiceDataPage::ConnectFields() {
     Edit([&](TInvoice& i) { i.SetOverdueFees(OverdueFeesFromText(text)); });
   });
   connect(m_comboStatus, &QComboBox::currentIndexChanged, this,
-          &TInvoiceDataPage::ComboBoxInvoiceStatusChange);
+          Guarded([this](int index) { ComboBoxInvoiceStatusChange(index); }));
   connect(m_buttonCalculate, &QPushButton::clicked, this,
-          &TInvoiceDataPage::ButtonCalculateOverdueFeesClick);
+          Guarded([this] { ButtonCalculateOverdueFeesClick(); }));
   connect(m_buttonChangeNumber, &QPushButton::clicked, this,
-          &TInvoiceDataPage::ButtonChangeInvoiceNumberClick);
-  connect(m_buttonUndo, &QPushButton::clicked, this, &TInvoiceDataPage::UndoInvoiceChanges);
-  connect(m_buttonDelete, &QPushButton::clicked, this, &TInvoiceDataPage::ButtonDeleteInvoiceClick);
-  connect(m_buttonPrint, &QPushButton::clicked, this, [this] { ButtonPrintInvoiceClick(); });
-  connect(m_buttonEmail, &QPushButton::clicked, this, [this] { ButtonEmailInvoiceClick(); });
-  connect(m_listVisits, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedVisit(); });
-  m_listVisits->installEventFilter(new TVisitListKeys(this, [this] { OpenSelectedVisit(); }));
+          Guarded([this] { ButtonChangeInvoiceNumberClick(); }));
+  connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { UndoInvoiceChanges(); }));
+  connect(m_buttonDelete, &QPushButton::clicked, this,
+          Guarded([this] { ButtonDeleteInvoiceClick(); }));
+  connect(m_buttonPrint, &QPushButton::clicked, this,
+          Guarded([this] { ButtonPrintInvoiceClick(); }));
+  connect(m_buttonEmail, &QPushButton::clicked, this,
+          Guarded([this] { ButtonEmailInvoiceClick(); }));
+  connect(m_listVisits, &QTreeWidget::itemDoubleClicked, this,
+          Guarded([this] { OpenSelectedVisit(); }));
+  m_listVisits->installEventFilter(
+      new TVisitListKeys(this, [this] { GuardedCall([this] { OpenSelectedVisit(); }); }));
 }
 
 void TInvoiceDataPage::Undo(TPageNumber page) {

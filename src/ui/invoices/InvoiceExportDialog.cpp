@@ -7,6 +7,7 @@
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/main/Guarded.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ TInvoiceExportDialog::TInvoiceExportDialog(QWidget* parent)
   layout->addLayout(buttons);
   setFixedSize(kWidth, sizeHint().height());
 
-  connect(m_okButton, &QPushButton::clicked, this, &TInvoiceExportDialog::OKButtonClick);
+  connect(m_okButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
   connect(m_cancelButton, &QPushButton::clicked, this, &TInvoiceExportDialog::reject);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>
@@ -129,16 +130,17 @@ void TInvoiceListPage::BuildPage() {
   m_list->setMinimumHeight(120);
 
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
-          &TInvoiceListPage::CheckBoxShowDeletedInvoicesClick);
+          Guarded([this] { CheckBoxShowDeletedInvoicesClick(); }));
   connect(m_list->header(), &QHeaderView::sectionClicked, this,
-          &TInvoiceListPage::ListViewInvoicesColumnClick);
-  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelectedInvoice(); });
+          Guarded([this](int column) { ListViewInvoicesColumnClick(column); }));
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+          Guarded([this] { OpenSelectedInvoice(); }));
   connect(m_list, &QWidget::customContextMenuRequested, this, &TInvoiceListPage::ShowPopupMenu);
-  connect(m_buttonShow, &QPushButton::clicked, this, &TInvoiceListPage::OpenSelectedInvoice);
+  connect(m_buttonShow, &QPushButton::clicked, this, Guarded([this] { OpenSelectedInvoice(); }));
   connect(m_buttonPrint, &QPushButton::clicked, this,
-          &TInvoiceListPage::ButtonInvoiceListPrintClick);
+          Guarded([this] { ButtonInvoiceListPrintClick(); }));
   connect(m_buttonExport, &QPushButton::clicked, this,
-          &TInvoiceListPage::ButtonInvoiceListExportClick);
+          Guarded([this] { ButtonInvoiceListExportClick(); }));
 }
 
 void TInvoiceListPage::BuildPopupMenu() {

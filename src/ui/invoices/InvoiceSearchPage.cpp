@@ -11,6 +11,7 @@
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceListPage.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/main/Guarded.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -146,9 +147,9 @@ void TInvoiceSearchPage::BuildPage() {
   connect(m_buttonClear, &QPushButton::clicked, this,
           &TInvoiceSearchPage::ButtonClearInvoiceSearchTermsClick);
   connect(m_buttonSearch, &QPushButton::clicked, this,
-          &TInvoiceSearchPage::ButtonInvoiceSearchClick);
+          Guarded([this] { ButtonInvoiceSearchClick(); }));
   connect(m_buttonMarkPaid, &QPushButton::clicked, this,
-          &TInvoiceSearchPage::ActionMarkInvoicesAsPaidExecute);
+          Guarded([this] { ActionMarkInvoicesAsPaidExecute(); }));
 }
 
 void TInvoiceSearchPage::Initialize() {

@@ -1,6 +1,6 @@
 #include "ui/main/IdleTimer.h"
 
-#include "ui/main/KuvoApplication.h"
+#include "ui/main/Guarded.h"
 
 namespace {
 
@@ -26,16 +26,16 @@ TIdleTimer::TIdleTimer(const QString& name, int intervalMs, std::function<void()
 }
 
 void TIdleTimer::Timeout() {
-  try {
-    Tick();
-  } catch (...) {
-    // The error box runs an event loop of its own: until the user has
-    // closed it, no tick under this guard starts the failing save (and a
-    // box over this one) again.
-    const std::shared_ptr<bool> busy = m_busy;
-    TBusyMark mark(*busy);
-    ShowUnhandledException(std::current_exception());
+  if (*m_busy) {
+    return;
   }
+  // The busy mark is held until an error box over a failed tick has been
+  // closed: the box runs an event loop of its own, and until the user has
+  // closed it no tick under this guard starts the failing save (and a box
+  // over this one) again.
+  const std::shared_ptr<bool> busy = m_busy;
+  TBusyMark mark(*busy);
+  GuardedCall(m_work);
 }
 
 bool TIdleTimer::Tick() {

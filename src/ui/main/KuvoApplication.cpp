@@ -8,11 +8,7 @@ bool TKuvoApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    ShowUnhandledException(std::current_exception());
+    ShowException(std::current_exception());
   }
   return false;
-}
-
-void ShowUnhandledException(const std::exception_ptr& error) {
-  ShowException(error);
 }

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 
-#include <exception>
-
 // The desktop program's application object. An exception that reaches the
 // event loop from any handler is shown in the error box "Virhe" with its
 // text, and the program goes on.
@@ -15,7 +13,3 @@ public:
 
   bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Shows the error box for an exception that reached the event loop:
-// title rserrordlgtitle "Virhe", the exception's text, OK.
-void ShowUnhandledException(const std::exception_ptr& error);

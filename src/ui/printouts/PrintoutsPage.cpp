@@ -11,7 +11,7 @@
 #include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
 #include "ui/controls/KuvoControls.h"
-#include "ui/main/KuvoApplication.h"
+#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/printouts/FormReportSelection.h"
 
@@ -33,16 +33,6 @@ constexpr int kListHeight = 112;
 constexpr int kButtonWidth = 96;
 constexpr int kSpacing = 10;
 constexpr int kMargin = 16;
-
-// Runs a handler; an exception is shown in the error box "Virhe" instead of
-// crossing the toolkit's signal machinery.
-void Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    ShowUnhandledException(std::current_exception());
-  }
-}
 
 // The template actions' windows: the input dialog for names, the Yes / No
 // / Cancel question of the designer and the designer itself, whose close
@@ -181,7 +171,7 @@ TKuvoGroupBox* TPrintoutsPage::BuildMonthlyPrintGroup() {
   layout->addWidget(note);
   layout->addStretch();
   connect(m_buttonPrintMonthly, &QPushButton::clicked, this,
-          [this] { Guarded([this] { ButtonPrintMonthlyAccountingReportClick(); }); });
+          Guarded([this] { ButtonPrintMonthlyAccountingReportClick(); }));
   connect(m_editYear, &QLineEdit::returnPressed, m_buttonPrintMonthly, &QPushButton::click);
   return box;
 }
@@ -225,7 +215,7 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
   layout->addStretch();
 
   const auto on = [this, kind](void (TPrintoutsPage::*handler)(const QString&)) {
-    return [this, kind, handler] { Guarded([this, kind, handler] { (this->*handler)(kind); }); };
+    return Guarded([this, kind, handler] { (this->*handler)(kind); });
   };
   connect(group.list, &QListWidget::currentRowChanged, this,
           on(&TPrintoutsPage::ListBoxReportsSelectionChange));
