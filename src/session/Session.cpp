@@ -109,6 +109,7 @@ void TSession::SearchClientsAgain() {
   ApplyClientSearchTerms(m_clientTerms, *m_clients);
   m_clients->SetUninvoicedOnly(m_uninvoicedOnly);
   m_clients->Search(m_orders.clientSort, m_orders.clientAscending);
+  emit ClientsSearched();
 }
 
 void TSession::SetClientSearchShowDeleted(bool showDeleted) {
@@ -120,10 +121,12 @@ void TSession::LoadVisits() {
   const int clientId = m_client ? m_client->ID() : 0;
   m_visits->Query(m_orders.visitSort, m_orders.visitAscending, clientId, m_showDeletedVisits, false,
                   false);
+  emit VisitsLoaded();
 }
 
 void TSession::SearchInvoices() {
   m_invoices->Search(m_orders.invoiceSort, m_orders.invoiceAscending);
+  emit InvoicesSearched();
 }
 
 // --- Shown records -------------------------------------------------------------

@@ -220,6 +220,11 @@ signals:
   // Another client or invoice is shown (or none).
   void ShownClientChanged();
   void ShownInvoiceChanged();
+  // A list has new rows: the client search ran, the visit list was read,
+  // the invoice search ran. The views of the lists show them again.
+  void ClientsSearched();
+  void VisitsLoaded();
+  void InvoicesSearched();
 
 private:
   struct TOpenVisit;

@@ -12,6 +12,7 @@
 #include "storage/LocalSettings.h"
 #include "tests/mainwindow/DialogDriver.h"
 #include "tests/support/DatabaseFixtures.h"
+#include "tests/support/ListViews.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Widgets.h"
@@ -22,7 +23,6 @@
 #include "ui/clients/ClientPages.h"
 #include "ui/clients/ClientSearchPage.h"
 #include "ui/clients/FormGuardianSelection.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
@@ -49,14 +49,6 @@ namespace {
 
 std::string S(const QString& text) {
   return text.toStdString();
-}
-
-QStringList Column(const QTreeWidget& list, int column) {
-  QStringList texts;
-  for (int row = 0; row < list.topLevelItemCount(); ++row) {
-    texts.append(list.topLevelItem(row)->text(column));
-  }
-  return texts;
 }
 
 void Wait(int ms) {
@@ -137,9 +129,9 @@ TEST_F(ClientPages, SearchFillsTheList) {
   Search().EditSearchName()->setText("virta");
   PressKey(*Search().EditSearchName(), Qt::Key_Return);
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
-  EXPECT_EQ(Column(*List().ListViewClients(), 2),
+  EXPECT_EQ(ListColumn(*List().ListViewClients(), 2),
             (QStringList{"Virtala, Olli", "Virtanen, Maija"}));
-  EXPECT_EQ(List().ListViewClients()->SelectedIndex(), 0);
+  EXPECT_EQ(List().ListViewClients()->SelectedRow(), 0);
   EXPECT_EQ(S(List().EditFoundCount()->text()), "2");
   EXPECT_EQ(m_form->History().Pages().last(), pnClientSearch);
 
@@ -149,7 +141,7 @@ TEST_F(ClientPages, SearchFillsTheList) {
   EXPECT_EQ(Search().EditSearchName()->text(), QString());
   EXPECT_TRUE(Search().DateEditSearchVisitBegin()->IsEmpty());
   EXPECT_FALSE(Search().CheckBoxSearchUninvoiced()->isChecked());
-  EXPECT_EQ(List().ListViewClients()->topLevelItemCount(), 2);  // no search ran
+  EXPECT_EQ(List().ListViewClients()->RowCount(), 2);  // no search ran
 }
 
 /// A refill after a column click keeps the same client selected although
@@ -161,15 +153,15 @@ TEST_F(ClientPages, ColumnClickKeepsTheSelectedClient) {
   AddVisit(early, "2025-01-01 00:00:00", "Niska");
   AddVisit(late, "2024-01-01 00:00:00", "Selkä");
   SearchAll();
-  TReportListView& list = *List().ListViewClients();
+  TKuvoListView& list = *List().ListViewClients();
   ASSERT_TRUE(list.SelectID(early));
   List().ListViewClientsColumnClick(3);  // first visit, ascending
-  EXPECT_EQ(Column(list, 2), (QStringList{"Bäck, Bert", "Aalto, Aino"}));
+  EXPECT_EQ(ListColumn(list, 2), (QStringList{"Bäck, Bert", "Aalto, Aino"}));
   EXPECT_EQ(list.SelectedID(), early);
-  EXPECT_EQ(list.SelectedIndex(), 1);
-  EXPECT_EQ(S(list.topLevelItem(1)->text(3)), "1.1.2025");
+  EXPECT_EQ(list.SelectedRow(), 1);
+  EXPECT_EQ(S(ListColumn(list, 3).value(1)), "1.1.2025");
   List().ListViewClientsColumnClick(3);
-  EXPECT_EQ(Column(list, 2), (QStringList{"Aalto, Aino", "Bäck, Bert"}));
+  EXPECT_EQ(ListColumn(list, 2), (QStringList{"Aalto, Aino", "Bäck, Bert"}));
   EXPECT_FALSE(m_form->Session()->Orders().clientAscending);
   List().ListViewClientsColumnClick(2);
   EXPECT_EQ(m_form->Session()->Orders().clientSort, cstName);
@@ -190,11 +182,11 @@ TEST_F(ClientPages, ShowDeletedClients) {
   m_form->ShowPage(pnClientSearch, true);
   Search().EditSearchName()->setText("Virtanen");
   Search().ButtonSearchClick();
-  EXPECT_EQ(List().ListViewClients()->topLevelItemCount(), 1);
+  EXPECT_EQ(List().ListViewClients()->RowCount(), 1);
   List().CheckBoxShowDeletedClients()->click();
-  EXPECT_EQ(Column(*List().ListViewClients(), 2),
+  EXPECT_EQ(ListColumn(*List().ListViewClients(), 2),
             (QStringList{"Virtanen, Maija", "Virtanen, Pekka"}));
-  EXPECT_EQ(Column(*List().ListViewClients(), 6), (QStringList{"", "poistettu"}));
+  EXPECT_EQ(ListColumn(*List().ListViewClients(), 6), (QStringList{"", "poistettu"}));
   EXPECT_TRUE(List().PopupMenuClients()->actions().last()->isChecked());
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
 }
@@ -341,7 +333,7 @@ TEST_F(ClientPages, GuardianFieldAndLink) {
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(Data().LabelGuardian(), &click);
   EXPECT_EQ(m_form->Session()->ShownClient()->ID(), guardian);
-  EXPECT_EQ(Column(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Ville"});
+  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Ville"});
 }
 
 /// "Lisää uusi" on the dependents tab makes a new client in the shown
@@ -354,7 +346,7 @@ TEST_F(ClientPages, Dependents) {
   gone.reset();
   AddClient("Virtanen", "Aapo", guardian);
   m_pages->OpenClientID(guardian);
-  EXPECT_EQ(Column(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Aapo"});
+  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Aapo"});
   Data().ShowSection(TClientDataPage::csDependents);
   Data().ButtonAddDependent()->click();
   TClient* added = m_form->Session()->ShownClient();
@@ -366,10 +358,10 @@ TEST_F(ClientPages, Dependents) {
   Data().EditFirstNames()->setText("Bea");
 
   m_pages->OpenClientID(guardian);
-  EXPECT_EQ(Column(*Data().ListViewDependents(), 2),
+  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2),
             (QStringList{"Virtanen, Aapo", "Virtanen, Bea"}));
   Data().ListViewDependentsColumnClick(2);
-  EXPECT_EQ(Column(*Data().ListViewDependents(), 2),
+  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2),
             (QStringList{"Virtanen, Bea", "Virtanen, Aapo"}));
   Data().ButtonShowDependent()->click();
   EXPECT_EQ(S(m_form->Session()->ShownClient()->FirstNames()), "Bea");
@@ -389,24 +381,24 @@ TEST_F(ClientPages, VisitListAndDelayedOpen) {
   QList<int> opened;
   m_form->Requests().openVisit = [&](int visitId) { opened.append(visitId); };
   m_pages->OpenClientID(id);
-  TReportListView& list = *Data().ListViewVisits();
-  EXPECT_EQ(Column(list, 3), (QStringList{"Selkä", "Niska"}));
-  EXPECT_EQ(Column(list, 2), (QStringList{"7.2.2026 14.30.00", "5.1.2026"}));
-  EXPECT_EQ(Column(list, 4), (QStringList{"50", "45"}));
+  TKuvoListView& list = *Data().ListViewVisits();
+  EXPECT_EQ(ListColumn(list, 3), (QStringList{"Selkä", "Niska"}));
+  EXPECT_EQ(ListColumn(list, 2), (QStringList{"7.2.2026 14.30.00", "5.1.2026"}));
+  EXPECT_EQ(ListColumn(list, 4), (QStringList{"50", "45"}));
   Data().CheckBoxShowDeletedVisits()->click();
-  EXPECT_EQ(Column(list, 7), (QStringList{"poistettu", "", ""}));
+  EXPECT_EQ(ListColumn(list, 7), (QStringList{"poistettu", "", ""}));
   EXPECT_TRUE(Data().PopupMenuVisits()->actions().last()->isChecked());
 
   ASSERT_TRUE(list.SelectID(older));
   Data().ListViewVisitsColumnClick(4);  // payment, keeps descending
-  EXPECT_EQ(Column(list, 3), (QStringList{"Selkä", "Niska", "Poistettu"}));
+  EXPECT_EQ(ListColumn(list, 3), (QStringList{"Selkä", "Niska", "Poistettu"}));
   EXPECT_EQ(list.SelectedID(), older);
   EXPECT_EQ(VisitSortOfColumn(7), vstDeleted);
   EXPECT_EQ(VisitSortOfColumn(6), vstDeleted);
   EXPECT_EQ(VisitSortOfColumn(2), vstDate);
 
   m_form->show();
-  const QRect rect = list.visualItemRect(list.topLevelItem(1));
+  const QRect rect = list.visualRect(list.Model().index(1, 2));
   QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(rect.center()),
                           list.viewport()->mapToGlobal(QPointF(rect.center())), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -511,10 +503,10 @@ TEST_F(ClientPages, RequestsAndFrontPageLink) {
   m_form->Requests().openClient(id);
   EXPECT_EQ(m_form->CurrentPage(), pnClientData);
   EXPECT_EQ(m_form->Session()->ShownClient()->ID(), id);
-  EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 0);
+  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 0);
   const int visitId = AddVisit(id, "2026-03-01 00:00:00", "Niska");
   m_form->Session()->NoteChanged({rkVisit, visitId, {}, id});
-  EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 1);
+  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 1);
 
   m_form->ShowPage(pnFrontPage, true);
   Search().EditSearchName()->setText("Kor");
@@ -524,7 +516,7 @@ TEST_F(ClientPages, RequestsAndFrontPageLink) {
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(link, &click);
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
-  EXPECT_EQ(List().ListViewClients()->topLevelItemCount(), 2);
+  EXPECT_EQ(List().ListViewClients()->RowCount(), 2);
   EXPECT_EQ(Search().EditSearchName()->text(), QString());
   EXPECT_EQ(m_form->History().Pages().mid(m_form->History().Count() - 2),
             (QList<TPageNumber>{pnFrontPage, pnClientSearch}));
@@ -585,7 +577,7 @@ TEST_F(ClientPages, VisitPopupCommands) {
   EXPECT_EQ(windows, QList<int>{visit});
   Data().CopyVisit();
   EXPECT_EQ(copied, visit);
-  EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 2);
+  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 2);
   Wait(60);
   ASSERT_EQ(opened.size(), 1);
   EXPECT_NE(opened.first(), visit);
@@ -628,7 +620,7 @@ TEST_F(ClientPages, ClientAndClientListPrintouts) {
   List().ListViewClients()->SelectID(first);
   m_form->ShowPage(pnClientData, true);
   EXPECT_EQ(S(Data().EditLastName()->text()), "Virtanen");
-  EXPECT_EQ(Data().ListViewVisits()->topLevelItemCount(), 1);
+  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 1);
 }
 
 }  // namespace

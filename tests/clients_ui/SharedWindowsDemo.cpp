@@ -18,9 +18,9 @@
 #include "ui/attachments/AttachmentDialog.h"
 #include "ui/clients/ClientDataPage.h"
 #include "ui/clients/FormGuardianSelection.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/history/FormVisitChanges.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/visits/FormCopyVisitFields.h"
 
@@ -104,9 +104,8 @@ int main(int argc, char** argv) {
       file.write(QByteArray(183 * 1024, 'x'));
       file.close();
     }
-    TAttachments(database).Add(maija, 0,
-                               QStringLiteral("Lähete työterveyslääkäriltä\nvoimassa 31.12.2026 asti"),
-                               letter);
+    TAttachments(database).Add(
+        maija, 0, QStringLiteral("Lähete työterveyslääkäriltä\nvoimassa 31.12.2026 asti"), letter);
   }
 
   form.setGeometry(0, 0, 1280, 800);
@@ -129,15 +128,13 @@ int main(int argc, char** argv) {
   TFormGuardianSelection(database, owner).SelectGuardian();
 
   TAttachmentDialog attachment(owner);
-  WhileModal([&](QDialog&) {
-    DemoScreenshot(folder + QStringLiteral("/attachment-dialog-new.png"));
-  });
+  WhileModal(
+      [&](QDialog&) { DemoScreenshot(folder + QStringLiteral("/attachment-dialog-new.png")); });
   QString file;
   QString description;
   attachment.Execute(file, description, false);
-  WhileModal([&](QDialog&) {
-    DemoScreenshot(folder + QStringLiteral("/attachment-dialog-edit.png"));
-  });
+  WhileModal(
+      [&](QDialog&) { DemoScreenshot(folder + QStringLiteral("/attachment-dialog-edit.png")); });
   file = QStringLiteral("lähete 'fysioterapia'.pdf");
   description = QStringLiteral("Lähete työterveyslääkäriltä\nvoimassa 31.12.2026 asti");
   attachment.Execute(file, description, true);
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
   auto visit = TVisit::Load(database, visitId);
   WhileModal([&](QDialog& dialog) {
     auto& changes = static_cast<TFormVisitChanges&>(dialog);
-    changes.ListViewChanges()->topLevelItem(0)->setSelected(true);
+    changes.ListViewChanges()->SelectRow(0);
     DemoScreenshot(folder + QStringLiteral("/history-visit.png"));
   });
   TFormVisitChanges(owner).ShowChanges(*visit);

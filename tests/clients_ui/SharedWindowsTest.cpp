@@ -7,10 +7,10 @@
 #include "records/Visit.h"
 #include "tests/mainwindow/DialogDriver.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/ListViews.h"
 #include "ui/attachments/AttachmentDialog.h"
 #include "ui/attachments/FrameAttachments.h"
 #include "ui/clients/FormGuardianSelection.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormClientChanges.h"
 #include "ui/history/FormVisitChanges.h"
@@ -27,19 +27,6 @@
 #include <ctime>
 
 namespace {
-
-QStringList Column(const QTreeWidget& list, int column) {
-  QStringList texts;
-  for (int row = 0; row < list.topLevelItemCount(); ++row) {
-    texts.append(list.topLevelItem(row)->text(column));
-  }
-  return texts;
-}
-
-void SelectRow(QTreeWidget& list, int row) {
-  list.clearSelection();
-  list.topLevelItem(row)->setSelected(true);
-}
 
 using ChangeWindows = TRecordsTest;
 
@@ -69,10 +56,10 @@ TEST_F(ChangeWindows, ClientHistoryShowsEntriesNewestFirst) {
     EXPECT_EQ(form.EditAddedBy()->text(), QString());
     EXPECT_EQ(form.SelectedRow(), -1);
     memoTexts << form.MemoChanges()->toPlainText();
-    EXPECT_EQ(form.ListViewChanges()->topLevelItemCount(), 2);
-    SelectRow(*form.ListViewChanges(), 0);
+    EXPECT_EQ(form.ListViewChanges()->RowCount(), 2);
+    form.ListViewChanges()->SelectRow(0);
     memoTexts << form.MemoChanges()->toPlainText();
-    SelectRow(*form.ListViewChanges(), 1);
+    form.ListViewChanges()->SelectRow(1);
     memoTexts << form.MemoChanges()->toPlainText();
     form.ListViewChanges()->clearSelection();
     memoTexts << form.MemoChanges()->toPlainText();
@@ -124,7 +111,7 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
     form.ButtonRollback()->click();
     EXPECT_EQ(ui.messages, QStringList{"Valitse rivi ensin"});
     EXPECT_TRUE(dialog.isVisible());
-    SelectRow(*form.ListViewChanges(), 1);
+    form.ListViewChanges()->SelectRow(1);
     EXPECT_TRUE(form.MemoChanges()->toPlainText().contains(" reason: , --> Niska \n"));
     form.ButtonRollback()->click();
   });
@@ -148,8 +135,7 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
 /// Entry dates are stored in UTC and shown in local time.
 TEST(ChangeWindowDates, UtcEntriesShownInLocalTime) {
   const TDateTime utc = TDateTime::FromDateTime(2026, 7, 1, 12, 0, 0);
-  const QDateTime expected =
-      QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime();
+  const QDateTime expected = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime();
   EXPECT_EQ(TFormChanges::UtcToLocal(utc).ToQDateTime(), expected);
   EXPECT_EQ(TFormChanges::UtcToLocal(kNoDate), kNoDate);
 }
@@ -161,20 +147,20 @@ protected:
   AttachmentsFrame() {
     m_client = TClient::CreateNew(Db());
     m_visit = TVisit::CreateNew(Db(), m_client->ID());
-    m_frame.SetAskAttachment([this](QWidget*, QString& fileName, QString& description,
-                                    bool fileReadOnly) {
-      asked.append(fileName + (fileReadOnly ? "|readonly" : "|editable"));
-      if (m_answers.empty()) {
-        return false;
-      }
-      const auto [file, text] = m_answers.front();
-      m_answers.pop_front();
-      if (!fileReadOnly) {
-        fileName = file;
-      }
-      description = text;
-      return true;
-    });
+    m_frame.SetAskAttachment(
+        [this](QWidget*, QString& fileName, QString& description, bool fileReadOnly) {
+          asked.append(fileName + (fileReadOnly ? "|readonly" : "|editable"));
+          if (m_answers.empty()) {
+            return false;
+          }
+          const auto [file, text] = m_answers.front();
+          m_answers.pop_front();
+          if (!fileReadOnly) {
+            fileName = file;
+          }
+          description = text;
+          return true;
+        });
     m_frame.SetOpenFile([this](const QString& path) { opened.append(path); });
   }
   ~AttachmentsFrame() override {
@@ -191,7 +177,7 @@ protected:
   void AnswerDialog(const QString& file, const QString& description) {
     m_answers.emplace_back(file, description);
   }
-  QStringList Shown(int column) { return Column(*m_frame.ListViewAttachments(), column); }
+  QStringList Shown(int column) { return ListColumn(*m_frame.ListViewAttachments(), column); }
 
   TFrameAttachments m_frame;
   std::unique_ptr<TClient> m_client;
@@ -219,7 +205,7 @@ TEST_F(AttachmentsFrame, BigFileAsksFirst) {
   EXPECT_EQ(Shown(2), QStringList{"lähete 'a'.pdf"});
   EXPECT_EQ(Shown(3), QStringList{"Lähete lääkäriltä"});
   EXPECT_EQ(Shown(6), QStringList{"10 MB"});
-  EXPECT_EQ(m_frame.ListViewAttachments()->SelectedIndex(), 0);
+  EXPECT_EQ(m_frame.ListViewAttachments()->SelectedRow(), 0);
 }
 
 /// Attachments of the visit and of the client stay on their own lists.
@@ -230,7 +216,7 @@ TEST_F(AttachmentsFrame, VisitAndClientListsAreSeparate) {
   EXPECT_EQ(Shown(2), QStringList{"kuva.png"});
   EXPECT_EQ(Shown(6), QStringList{"1023 B"});
   m_frame.LoadClient(*m_client, Db());
-  EXPECT_EQ(m_frame.ListViewAttachments()->topLevelItemCount(), 0);
+  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
   AnswerDialog(MakeFile("lahete.pdf", 2048), "");
   m_frame.ButtonAddClick();
   EXPECT_EQ(Shown(2), QStringList{"lahete.pdf"});
@@ -257,8 +243,9 @@ TEST_F(AttachmentsFrame, DatesShownAsTheLocalDay) {
   m_frame.LoadClient(*m_client, Db());
   AnswerDialog(MakeFile("yo.txt", 1), "");
   m_frame.ButtonAddClick();
-  Db().Exec(QStringLiteral("update Attachment set CreateDate = '2026-03-10 22:30:00', "
-                           "ChangeDate = '2026-03-10 21:59:59'"));
+  Db().Exec(
+      QStringLiteral("update Attachment set CreateDate = '2026-03-10 22:30:00', "
+                     "ChangeDate = '2026-03-10 21:59:59'"));
   m_frame.Refresh();
   EXPECT_EQ(Shown(4), QStringList{"11.3.2026"});
   EXPECT_EQ(Shown(5), QStringList{"10.3.2026"});
@@ -285,7 +272,7 @@ TEST_F(AttachmentsFrame, EditAndDelete) {
   m_frame.ButtonDeleteClick();
   EXPECT_EQ(ui.questions.size(), 2);
   EXPECT_TRUE(ui.questions.last().startsWith("Poista liite: Poistetaanko liitetiedosto?"));
-  EXPECT_EQ(m_frame.ListViewAttachments()->topLevelItemCount(), 0);
+  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
   EXPECT_EQ(Raw("select count(*) from Attachment"), "0");
 
   // Without a selected row the buttons do nothing.
@@ -308,9 +295,9 @@ TEST_F(AttachmentsFrame, OpenAndSaveCopy) {
   m_frame.ButtonAddClick();
   AnswerDialog(m_folder.Path("two/sama.txt"), "");
   m_frame.ButtonAddClick();
-  SelectRow(*m_frame.ListViewAttachments(), 0);
+  m_frame.ListViewAttachments()->SelectRow(0);
   emit m_frame.ListViewAttachments()->RowActivated();
-  SelectRow(*m_frame.ListViewAttachments(), 1);
+  m_frame.ListViewAttachments()->SelectRow(1);
   m_frame.ButtonOpen()->click();
   ASSERT_EQ(opened.size(), 2);
   EXPECT_EQ(opened.at(0), opened.at(1));
@@ -334,7 +321,7 @@ TEST_F(AttachmentsFrame, ClearedFrameDoesNothing) {
   m_frame.ButtonAddClick();
   m_frame.Clear();
   EXPECT_FALSE(m_frame.IsLoaded());
-  EXPECT_EQ(m_frame.ListViewAttachments()->topLevelItemCount(), 0);
+  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
   EXPECT_FALSE(m_frame.ButtonAdd()->isEnabled());
   AnswerDialog(MakeFile("b.txt", 1), "");
   m_frame.ButtonAddClick();
@@ -410,13 +397,13 @@ TEST_F(GuardianDialog, SearchSortAndChoose) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.EditName(), &enter);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Column(*form.ListViewClients(), 2),
+    EXPECT_EQ(ListColumn(*form.ListViewClients(), 2),
               (QStringList{"Virtanen, Anna", "Virtanen, Olli"}));
     form.ListViewClients()->SelectID(anna);
     form.ListViewClientsColumnClick(3);
-    EXPECT_EQ(Column(*form.ListViewClients(), 3), (QStringList{"Akatu 1", "Bkatu 2"}));
+    EXPECT_EQ(ListColumn(*form.ListViewClients(), 3), (QStringList{"Akatu 1", "Bkatu 2"}));
     form.ListViewClientsColumnClick(3);
-    EXPECT_EQ(Column(*form.ListViewClients(), 3), (QStringList{"Bkatu 2", "Akatu 1"}));
+    EXPECT_EQ(ListColumn(*form.ListViewClients(), 3), (QStringList{"Bkatu 2", "Akatu 1"}));
     EXPECT_FALSE(form.SortAscending());
     form.ListViewClientsColumnClick(2);
     EXPECT_EQ(form.SortType(), cstName);

@@ -23,20 +23,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 namespace {
 
 using Page = InvoicePagesTest;
-
-QStringList Row(const QTreeWidget& list, int row) {
-  QStringList texts;
-  for (int column = TInvoiceDataPage::vcDate; column <= TInvoiceDataPage::vcDeleted; ++column) {
-    texts.append(list.topLevelItem(row)->text(column));
-  }
-  return texts;
-}
 
 /// Showing an invoice fills the page without marking it modified; typing
 /// afterwards does, and the next tick of the 5000 ms save timer writes it.
@@ -88,15 +79,15 @@ TEST_F(Page, TotalAndVisitList) {
   TInvoiceDataPage& page = DataPage();
   EXPECT_EQ(S(page.EditInvoiceSum()->text()), "85,51");  // 45,50 + 60,00 - 19,99
   EXPECT_EQ(S(page.EditClientFirstNames()->text()), "Pirjo");
-  QTreeWidget& list = *page.ListViewInvoiceVisits();
-  ASSERT_EQ(list.topLevelItemCount(), 2);
-  EXPECT_EQ(Row(list, 0),
+  TKuvoListView& list = InvoiceVisitList();
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(ListRow(list, 0),
             (QStringList{"1.3.2024 9.30.00", "Korhonen, Pirjo", "Niska", "45", "0", ""}));
-  EXPECT_EQ(Row(list, 1),
+  EXPECT_EQ(ListRow(list, 1),
             (QStringList{"4.3.2024", "Korhonen, Eetu", "Polvi", "60", "19", "poistettu"}));
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcRow));
   EXPECT_TRUE(list.isColumnHidden(TInvoiceDataPage::vcID));
-  EXPECT_EQ(list.headerItem()->text(TInvoiceDataPage::vcDeleted), "");
+  EXPECT_EQ(ListTitle(list, TInvoiceDataPage::vcDeleted), "");
 
   m_form->Session()->ShownInvoice()->Delete();
   m_form->RefreshTitle();
@@ -115,16 +106,16 @@ TEST_F(Page, OpeningAVisit) {
   QList<int> opened;
   m_form->Requests().openVisit = [&opened](int visitId) { opened.append(visitId); };
   OpenInvoice(id);
-  QTreeWidget& list = *DataPage().ListViewInvoiceVisits();
-  list.setCurrentItem(list.topLevelItem(1));
-  emit list.itemDoubleClicked(list.topLevelItem(1), 0);
+  TKuvoListView& list = InvoiceVisitList();
+  list.SelectRow(1);
+  emit list.RowActivated();
   EXPECT_TRUE(opened.isEmpty());
   Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
   EXPECT_EQ(opened, QList<int>{childVisit});
   ASSERT_NE(m_form->Session()->ShownClient(), nullptr);
   EXPECT_EQ(m_form->Session()->ShownClient()->ID(), child);
 
-  list.setCurrentItem(list.topLevelItem(0));
+  list.SelectRow(0);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&list, &enter);
   Wait(TInvoiceDataPage::kOpenVisitDelayMs + 100);
@@ -144,7 +135,7 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
   page.ComboBoxInvoiceStatus()->setCurrentIndex(isPaid);
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
-  EXPECT_EQ(S(page.ListViewInvoiceVisits()->topLevelItem(0)->text(TInvoiceDataPage::vcPaid)), "45");
+  EXPECT_EQ(S(ListColumn(InvoiceVisitList(), TInvoiceDataPage::vcPaid).value(0)), "45");
   EXPECT_EQ(S(page.EditInvoiceSum()->text()), "0,00");
 
   m_form->Action(maInvoiceStatusFirstReminder)->trigger();

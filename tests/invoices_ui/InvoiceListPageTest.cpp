@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
 
 namespace {
 
@@ -64,11 +63,8 @@ TEST_F(Lists, SearchTakesTheFields) {
   EXPECT_EQ(ListedIDs(), QList<int>{first});
   EXPECT_EQ(ListPage().SelectedInvoiceID(), first);
   EXPECT_EQ(S(ListPage().EditFoundCount()->text()), "1");
-  const QTreeWidgetItem* row = ListPage().ListViewInvoices()->topLevelItem(0);
-  EXPECT_EQ(S(row->text(TInvoiceListPage::icName)), "Virtanen, Aino");
-  EXPECT_EQ(S(row->text(TInvoiceListPage::icDate)), "15.3.2024");
-  EXPECT_EQ(S(row->text(TInvoiceListPage::icStatus)), "Lähetetty");
-  EXPECT_EQ(S(row->text(TInvoiceListPage::icReferenceNumber)), S(MakeReferenceNumber(first)));
+  EXPECT_EQ(ListRow(InvoiceList(), 0),
+            (QStringList{"Virtanen, Aino", "15.3.2024", "Lähetetty", MakeReferenceNumber(first)}));
 
   search.ButtonClearInvoiceSearchTermsClick();
   EXPECT_TRUE(search.EditInvoiceSearchName()->text().isEmpty());
@@ -117,7 +113,7 @@ TEST_F(Lists, ColumnClicksSort) {
       {TInvoiceListPage::icStatus, istStatus, true, {late, early, middle}},
       {TInvoiceListPage::icReferenceNumber, istReferenceNumber, true, {late, early, middle}},
   };
-  QHeaderView* header = ListPage().ListViewInvoices()->header();
+  QHeaderView* header = InvoiceList().header();
   for (const auto& click : clicks) {
     SCOPED_TRACE(click.column);
     emit header->sectionClicked(click.column);
@@ -156,8 +152,7 @@ TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
   EXPECT_EQ(Stored(gone)->Status(), isSecondReminder);
   EXPECT_FALSE(Stored(gone)->Deleted());
   EXPECT_EQ(ListPage().SelectedInvoiceID(), gone);
-  EXPECT_EQ(S(ListPage().ListViewInvoices()->topLevelItem(0)->text(TInvoiceListPage::icStatus)),
-            "2. huomautus");
+  EXPECT_EQ(S(ListColumn(InvoiceList(), TInvoiceListPage::icStatus).value(0)), "2. huomautus");
 }
 
 /// A status set from the list on the invoice the data page shows changes
@@ -211,8 +206,9 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), second);
   EXPECT_EQ(Stored(second)->Status(), isSent);
   EXPECT_EQ(ListPage().SelectedInvoiceID(), second);
-  EXPECT_EQ(S(ListPage().ListViewInvoices()->currentItem()->text(TInvoiceListPage::icStatus)),
-            "Lähetetty");
+  EXPECT_EQ(
+      S(ListColumn(InvoiceList(), TInvoiceListPage::icStatus).value(InvoiceList().SelectedRow())),
+      "Lähetetty");
 
   m_form->LocalSettings().SetValue(LocalKey::EmailSendMethod, QStringLiteral("external"));
   SelectRow(first);
@@ -263,7 +259,7 @@ TEST_F(Lists, OpeningAndTheClient) {
   int openedClient = 0;
   m_form->Requests().openClient = [&openedClient](int id) { openedClient = id; };
   SearchAll();
-  QTreeWidget* list = ListPage().ListViewInvoices();
+  TKuvoListView* list = &InvoiceList();
   // Made in the same second: by name, descending.
   ASSERT_EQ(ListedIDs(), (QList<int>{first, second}));
 
@@ -274,7 +270,7 @@ TEST_F(Lists, OpeningAndTheClient) {
   m_form->GoBack();
 
   list->resize(600, 300);
-  const QRect secondRow = list->visualItemRect(list->topLevelItem(1));
+  const QRect secondRow = list->visualRect(list->Model().index(1, TInvoiceListPage::icName));
   QMouseEvent press(QEvent::MouseButtonPress, secondRow.center(),
                     list->viewport()->mapToGlobal(secondRow.center()), Qt::RightButton,
                     Qt::RightButton, Qt::NoModifier);

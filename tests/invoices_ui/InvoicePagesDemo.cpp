@@ -22,6 +22,7 @@
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/invoices/InvoiceListPage.h"
 #include "ui/invoices/InvoiceSearchPage.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/main/KuvoStyle.h"
 
@@ -34,7 +35,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -237,13 +237,8 @@ int main(int argc, char** argv) {
     form.Session()->SaveInvoice();
 
     // The guardian's invoice for her own and her children's visits.
-    QTreeWidget* rows = list.ListViewInvoices();
-    for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-      if (rows->topLevelItem(row)->data(TInvoiceListPage::icID, Qt::UserRole).toInt() ==
-          sample.guardianInvoice) {
-        rows->setCurrentItem(rows->topLevelItem(row));
-      }
-    }
+    auto* rows = list.findChild<TKuvoListView*>(QStringLiteral("ListViewInvoices"));
+    rows->SelectID(sample.guardianInvoice);
     list.OpenSelectedInvoice();
     dataPage.ButtonCalculateOverdueFees()->click();
     shot(QStringLiteral("3-data"));
@@ -269,9 +264,9 @@ int main(int argc, char** argv) {
         static_cast<QDialog&>(dialog).reject();
       });
       list.ButtonInvoiceListExportClick();
-      rows->setCurrentItem(rows->topLevelItem(2));
-      list.PopupMenuInvoice()->popup(
-          rows->viewport()->mapToGlobal(rows->visualItemRect(rows->topLevelItem(2)).center()));
+      rows->SelectRow(2);
+      list.PopupMenuInvoice()->popup(rows->viewport()->mapToGlobal(
+          rows->visualRect(rows->Model().index(2, TInvoiceListPage::icName)).center()));
       shot(QStringLiteral("6-popup"));
       list.PopupMenuInvoice()->close();
     }

@@ -13,15 +13,16 @@
 #include "ui/printouts/FormReportSelection.h"
 
 #include "tests/invoice_email_ui/ModalSteps.h"
+#include "tests/support/ListViews.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <memory>
 #include <vector>
@@ -92,6 +93,10 @@ protected:
   TInvoiceDataPage& DataPage() {
     return *qobject_cast<TInvoiceDataPage*>(m_form->PagePanel(pnInvoiceData));
   }
+  TKuvoListView& InvoiceList() { return Child<TKuvoListView>(ListPage(), "ListViewInvoices"); }
+  TKuvoListView& InvoiceVisitList() {
+    return Child<TKuvoListView>(DataPage(), "ListViewInvoiceVisits");
+  }
 
   // The invoice on page 10 as if opened from the list.
   void OpenInvoice(int id) { m_form->Requests().openInvoice(id, false); }
@@ -106,13 +111,8 @@ protected:
 
   // Selects the list row of the invoice.
   void SelectRow(int invoiceId) {
-    QTreeWidget* list = ListPage().ListViewInvoices();
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-      QTreeWidgetItem* item = list->topLevelItem(row);
-      if (item->data(TInvoiceListPage::icID, Qt::UserRole).toInt() == invoiceId) {
-        list->setCurrentItem(item);
-        return;
-      }
+    if (InvoiceList().SelectID(invoiceId)) {
+      return;
     }
     ADD_FAILURE() << "invoice " << invoiceId << " is not listed";
   }
@@ -120,9 +120,8 @@ protected:
   // The IDs of the list rows, top to bottom.
   QList<int> ListedIDs() {
     QList<int> ids;
-    QTreeWidget* list = ListPage().ListViewInvoices();
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-      ids.append(list->topLevelItem(row)->data(TInvoiceListPage::icID, Qt::UserRole).toInt());
+    for (const QString& id : ListColumn(InvoiceList(), TListModel::kIDColumn)) {
+      ids.append(id.toInt());
     }
     return ids;
   }

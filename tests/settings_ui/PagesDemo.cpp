@@ -14,6 +14,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Settings.h"
 #include "ui/MainForm.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/printouts/PrintoutsPage.h"
@@ -35,7 +36,6 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
   // The visit type dialog on the first type.
   tabs->setCurrentIndex(2);
   TVisitTypesFrame* visitTypes = settings->VisitTypes();
-  visitTypes->ListViewVisitTypes()->setCurrentItem(
-      visitTypes->ListViewVisitTypes()->topLevelItem(0));
+  visitTypes->findChild<TKuvoListView*>(QStringLiteral("ListViewVisitTypes"))->SelectRow(0);
   OnModal(form, QStringLiteral("FormVisitType"), [&settingsFolder](QWidget& dialog) {
     DemoScreenshot(settingsFolder + QStringLiteral("/settings-3-visittype-dialog.png"));
     static_cast<TVisitTypeDialog&>(dialog).ButtonCancel()->click();

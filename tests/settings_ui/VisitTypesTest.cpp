@@ -10,10 +10,11 @@
 
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/settings_ui/SettingsUiSupport.h"
+#include "tests/support/ListViews.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QListWidget>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -29,25 +30,19 @@ protected:
 
   // Answers the next visit type dialog with the step, which ends it.
   void OnDialog(std::function<void(TVisitTypeDialog&)> step) {
-    OnModal(Form(), QStringLiteral("FormVisitType"), [step](QWidget& dialog) {
-      step(static_cast<TVisitTypeDialog&>(dialog));
-    });
+    OnModal(Form(), QStringLiteral("FormVisitType"),
+            [step](QWidget& dialog) { step(static_cast<TVisitTypeDialog&>(dialog)); });
   }
 
   // The names of the list, top to bottom.
-  QStringList Names() {
-    QStringList names;
-    const QTreeWidget* list = Frame().ListViewVisitTypes();
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-      names.append(list->topLevelItem(row)->text(3));
-    }
-    return names;
+  QStringList Names() { return ListColumn(Child<TKuvoListView>(Frame(), "ListViewVisitTypes"), 3); }
+
+  QString SelectedName() {
+    auto& list = Child<TKuvoListView>(Frame(), "ListViewVisitTypes");
+    return Names().value(list.SelectedRow());
   }
 
-  void Select(int row) {
-    QTreeWidget* list = Frame().ListViewVisitTypes();
-    list->setCurrentItem(list->topLevelItem(row));
-  }
+  void Select(int row) { Child<TKuvoListView>(Frame(), "ListViewVisitTypes").SelectRow(row); }
 
   // The type stored under the name.
   std::unique_ptr<TVisitType> Stored(const QString& name) {
@@ -73,11 +68,8 @@ TEST_F(VisitTypes, AddConvertsTheNumbers) {
     int storedFee;
     int storedVat;
   } cases[] = {
-      {"45,50", "24", 4550, 2400},
-      {"45,5", "25,5", 4550, 2550},
-      {"0,53", "0", 53, 0},
-      {"12,345", "10", 1234, 1000},
-      {"1 200", "14", 120000, 1400},
+      {"45,50", "24", 4550, 2400},  {"45,5", "25,5", 4550, 2550},  {"0,53", "0", 53, 0},
+      {"12,345", "10", 1234, 1000}, {"1 200", "14", 120000, 1400},
   };
   int added = 0;
   for (const auto& c : cases) {
@@ -177,7 +169,8 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
       }
     }
     EXPECT_TRUE(dialog.CheckedFields(1).isEmpty());
-    EXPECT_EQ(dialog.CheckedFields(0), (TVisitFieldSet{vfDate, vfVisitReason, vfPayment, vfTreatment}));
+    EXPECT_EQ(dialog.CheckedFields(0),
+              (TVisitFieldSet{vfDate, vfVisitReason, vfPayment, vfTreatment}));
 
     // The payment moves up one place, with its check; nothing moves past
     // the top.
@@ -187,7 +180,8 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
     first->setCurrentRow(0);
     dialog.MoveSelected(0, true);
     EXPECT_EQ(first->currentRow(), 0);
-    EXPECT_EQ(dialog.CheckedFields(0), (TVisitFieldSet{vfDate, vfPayment, vfVisitReason, vfTreatment}));
+    EXPECT_EQ(dialog.CheckedFields(0),
+              (TVisitFieldSet{vfDate, vfPayment, vfVisitReason, vfTreatment}));
     second->setCurrentRow(second->count() - 1);
     dialog.MoveSelected(1, false);
     EXPECT_EQ(second->currentRow(), second->count() - 1);
@@ -214,7 +208,7 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
   Frame().ButtonEditVisitTypeClick();
   const auto preset = Stored(Names().first());
   EXPECT_EQ(preset->Fields1(), (TVisitFieldSet{vfDate, vfVisitReason, vfAgeWeightHeight,
-                                                vfInterview, vfExamination, vfPayment}));
+                                               vfInterview, vfExamination, vfPayment}));
   EXPECT_EQ(preset->Fields2(), (TVisitFieldSet{vfTreatment, vfInfo}));
   EXPECT_EQ(preset->Fields3(), TVisitFieldSet{vfSummary});
 }
@@ -237,7 +231,7 @@ TEST_F(VisitTypes, CopyGoesLast) {
   Select(2);
   Frame().ButtonCopyVisitTypeClick();
   EXPECT_EQ(Names(), QStringList(before) << QStringLiteral("Kopio: ") + before.at(2));
-  EXPECT_EQ(Frame().ListViewVisitTypes()->currentItem()->text(3), Names().last());
+  EXPECT_EQ(SelectedName(), Names().last());
 }
 
 /// "Ylös" and "Alas" exchange places with the neighbour and the selection
@@ -257,7 +251,7 @@ TEST_F(VisitTypes, MoveUpAndDown) {
   QStringList moved = before;
   moved.swapItemsAt(last - 1, last);
   EXPECT_EQ(Names(), moved);
-  EXPECT_EQ(Frame().ListViewVisitTypes()->currentItem()->text(3), before.at(last));
+  EXPECT_EQ(SelectedName(), before.at(last));
 }
 
 /// Deleting asks first; a type whose next type was deleted shows "(sama)"

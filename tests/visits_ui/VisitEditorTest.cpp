@@ -10,13 +10,13 @@
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
 #include "tests/mainwindow/DialogDriver.h"
+#include "tests/support/ListViews.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Widgets.h"
 #include "tests/visits_ui/Strokes.h"
 #include "ui/MainForm.h"
 #include "ui/attachments/FrameAttachments.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
@@ -618,9 +618,10 @@ TEST_F(VisitEditor, HistoryRollbackShowsTheVisitAgain) {
   TDialogDriver driver;
   driver.Then([](QWidget& dialog) {
     auto& history = static_cast<TFormVisitChanges&>(dialog);
-    ASSERT_EQ(history.ListViewChanges()->topLevelItemCount(), 2);
+    auto& changes = Child<TKuvoListView>(history, "ListViewChanges");
+    ASSERT_EQ(changes.RowCount(), 2);
     // The oldest entry: the visit as created.
-    history.ListViewChanges()->setCurrentItem(history.ListViewChanges()->topLevelItem(1));
+    changes.SelectRow(1);
     history.ButtonRollback()->click();
   });
   m_form->Action(maShowVisitChanges)->trigger();
@@ -738,7 +739,7 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   const int otherVisit =
       NewVisit(other, [](TVisit& visit) { visit.SetDisplayFields1({vfVisitReason}); });
   m_form->Requests().openClient(client);
-  auto& visitList = Child<TReportListView>(*m_form, "ListViewVisits");
+  auto& visitList = Child<TKuvoListView>(*m_form, "ListViewVisits");
   Frame().SetDrawColor(QColor(0, 0, 200));
 
   TVisitForm* window = Page().OpenVisitInWindow(visitId);
@@ -772,7 +773,7 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
       ->setText(QStringLiteral("Ikkunassa"));
   window->Frame()->ButtonClose()->click();
   Settle();
-  EXPECT_EQ(S(visitList.topLevelItem(0)->text(3)), "Ikkunassa");
+  EXPECT_EQ(S(ListColumn(visitList, 3).value(0)), "Ikkunassa");
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ikkunassa");
   EXPECT_TRUE(Page().VisitWindows().isEmpty());
   const TKuvoLocalSettings& settings = m_form->LocalSettings();
@@ -790,7 +791,7 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
       ->setText(QStringLiteral("Toinen"));
   second->close();
   Settle();
-  EXPECT_EQ(visitList.topLevelItemCount(), 1);
+  EXPECT_EQ(visitList.RowCount(), 1);
   EXPECT_EQ(S(Stored(otherVisit)->Reason()), "Toinen");
 
   // Windows still open when the main window closes save their visits.

@@ -6,8 +6,8 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "ui/attachments/AttachmentDialog.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/history/FormChanges.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QApplication>
@@ -35,7 +35,7 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
 
 TFrameAttachments::TFrameAttachments(QWidget* parent)
     : QWidget(parent),
-      m_listViewAttachments(new TReportListView(this)),
+      m_listViewAttachments(new TKuvoListView(this)),
       m_buttonAdd(Button(tr("Lisää..."), "ButtonAddAttachment", this)),
       m_buttonEdit(Button(tr("Muokkaa..."), "ButtonEditAttachment", this)),
       m_buttonDelete(Button(tr("Poista..."), "ButtonDeleteAttachment", this)),
@@ -58,15 +58,11 @@ TFrameAttachments::TFrameAttachments(QWidget* parent)
   m_openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
   m_listViewAttachments->setObjectName(QStringLiteral("ListViewAttachments"));
-  m_listViewAttachments->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Tiedosto"),
-                                     tr("Kuvaus"), tr("Lisätty"), tr("Muokattu"), tr("Koko")},
-                                    2);
-  m_listViewAttachments->setColumnWidth(2, 220);
-  m_listViewAttachments->setColumnWidth(3, 300);
-  m_listViewAttachments->setColumnWidth(4, 100);
-  m_listViewAttachments->setColumnWidth(5, 100);
-  m_listViewAttachments->header()->setStretchLastSection(true);
-  m_listViewAttachments->headerItem()->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
+  m_listViewAttachments->SetColumns({{tr("Tiedosto"), 220},
+                                     {tr("Kuvaus"), 300},
+                                     {tr("Lisätty"), 100},
+                                     {tr("Muokattu"), 100},
+                                     {tr("Koko"), 0, true}});
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(6);
@@ -87,9 +83,9 @@ TFrameAttachments::TFrameAttachments(QWidget* parent)
   connect(m_buttonDelete, &QPushButton::clicked, this, Guarded([this] { ButtonDeleteClick(); }));
   connect(m_buttonSave, &QPushButton::clicked, this, Guarded([this] { ButtonSaveClick(); }));
   connect(m_buttonOpen, &QPushButton::clicked, this, Guarded([this] { ButtonOpenClick(); }));
-  connect(m_listViewAttachments, &TReportListView::RowActivated, this,
+  connect(m_listViewAttachments, &TKuvoListView::RowActivated, this,
           Guarded([this] { ButtonOpenClick(); }));
-  connect(m_listViewAttachments, &QTreeWidget::itemSelectionChanged, this,
+  connect(m_listViewAttachments, &TKuvoListView::SelectionChanged, this,
           &TFrameAttachments::UpdateButtons);
   UpdateButtons();
 }
@@ -116,7 +112,7 @@ void TFrameAttachments::Clear() {
   m_attachments.reset();
   m_clientId = 0;
   m_visitId = 0;
-  m_listViewAttachments->clear();
+  m_listViewAttachments->SetRows({}, false);
   UpdateButtons();
 }
 
@@ -127,22 +123,20 @@ void TFrameAttachments::Refresh() {
 }
 
 void TFrameAttachments::Fill(int selectId) {
-  m_listViewAttachments->clear();
   m_attachments->List(m_clientId, m_visitId);
+  TListRows rows;
   for (int row = 0; row < m_attachments->Count(); ++row) {
-    QTreeWidgetItem* item = m_listViewAttachments->AddRow(
-        row, m_attachments->ID(row),
-        {m_attachments->FileName(row), SingleLine(m_attachments->Description(row)),
-         // Stored by the database's clock in UTC; shown as the local day, as the
-         // change histories show their entries.
-         DateToText(TFormChanges::UtcToLocal(m_attachments->CreateDate(row))),
-         DateToText(TFormChanges::UtcToLocal(m_attachments->ChangeDate(row))),
-         AttachmentSizeText(m_attachments->Size(row))});
-    item->setTextAlignment(6, Qt::AlignRight | Qt::AlignVCenter);
-    item->setToolTip(3, m_attachments->Description(row));
+    rows.Add(m_attachments->ID(row),
+             {m_attachments->FileName(row), SingleLine(m_attachments->Description(row)),
+              // Stored by the database's clock in UTC; shown as the local day, as the
+              // change histories show their entries.
+              DateToText(TFormChanges::UtcToLocal(m_attachments->CreateDate(row))),
+              DateToText(TFormChanges::UtcToLocal(m_attachments->ChangeDate(row))),
+              AttachmentSizeText(m_attachments->Size(row))});
   }
-  if (selectId < 0 || !m_listViewAttachments->SelectID(selectId)) {
-    m_listViewAttachments->SelectFirst();
+  m_listViewAttachments->SetRows(std::move(rows), false);
+  if (selectId >= 0) {
+    m_listViewAttachments->SelectID(selectId);
   }
   UpdateButtons();
 }
@@ -153,7 +147,7 @@ int TFrameAttachments::SelectedID() const {
 
 void TFrameAttachments::UpdateButtons() {
   const bool loaded = m_attachments != nullptr;
-  const bool selected = loaded && !m_listViewAttachments->selectedItems().isEmpty();
+  const bool selected = loaded && m_listViewAttachments->SelectedRow() >= 0;
   m_buttonAdd->setEnabled(loaded);
   for (QPushButton* button : {m_buttonEdit, m_buttonDelete, m_buttonSave, m_buttonOpen}) {
     button->setEnabled(selected);
@@ -187,7 +181,7 @@ void TFrameAttachments::ButtonAddClick() {
 }
 
 void TFrameAttachments::ButtonEditClick() {
-  const int row = m_listViewAttachments->SelectedIndex();
+  const int row = m_listViewAttachments->SelectedRow();
   if (!m_attachments || row < 0) {
     return;
   }
@@ -214,7 +208,7 @@ void TFrameAttachments::ButtonDeleteClick() {
 }
 
 void TFrameAttachments::ButtonSaveClick() {
-  const int row = m_listViewAttachments->SelectedIndex();
+  const int row = m_listViewAttachments->SelectedRow();
   if (!m_attachments || row < 0) {
     return;
   }

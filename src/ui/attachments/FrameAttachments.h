@@ -10,7 +10,7 @@ class TAttachmentDialog;
 class TAttachments;
 class TClient;
 class TKuvoDatabase;
-class TReportListView;
+class TKuvoListView;
 class TVisit;
 
 // The attachments of a client (those of no visit) or of one visit: a list
@@ -28,9 +28,8 @@ class TFrameAttachments : public QWidget {
 public:
   // Asks for the file and description of an attachment (the attachment
   // dialog); true when the user chose "Tallenna".
-  using TAskAttachment =
-      std::function<bool(QWidget* parent, QString& fileName, QString& description,
-                         bool fileReadOnly)>;
+  using TAskAttachment = std::function<bool(QWidget* parent, QString& fileName,
+                                            QString& description, bool fileReadOnly)>;
   // Asks where to save a copy, offering the stored name; "" for cancel.
   using TChooseSaveFile = std::function<QString(QWidget* parent, const QString& fileName)>;
   // Opens a file with the desktop's default application for its type.
@@ -64,7 +63,7 @@ public:
   void SetChooseSaveFile(TChooseSaveFile choose) { m_chooseSaveFile = std::move(choose); }
   void SetOpenFile(TOpenFile open) { m_openFile = std::move(open); }
 
-  TReportListView* ListViewAttachments() const { return m_listViewAttachments; }
+  TKuvoListView* ListViewAttachments() const { return m_listViewAttachments; }
   QPushButton* ButtonAdd() const { return m_buttonAdd; }
   QPushButton* ButtonEdit() const { return m_buttonEdit; }
   QPushButton* ButtonDelete() const { return m_buttonDelete; }
@@ -77,7 +76,7 @@ private:
   int SelectedID() const;
   void UpdateButtons();
 
-  TReportListView* m_listViewAttachments;
+  TKuvoListView* m_listViewAttachments;
   QPushButton* m_buttonAdd;
   QPushButton* m_buttonEdit;
   QPushButton* m_buttonDelete;

@@ -11,10 +11,10 @@
 #include "ui/attachments/FrameAttachments.h"
 #include "ui/clients/ClientPageStyle.h"
 #include "ui/clients/FormGuardianSelection.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormClientChanges.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QAction>
@@ -160,6 +160,7 @@ TClientDataPage::TClientDataPage(const TPageContext& context, QWidget* parent)
       m_practice(context.practice),
       m_session(context.session),
       m_host(context.host),
+      m_dependents(std::make_unique<TClients>(context.practice.Database())),
       m_checkShowDeletedVisits(new QCheckBox(tr("Näytä myös poistetut käynnit"), this)),
       m_checkClientTabs(new QCheckBox(tr("Erilliset välilehdet"), this)),
       m_splitter(new QSplitter(Qt::Vertical, this)),
@@ -456,10 +457,15 @@ QWidget* TClientDataPage::BuildMedicalSection() {
 QWidget* TClientDataPage::BuildDependentsSection() {
   auto* panel = new TKuvoPanel;
   panel->setObjectName(QStringLiteral("PanelClientDependents"));
-  m_listViewDependents = new TReportListView(panel);
+  m_listViewDependents = new TKuvoListView(panel);
   m_listViewDependents->setObjectName(QStringLiteral("ListViewDependents"));
-  m_listViewDependents->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi")}, 2);
-  m_listViewDependents->header()->setStretchLastSection(true);
+  const TClients& dependents = *m_dependents;
+  m_listViewDependents->SetColumns({{tr("Nimi"), 0, false, [&dependents](int row) {
+                                       return JoinNonEmpty(dependents.LastName(row),
+                                                           dependents.FirstNames(row));
+                                     }}});
+  m_listViewDependents->SetSource([this, &dependents] { return Client() ? dependents.Count() : 0; },
+                                  [&dependents](int row) { return dependents.ID(row); });
   m_buttonShowDependent = ClientPageStyle::Button(tr("Näytä tiedot"), "ButtonShowDependent", panel);
   m_buttonAddDependent = ClientPageStyle::Button(tr("Lisää uusi"), "ButtonAddDependent", panel);
   auto* buttons = new QHBoxLayout;
@@ -474,11 +480,11 @@ QWidget* TClientDataPage::BuildDependentsSection() {
   layout->addLayout(buttons);
   connect(m_buttonShowDependent, &QPushButton::clicked, this,
           Guarded([this] { ButtonShowDependentClick(); }));
-  connect(m_listViewDependents, &TReportListView::RowActivated, this,
+  connect(m_listViewDependents, &TKuvoListView::RowActivated, this,
           Guarded([this] { ButtonShowDependentClick(); }));
   connect(m_buttonAddDependent, &QPushButton::clicked, this,
           Guarded([this] { ButtonAddDependentClick(); }));
-  connect(m_listViewDependents, &TReportListView::ColumnClicked, this, [this](int column) {
+  connect(m_listViewDependents, &TKuvoListView::ColumnClicked, this, [this](int column) {
     GuardedCall([this, column] { ListViewDependentsColumnClick(column); });
   });
   return panel;
@@ -497,20 +503,28 @@ QWidget* TClientDataPage::BuildAttachmentsSection() {
 QWidget* TClientDataPage::BuildVisitArea() {
   auto* area = new QWidget(m_splitter);
   area->setObjectName(QStringLiteral("PanelClientVisits"));
-  m_listViewVisits = new TReportListView(area);
+  m_listViewVisits = new TKuvoListView(area);
   m_listViewVisits->setObjectName(QStringLiteral("ListViewVisits"));
-  m_listViewVisits->SetColumns({QStringLiteral("Index"), QStringLiteral("ID"), tr("Pvm"), tr("Syy"),
-                                tr("Maksu"), tr("Maksettu"), tr("Lisääjä"), QString()},
-                               2);
-  m_listViewVisits->setColumnWidth(kVisitDateColumn, 150);
-  m_listViewVisits->setColumnWidth(kVisitReasonColumn, 380);
-  m_listViewVisits->setColumnWidth(kVisitPaymentColumn, 90);
-  m_listViewVisits->setColumnWidth(kVisitPaidColumn, 90);
-  m_listViewVisits->setColumnWidth(kVisitAddedByColumn, 90);
-  m_listViewVisits->header()->setStretchLastSection(true);
-  for (int column : {kVisitPaymentColumn, kVisitPaidColumn}) {
-    m_listViewVisits->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-  }
+  // The session's visit list of the shown client, read as it is shown.
+  const TVisits& visits = m_session.Visits();
+  const QString deleted = Msg("rsdeleted");
+  const auto wholeUnits = [](int cents) { return QLocale().toString(cents / 100); };
+  m_listViewVisits->SetColumns({
+      {tr("Pvm"), 150, false, [&visits](int row) { return DateTimeToText(visits.Date(row)); }},
+      {tr("Syy"), 380, false, [&visits](int row) { return SingleLine(visits.Reason(row)); }},
+      {tr("Maksu"), 90, true,
+       [&visits, wholeUnits](int row) { return wholeUnits(visits.Payment(row)); }},
+      {tr("Maksettu"), 90, true,
+       [&visits, wholeUnits](int row) { return wholeUnits(visits.Paid(row)); }},
+      {tr("Lisääjä"), 90, false, {}},
+      {QString(), 0, false,
+       [&visits, deleted](int row) { return visits.Deleted(row) ? deleted : QString(); }},
+  });
+  m_listViewVisits->SetSource([this, &visits] { return Client() ? visits.Count() : 0; },
+                              [&visits](int row) { return visits.ID(row); },
+                              [&visits](int row) { return visits.Deleted(row); });
+  connect(&m_session, &TSession::VisitsLoaded, this,
+          Guarded([this] { m_listViewVisits->Refill(true); }));
   m_listViewVisits->setMinimumHeight(90);
 
   m_popupVisits = new QMenu(this);
@@ -529,9 +543,9 @@ QWidget* TClientDataPage::BuildVisitArea() {
     GuardedCall([this] { CheckBoxShowDeletedVisitsClick(); });
   });
   m_listViewVisits->SetPopupMenu(m_popupVisits);
-  connect(m_listViewVisits, &TReportListView::RowActivated, this,
+  connect(m_listViewVisits, &TKuvoListView::RowActivated, this,
           Guarded([this] { ShowSelectedVisit(); }));
-  connect(m_listViewVisits, &TReportListView::ColumnClicked, this, [this](int column) {
+  connect(m_listViewVisits, &TKuvoListView::ColumnClicked, this, [this](int column) {
     GuardedCall([this, column] { ListViewVisitsColumnClick(column); });
   });
 
@@ -691,7 +705,6 @@ void TClientDataPage::UpdateEnabled() {
 // --- Page hooks --------------------------------------------------------------------
 
 void TClientDataPage::Initialize() {
-  m_dependents = std::make_unique<TClients>(m_practice.Database());
   m_checkClientTabs->setChecked(
       m_practice.LocalSettings().GetValue(LocalKey::ClientTabs, LocalDefault::ClientTabs));
   m_pageControl->setCurrentIndex(csBasic);
@@ -883,36 +896,14 @@ bool TClientDataPage::eventFilter(QObject* watched, QEvent* event) {
 // --- Visits ----------------------------------------------------------------------------
 
 void TClientDataPage::LoadVisits(bool keepSelection) {
-  const int selected = keepSelection ? m_listViewVisits->SelectedID() : -1;
-  m_listViewVisits->clear();
-  const TClient* client = Client();
-  if (!client) {
+  if (!Client()) {
+    m_listViewVisits->Refill(false);
     return;
   }
-  TSession& session = m_session;
-  const TListOrders& orders = session.Orders();
-  session.SetShowDeletedVisits(m_checkShowDeletedVisits->isChecked());
-  session.LoadVisits();
-  const TVisits& visits = session.Visits();
-  const QLocale locale;
-  const QString deleted = Msg("rsdeleted");
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(visits.Count());
-  for (int row = 0; row < visits.Count(); ++row) {
-    QTreeWidgetItem* item = TReportListView::MakeRow(
-        row, visits.ID(row),
-        {DateTimeToText(visits.Date(row)), SingleLine(visits.Reason(row)),
-         locale.toString(visits.Payment(row) / 100), locale.toString(visits.Paid(row) / 100),
-         QString(), visits.Deleted(row) ? deleted : QString()});
-    item->setTextAlignment(kVisitPaymentColumn, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(kVisitPaidColumn, Qt::AlignRight | Qt::AlignVCenter);
-    if (visits.Deleted(row)) {
-      ClientPageStyle::MarkDeletedRow(item);
-    }
-    rows.append(item);
-  }
-  m_listViewVisits->addTopLevelItems(rows);
-  if (selected < 0 || !m_listViewVisits->SelectID(selected)) {
+  const TListOrders& orders = m_session.Orders();
+  m_session.SetShowDeletedVisits(m_checkShowDeletedVisits->isChecked());
+  m_session.LoadVisits();  // the list refills, keeping its selection
+  if (!keepSelection) {
     m_listViewVisits->SelectFirst();
   }
   m_listViewVisits->ShowSortColumn(VisitSortColumn(orders.visitSort), orders.visitAscending);
@@ -1000,21 +991,13 @@ void TClientDataPage::CopyVisit() {
 // --- Dependents, attachments, commands ------------------------------------------
 
 void TClientDataPage::FillDependents() {
-  m_listViewDependents->clear();
-  const TClient* client = Client();
-  if (!client || !m_dependents) {
-    return;
+  if (const TClient* client = Client()) {
+    m_dependents->Reset();
+    m_dependents->SetGuardianID(client->ID());
+    m_dependents->Search(cstName, m_dependentsAscending);
   }
-  m_dependents->Reset();
-  m_dependents->SetGuardianID(client->ID());
-  m_dependents->Search(cstName, m_dependentsAscending);
-  for (int row = 0; row < m_dependents->Count(); ++row) {
-    m_listViewDependents->AddRow(
-        row, m_dependents->ID(row),
-        {JoinNonEmpty(m_dependents->LastName(row), m_dependents->FirstNames(row))});
-  }
+  m_listViewDependents->Refill(false);
   m_listViewDependents->ShowSortColumn(2, m_dependentsAscending);
-  m_listViewDependents->SelectFirst();
 }
 
 void TClientDataPage::ListViewDependentsColumnClick(int) {
@@ -1031,8 +1014,8 @@ void TClientDataPage::LoadAttachments() {
 }
 
 void TClientDataPage::ButtonShowDependentClick() {
-  const int row = m_listViewDependents->SelectedIndex();
-  if (row < 0 || !m_dependents) {
+  const int row = m_listViewDependents->SelectedRow();
+  if (row < 0) {
     return;
   }
   ShowClient(m_dependents->ClientAtRow(row));

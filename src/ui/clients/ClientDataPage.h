@@ -28,7 +28,7 @@ class TKuvoComboBox;
 class TKuvoEdit;
 class TKuvoMemo;
 class TKuvoScrollBox;
-class TReportListView;
+class TKuvoListView;
 
 // Page 4 (PanelClientData): the shown client's fields in five sections
 // ("Perustiedot", "Terveydentila", "Lääketieteellinen tausta",
@@ -139,8 +139,8 @@ public:
   TKuvoComboBox* ComboBoxMaritalStatus() const { return m_comboMaritalStatus; }
   // Every text editor with the log name of its field.
   const std::vector<std::pair<QWidget*, QString>>& TextEditors() const { return m_editorNames; }
-  TReportListView* ListViewVisits() const { return m_listViewVisits; }
-  TReportListView* ListViewDependents() const { return m_listViewDependents; }
+  TKuvoListView* ListViewVisits() const { return m_listViewVisits; }
+  TKuvoListView* ListViewDependents() const { return m_listViewDependents; }
   TFrameAttachments* FrameAttachments() const { return m_frameAttachments; }
   QTimer* TimerSelectVisit() const { return m_timerSelectVisit; }
   QMenu* PopupMenuVisits() const { return m_popupVisits; }
@@ -225,12 +225,12 @@ private:
   TKuvoComboBox* m_comboBloodType = nullptr;
   TKuvoComboBox* m_comboMaritalStatus = nullptr;
 
-  TReportListView* m_listViewDependents = nullptr;
+  TKuvoListView* m_listViewDependents = nullptr;
   QPushButton* m_buttonShowDependent = nullptr;
   QPushButton* m_buttonAddDependent = nullptr;
   TFrameAttachments* m_frameAttachments = nullptr;
 
-  TReportListView* m_listViewVisits = nullptr;
+  TKuvoListView* m_listViewVisits = nullptr;
   QMenu* m_popupVisits = nullptr;
   QAction* m_menuShowDeletedVisits = nullptr;
   QTimer* m_timerSelectVisit;

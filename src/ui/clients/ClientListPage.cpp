@@ -7,7 +7,7 @@
 #include "storage/Practice.h"
 #include "ui/clients/ClientExportDialog.h"
 #include "ui/clients/ClientPageStyle.h"
-#include "ui/clients/ReportListView.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QAction>
@@ -61,7 +61,7 @@ TClientSortType ClientSortOfColumn(int column) {
 TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
     : TPagePanel(parent),
       m_context(context),
-      m_listViewClients(new TReportListView(this)),
+      m_listViewClients(new TKuvoListView(this)),
       m_editFoundCount(new QLineEdit(this)),
       m_checkShowDeleted(new QCheckBox(tr("Näytä myös poistetut asiakkaat"), this)),
       m_buttonShow(ClientPageStyle::Button(tr("Näytä"), "ButtonShowClient", this, true)),
@@ -87,15 +87,25 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   m_checkShowDeleted->setObjectName(QStringLiteral("CheckBoxShowDeletedClients"));
 
   m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
-  m_listViewClients->SetColumns(
-      {QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"), tr("Ensimmäinen käynti"),
-       tr("Viimeisin käynti"), QString(), QString()},
-      2);
-  m_listViewClients->setColumnWidth(kNameColumn, 340);
-  m_listViewClients->setColumnWidth(kFirstVisitColumn, 150);
-  m_listViewClients->setColumnWidth(kLastVisitColumn, 150);
-  m_listViewClients->setColumnWidth(kUserNameColumn, 40);
-  m_listViewClients->header()->setStretchLastSection(true);
+  // The rows are the session's search result, read as they are shown.
+  const TClients& clients = m_context.session.Clients();
+  const QString deleted = Msg("rsdeleted");
+  m_listViewClients->SetColumns({
+      {tr("Nimi"), 340, false,
+       [&clients](int row) {
+         return JoinNonEmpty(clients.LastName(row), clients.FirstNames(row));
+       }},
+      {tr("Ensimmäinen käynti"), 150, false,
+       [&clients](int row) { return DateToText(clients.FirstVisitDate(row)); }},
+      {tr("Viimeisin käynti"), 150, false,
+       [&clients](int row) { return DateToText(clients.LastVisitDate(row)); }},
+      {QString(), 40, false, {}},
+      {QString(), 0, false,
+       [&clients, deleted](int row) { return clients.Deleted(row) ? deleted : QString(); }},
+  });
+  m_listViewClients->SetSource([&clients] { return clients.Count(); },
+                               [&clients](int row) { return clients.ID(row); },
+                               [&clients](int row) { return clients.Deleted(row); });
   m_listViewClients->ShowSortColumn(kNameColumn, true);
 
   m_popupMenu->setObjectName(QStringLiteral("PopupMenuClients"));
@@ -140,9 +150,9 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   layout->addWidget(m_listViewClients, 1);
   layout->addLayout(buttons);
 
-  connect(m_listViewClients, &TReportListView::RowActivated, this,
+  connect(m_listViewClients, &TKuvoListView::RowActivated, this,
           Guarded([this] { ButtonShowClientClick(); }));
-  connect(m_listViewClients, &TReportListView::ColumnClicked, this, [this](int column) {
+  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this, [this](int column) {
     GuardedCall([this, column] { ListViewClientsColumnClick(column); });
   });
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
@@ -184,34 +194,10 @@ int TClientListPage::SelectedClientID() const {
 }
 
 void TClientListPage::Fill(bool keepSelection) {
-  const bool hadFocus = m_listViewClients->hasFocus();
-  const int selected = keepSelection ? m_listViewClients->SelectedID() : -1;
-  m_listViewClients->clear();
-  const TClients& clients = m_context.session.Clients();
-  const QString deleted = Msg("rsdeleted");
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(clients.Count());
-  for (int row = 0; row < clients.Count(); ++row) {
-    QTreeWidgetItem* item = TReportListView::MakeRow(
-        row, clients.ID(row),
-        {JoinNonEmpty(clients.LastName(row), clients.FirstNames(row)),
-         DateToText(clients.FirstVisitDate(row)), DateToText(clients.LastVisitDate(row)), QString(),
-         clients.Deleted(row) ? deleted : QString()});
-    if (clients.Deleted(row)) {
-      ClientPageStyle::MarkDeletedRow(item);
-    }
-    rows.append(item);
-  }
-  m_listViewClients->addTopLevelItems(rows);
-  if (selected < 0 || !m_listViewClients->SelectID(selected)) {
-    m_listViewClients->SelectFirst();
-  }
+  m_listViewClients->Refill(keepSelection);
   const TListOrders& orders = m_context.session.Orders();
   m_listViewClients->ShowSortColumn(ClientSortColumn(orders.clientSort), orders.clientAscending);
-  m_editFoundCount->setText(QLocale().toString(clients.Count()));
-  if (hadFocus) {
-    m_listViewClients->setFocus(Qt::OtherFocusReason);
-  }
+  m_editFoundCount->setText(QLocale().toString(m_context.session.Clients().Count()));
 }
 
 void TClientListPage::Requery() {
@@ -230,11 +216,10 @@ void TClientListPage::ListViewClientsColumnClick(int column) {
 }
 
 void TClientListPage::ButtonShowClientClick() {
-  const int row = m_listViewClients->SelectedIndex();
-  if (row < 0) {
-    return;
+  const int clientId = m_listViewClients->SelectedID();
+  if (clientId > 0) {
+    emit OpenClientRequested(clientId);
   }
-  emit OpenClientRequested(m_context.session.Clients().ID(row));
 }
 
 void TClientListPage::CheckBoxShowDeletedClientsClick() {

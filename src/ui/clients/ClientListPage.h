@@ -10,7 +10,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TClientExportDialog;
-class TReportListView;
+class TKuvoListView;
 
 // Page 3 (PanelClientList): the result of the client search (the main
 // window's TClients) with "Löytyneitä" and "Näytä myös poistetut
@@ -54,7 +54,7 @@ public:
   // "Vie tietoja...".
   void ButtonExportClientsClick();
 
-  TReportListView* ListViewClients() const { return m_listViewClients; }
+  TKuvoListView* ListViewClients() const { return m_listViewClients; }
   QLineEdit* EditFoundCount() const { return m_editFoundCount; }
   QCheckBox* CheckBoxShowDeletedClients() const { return m_checkShowDeleted; }
   QPushButton* ButtonShowClient() const { return m_buttonShow; }
@@ -72,7 +72,7 @@ signals:
 
 private:
   TPageContext m_context;
-  TReportListView* m_listViewClients;
+  TKuvoListView* m_listViewClients;
   QLineEdit* m_editFoundCount;
   QCheckBox* m_checkShowDeleted;
   QPushButton* m_buttonShow;

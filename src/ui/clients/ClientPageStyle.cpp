@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 namespace ClientPageStyle {
@@ -29,16 +28,15 @@ QPushButton* Button(const QString& text, const char* objectName, QWidget* parent
   button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 32);
   if (primary) {
     const QColor accent = KuvoStyle::Accent();
-    button->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; color: white; border: 1px solid %3;"
-                       "  border-radius: 4px; padding: 4px 18px; }"
-                       "#%1:hover { background: %4; }"
-                       "#%1:pressed { background: %3; }"
-                       "#%1:focus { border: 1px solid %5; }"
-                       "#%1:disabled { background: %6; border-color: %6; }")
-            .arg(QString::fromLatin1(objectName), accent.name(), accent.darker(125).name(),
-                 accent.lighter(112).name(), accent.darker(170).name(),
-                 KuvoStyle::Border().name()));
+    button->setStyleSheet(QStringLiteral("#%1 { background: %2; color: white; border: 1px solid %3;"
+                                         "  border-radius: 4px; padding: 4px 18px; }"
+                                         "#%1:hover { background: %4; }"
+                                         "#%1:pressed { background: %3; }"
+                                         "#%1:focus { border: 1px solid %5; }"
+                                         "#%1:disabled { background: %6; border-color: %6; }")
+                              .arg(QString::fromLatin1(objectName), accent.name(),
+                                   accent.darker(125).name(), accent.lighter(112).name(),
+                                   accent.darker(170).name(), KuvoStyle::Border().name()));
   }
   return button;
 }
@@ -83,13 +81,6 @@ QWidget* ScrollingContent(QWidget* page, const char* scrollBoxName) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
   return content;
-}
-
-void MarkDeletedRow(QTreeWidgetItem* item) {
-  const QColor dimmed(0x7a, 0x86, 0x90);
-  for (int column = 0; column < item->columnCount(); ++column) {
-    item->setForeground(column, dimmed);
-  }
 }
 
 }  // namespace ClientPageStyle

@@ -5,7 +5,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTreeWidgetItem;
 class QWidget;
 
 // The look the client pages share with the front page: white cards with a
@@ -32,7 +31,5 @@ void MarkReadOnly(QWidget* field);
 // when the window is smaller than the content can shrink to, so that no
 // control is squeezed over another.
 QWidget* ScrollingContent(QWidget* page, const char* scrollBoxName);
-// Draws a list row of a deleted record in the dimmed text colour.
-void MarkDeletedRow(QTreeWidgetItem* item);
 
 }  // namespace ClientPageStyle

@@ -2,8 +2,8 @@
 
 #include "foundation/Utils.h"
 #include "ui/DialogPlacement.h"
-#include "ui/clients/ReportListView.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_editName(new TKuvoEdit(this)),
       m_buttonSearch(Button(tr("Hae"), "ButtonSearch", this)),
-      m_listViewClients(new TReportListView(this)),
+      m_listViewClients(new TKuvoListView(this)),
       m_buttonSelect(Button(tr("Valitse"), "ButtonSelect", this)),
       m_buttonCancel(Button(tr("Peruuta"), "ButtonCancel", this)),
       m_clients(std::make_unique<TClients>(database)) {
@@ -48,12 +48,19 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
   labelName->setBuddy(m_editName);
 
   m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
-  m_listViewClients->SetColumns(
-      {QStringLiteral("Index"), QStringLiteral("ID"), tr("Nimi"), tr("Osoite"), tr("Syntymäaika")},
-      2);
-  m_listViewClients->setColumnWidth(kNameColumn, 230);
-  m_listViewClients->setColumnWidth(kAddressColumn, 250);
-  m_listViewClients->header()->setStretchLastSection(true);
+  const TClients& clients = *m_clients;
+  m_listViewClients->SetColumns({
+      {tr("Nimi"), 230, false,
+       [&clients](int row) {
+         return JoinNonEmpty(clients.LastName(row), clients.FirstNames(row));
+       }},
+      {tr("Osoite"), 250, false,
+       [&clients](int row) { return SingleLine(clients.Address(row), QStringLiteral(", ")); }},
+      {tr("Syntymäaika"), 0, false,
+       [&clients](int row) { return DateToText(clients.DateOfBirth(row)); }},
+  });
+  m_listViewClients->SetSource([&clients] { return clients.Count(); },
+                               [&clients](int row) { return clients.ID(row); });
   m_listViewClients->ShowSortColumn(kNameColumn, true);
 
   auto* searchRow = new QHBoxLayout;
@@ -77,10 +84,10 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
 
   connect(m_editName, &QLineEdit::returnPressed, this, Guarded([this] { ButtonSearchClick(); }));
   connect(m_buttonSearch, &QPushButton::clicked, this, Guarded([this] { ButtonSearchClick(); }));
-  connect(m_listViewClients, &TReportListView::ColumnClicked, this, [this](int column) {
+  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this, [this](int column) {
     GuardedCall([this, column] { ListViewClientsColumnClick(column); });
   });
-  connect(m_listViewClients, &TReportListView::RowActivated, this, &QDialog::accept);
+  connect(m_listViewClients, &TKuvoListView::RowActivated, this, &QDialog::accept);
   connect(m_buttonSelect, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -120,15 +127,6 @@ void TFormGuardianSelection::Fill() {
                          : m_sort == cstDateOfBirth ? kBirthColumn
                                                     : kNameColumn;
   m_listViewClients->ShowSortColumn(sortColumn, m_ascending);
-  m_listViewClients->clear();
   m_clients->Search(m_sort, m_ascending);
-  for (int row = 0; row < m_clients->Count(); ++row) {
-    m_listViewClients->AddRow(row, m_clients->ID(row),
-                              {JoinNonEmpty(m_clients->LastName(row), m_clients->FirstNames(row)),
-                               SingleLine(m_clients->Address(row), QStringLiteral(", ")),
-                               DateToText(m_clients->DateOfBirth(row))});
-  }
-  if (selected < 0 || !m_listViewClients->SelectID(selected)) {
-    m_listViewClients->SelectFirst();
-  }
+  m_listViewClients->Refill(selected >= 0);
 }

@@ -9,7 +9,7 @@
 class QPushButton;
 class TKuvoDatabase;
 class TKuvoEdit;
-class TReportListView;
+class TKuvoListView;
 
 // "Huoltaja": finds a client by name and returns it as a guardian. The
 // list shows "Nimi", "Osoite" and "Syntymäaika" of the clients whose name
@@ -38,7 +38,7 @@ public:
   void ListViewClientsColumnClick(int column);
 
   TKuvoEdit* EditName() const { return m_editName; }
-  TReportListView* ListViewClients() const { return m_listViewClients; }
+  TKuvoListView* ListViewClients() const { return m_listViewClients; }
   QPushButton* ButtonSearch() const { return m_buttonSearch; }
   QPushButton* ButtonSelect() const { return m_buttonSelect; }
   QPushButton* ButtonCancel() const { return m_buttonCancel; }
@@ -50,7 +50,7 @@ private:
 
   TKuvoEdit* m_editName;
   QPushButton* m_buttonSearch;
-  TReportListView* m_listViewClients;
+  TKuvoListView* m_listViewClients;
   QPushButton* m_buttonSelect;
   QPushButton* m_buttonCancel;
   std::unique_ptr<TClients> m_clients;

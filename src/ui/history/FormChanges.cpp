@@ -1,7 +1,7 @@
 #include "ui/history/FormChanges.h"
 
 #include "ui/DialogPlacement.h"
-#include "ui/clients/ReportListView.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QGridLayout>
@@ -38,7 +38,7 @@ TFormChanges::TFormChanges(const QString& objectName, const QString& caption, QW
       m_editCreateDate(ReadOnlyEdit(this, "EditCreateDate")),
       m_editChangeDate(ReadOnlyEdit(this, "EditChangeDate")),
       m_editAddedBy(ReadOnlyEdit(this, "EditAddedBy")),
-      m_listViewChanges(new TReportListView(this)),
+      m_listViewChanges(new TKuvoListView(this)),
       m_memoChanges(new QPlainTextEdit(this)),
       m_buttonRow(new QHBoxLayout),
       m_buttonClose(new QPushButton(tr("Sulje"), this)) {
@@ -63,12 +63,9 @@ TFormChanges::TFormChanges(const QString& objectName, const QString& caption, QW
   addField(2, tr("Lisääjä"), m_editAddedBy);
 
   m_listViewChanges->setObjectName(QStringLiteral("ListViewChanges"));
-  m_listViewChanges->SetColumns({tr("Päivämäärä"), tr("Käyttäjä"), tr("Muutokset")}, 0);
-  m_listViewChanges->setAlternatingRowColors(true);
-  m_listViewChanges->header()->setStretchLastSection(true);
-  m_listViewChanges->setColumnWidth(0, 150);
-  m_listViewChanges->setColumnWidth(1, 80);
-  connect(m_listViewChanges, &QTreeWidget::itemSelectionChanged, this,
+  m_listViewChanges->SetColumns(
+      {{tr("Päivämäärä"), 150}, {tr("Käyttäjä"), 80}, {tr("Muutokset"), 0}}, false);
+  connect(m_listViewChanges, &TKuvoListView::SelectionChanged, this,
           Guarded([this] { ListViewChangesSelectItem(); }));
 
   m_memoChanges->setObjectName(QStringLiteral("MemoChanges"));
@@ -119,27 +116,24 @@ void TFormChanges::Fill(const QString& caption, TDateTime createDate, TDateTime 
   m_editCreateDate->setText(DateTimeToText(createDate));
   m_editChangeDate->setText(DateTimeToText(changeDate));
   m_editAddedBy->setText(addedBy);
-  m_listViewChanges->clear();
   m_texts.clear();
   m_texts.reserve(rows.size());
-  QList<QTreeWidgetItem*> items;
+  TListRows items;
   for (const TChangeHistoryRow& row : rows) {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, DateTimeToText(UtcToLocal(row.date)));
-    item->setText(1, row.userName);
-    item->setText(2, SingleLine(row.text.left(kMaxCellText)).simplified());
-    items.append(item);
+    items.Add(static_cast<int>(m_texts.size()),
+              {DateTimeToText(UtcToLocal(row.date)), row.userName,
+               SingleLine(row.text.left(kMaxCellText)).simplified()});
     m_texts.push_back(row.text);
   }
-  m_listViewChanges->addTopLevelItems(items);
-  m_listViewChanges->clearSelection();
-  m_listViewChanges->setCurrentItem(nullptr);
+  m_listViewChanges->SetRows(std::move(items), false);
+  // No entry is chosen until the user chooses one.
+  m_listViewChanges->SelectRow(-1);
+  m_listViewChanges->setCurrentIndex(QModelIndex());
   m_memoChanges->clear();
 }
 
 int TFormChanges::SelectedRow() const {
-  const QList<QTreeWidgetItem*> selected = m_listViewChanges->selectedItems();
-  return selected.isEmpty() ? -1 : m_listViewChanges->indexOfTopLevelItem(selected.first());
+  return m_listViewChanges->SelectedRow();
 }
 
 void TFormChanges::ListViewChangesSelectItem() {

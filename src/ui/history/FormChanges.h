@@ -11,7 +11,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TReportListView;
+class TKuvoListView;
 
 // One row of a change-history window.
 struct TChangeHistoryRow {
@@ -43,7 +43,7 @@ public:
   QLineEdit* EditCreateDate() const { return m_editCreateDate; }
   QLineEdit* EditChangeDate() const { return m_editChangeDate; }
   QLineEdit* EditAddedBy() const { return m_editAddedBy; }
-  TReportListView* ListViewChanges() const { return m_listViewChanges; }
+  TKuvoListView* ListViewChanges() const { return m_listViewChanges; }
   QPlainTextEdit* MemoChanges() const { return m_memoChanges; }
   QPushButton* ButtonClose() const { return m_buttonClose; }
 
@@ -65,7 +65,7 @@ private:
   QLineEdit* m_editCreateDate;
   QLineEdit* m_editChangeDate;
   QLineEdit* m_editAddedBy;
-  TReportListView* m_listViewChanges;
+  TKuvoListView* m_listViewChanges;
   QPlainTextEdit* m_memoChanges;
   QHBoxLayout* m_buttonRow;
   QPushButton* m_buttonClose;

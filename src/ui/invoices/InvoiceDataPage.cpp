@@ -24,6 +24,7 @@
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
@@ -40,7 +41,6 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,28 +88,6 @@ void KeepRoomFor(QLineEdit& edit, const QString& sample) {
 QString WholeUnits(int cents) {
   return QLocale().toString(cents / 100);
 }
-
-// The visit list and the address groups take the keys that open a visit.
-class TVisitListKeys : public QObject {
-public:
-  TVisitListKeys(QObject* parent, std::function<void()> open)
-      : QObject(parent), m_open(std::move(open)) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        m_open();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<void()> m_open;
-};
 
 }  // namespace
 
@@ -239,19 +217,15 @@ void TInvoiceDataPage::BuildPage() {
 
   // "Käynnit": the visits of the invoice.
   TKuvoGroupBox* visits = GroupBox(tr("Käynnit"), "GroupBoxInvoiceVisits", sheet);
-  m_listVisits = new QTreeWidget(visits);
+  m_listVisits = new TKuvoListView(visits);
   m_listVisits->setObjectName(QStringLiteral("ListViewInvoiceVisits"));
-  SetupReportList(*m_listVisits, {QString(), QString(), tr("Pvm"), tr("Asiakas"), tr("Syy"),
-                                  tr("Maksu"), tr("Maksettu"), QString()});
-  m_listVisits->setColumnWidth(vcDate, kDateColumnWidth);
-  m_listVisits->setColumnWidth(vcClient, 150);
-  m_listVisits->setColumnWidth(vcReason, 300);
-  m_listVisits->setColumnWidth(vcPayment, 100);
-  m_listVisits->setColumnWidth(vcPaid, 100);
+  m_listVisits->SetColumns({{tr("Pvm"), kDateColumnWidth},
+                            {tr("Asiakas"), 150},
+                            {tr("Syy"), 300},
+                            {tr("Maksu"), 100, true},
+                            {tr("Maksettu"), 100, true},
+                            {QString(), 0}});
   m_listVisits->setMinimumHeight(120);
-  for (const int column : {vcPayment, vcPaid}) {
-    m_listVisits->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-  }
   auto* visitsLayout = new QVBoxLayout(visits);
   visitsLayout->addWidget(m_listVisits);
 
@@ -393,10 +367,8 @@ void TInvoiceDataPage::ConnectFields() {
           Guarded([this] { ButtonPrintInvoiceClick(); }));
   connect(m_buttonEmail, &QPushButton::clicked, this,
           Guarded([this] { ButtonEmailInvoiceClick(); }));
-  connect(m_listVisits, &QTreeWidget::itemDoubleClicked, this,
+  connect(m_listVisits, &TKuvoListView::RowActivated, this,
           Guarded([this] { OpenSelectedVisit(); }));
-  m_listVisits->installEventFilter(
-      new TVisitListKeys(this, [this] { GuardedCall([this] { OpenSelectedVisit(); }); }));
 }
 
 void TInvoiceDataPage::Undo(TPageNumber page) {
@@ -482,7 +454,7 @@ void TInvoiceDataPage::DisplayInvoice() {
       m_memoClientAddress->clear();
       m_dateDueDate->Clear();
       m_comboStatus->setCurrentIndex(-1);
-      m_listVisits->clear();
+      m_listVisits->SetRows({}, false);
       return;
     }
     // The addressed client as stored; the window's own copy when it shows
@@ -519,9 +491,9 @@ void TInvoiceDataPage::DisplayInvoice() {
 }
 
 void TInvoiceDataPage::FillVisitList() {
-  m_listVisits->clear();
   TInvoice* invoice = m_session.ShownInvoice();
   if (!invoice) {
+    m_listVisits->SetRows({}, false);
     m_editSum->clear();
     return;
   }
@@ -529,7 +501,7 @@ void TInvoiceDataPage::FillVisitList() {
       JoinNonEmpty(m_editClientLastName->text(), m_editClientFirstNames->text());
   std::map<int, QString> clientNames;
   qint64 open = 0;
-  QList<QTreeWidgetItem*> items;
+  TListRows rows;
   for (int index = 0; index < invoice->VisitCount(); ++index) {
     const std::unique_ptr<TVisit> visit = invoice->Visit(index);
     QString name = ownName;
@@ -545,24 +517,14 @@ void TInvoiceDataPage::FillVisitList() {
       }
       name = known->second;
     }
-    auto* item = new QTreeWidgetItem;
-    item->setText(vcRow, QString::number(index));
-    item->setText(vcID, QString::number(visit->ID()));
-    item->setData(vcID, Qt::UserRole, visit->ID());
-    item->setText(vcDate, DateTimeToText(visit->Date()));
-    item->setText(vcClient, name);
-    item->setText(vcReason, visit->Reason());
-    item->setText(vcPayment, WholeUnits(visit->Payment()));
-    item->setText(vcPaid, WholeUnits(visit->Paid()));
-    item->setTextAlignment(vcPayment, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(vcPaid, Qt::AlignRight | Qt::AlignVCenter);
-    if (visit->Deleted()) {
-      item->setText(vcDeleted, Msg("rsdeleted"));
-    }
-    items.append(item);
+    rows.Add(visit->ID(),
+             {DateTimeToText(visit->Date()), name, SingleLine(visit->Reason()),
+              WholeUnits(visit->Payment()), WholeUnits(visit->Paid()),
+              visit->Deleted() ? Msg("rsdeleted") : QString()},
+             visit->Deleted());
     open += visit->Payment() - visit->Paid();
   }
-  m_listVisits->addTopLevelItems(items);
+  m_listVisits->SetRows(std::move(rows), true);
   // The date column is as wide as its dates need, never narrower than its
   // own width.
   m_listVisits->resizeColumnToContents(vcDate);
@@ -701,11 +663,10 @@ void TInvoiceDataPage::ShowInvoiceChanges() {
 }
 
 void TInvoiceDataPage::OpenSelectedVisit() {
-  QTreeWidgetItem* item = m_listVisits->currentItem();
-  if (!item) {
+  const int visitId = m_listVisits->SelectedID();
+  if (visitId <= 0) {
     return;
   }
-  const int visitId = item->data(vcID, Qt::UserRole).toInt();
   QTimer::singleShot(kOpenVisitDelayMs, this, Guarded([this, visitId] {
                        const int clientId =
                            TVisit::Load(m_practice.Database(), visitId)->ClientID();

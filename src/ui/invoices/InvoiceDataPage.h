@@ -11,13 +11,12 @@
 class QComboBox;
 class QGridLayout;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TInvoice;
 class TKuvoButton;
 class TKuvoComboBox;
 class TKuvoDateEdit;
 class TKuvoEdit;
+class TKuvoListView;
 class TKuvoMemo;
 class TKuvoScrollBox;
 class TReport;
@@ -131,7 +130,7 @@ public:
   TKuvoButton* ButtonCalculateOverdueFees() const { return m_buttonCalculate; }
   TKuvoEdit* EditInvoiceNumber() const { return m_editNumber; }
   TKuvoButton* ButtonChangeInvoiceNumber() const { return m_buttonChangeNumber; }
-  QTreeWidget* ListViewInvoiceVisits() const { return m_listVisits; }
+  TKuvoListView* ListViewInvoiceVisits() const { return m_listVisits; }
   QPushButton* ButtonUndoInvoice() const { return m_buttonUndo; }
   QPushButton* ButtonDeleteInvoice() const { return m_buttonDelete; }
   QPushButton* ButtonPrintInvoice() const { return m_buttonPrint; }
@@ -213,7 +212,7 @@ private:
   TKuvoButton* m_buttonCalculate = nullptr;
   TKuvoEdit* m_editNumber = nullptr;
   TKuvoButton* m_buttonChangeNumber = nullptr;
-  QTreeWidget* m_listVisits = nullptr;
+  TKuvoListView* m_listVisits = nullptr;
   QPushButton* m_buttonUndo = nullptr;
   QPushButton* m_buttonDelete = nullptr;
   QPushButton* m_buttonPrint = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace InvoicePageLook;
@@ -94,18 +94,24 @@ void TInvoiceListPage::BuildPage() {
   top->addStretch();
   top->addWidget(m_checkShowDeleted);
 
-  m_list = new QTreeWidget(sheet);
+  m_list = new TKuvoListView(sheet);
   m_list->setObjectName(QStringLiteral("ListViewInvoices"));
-  SetupReportList(
-      *m_list, {QString(), QString(), tr("Nimi"), tr("Päivämäärä"), tr("Tila"), tr("Viitenumero")});
-  m_list->setColumnWidth(icName, 250);
-  m_list->setColumnWidth(icDate, 140);
-  m_list->setColumnWidth(icStatus, 150);
-  m_list->header()->setSectionsClickable(true);
-  m_list->header()->setSortIndicatorShown(true);
-  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-  m_list->installEventFilter(this);
-  m_list->viewport()->installEventFilter(this);
+  // The session's search result, read as it is shown.
+  const TInvoices& invoices = m_session.Invoices();
+  m_list->SetColumns({
+      {tr("Nimi"), 250, false,
+       [&invoices](int row) {
+         return JoinNonEmpty(invoices.LastName(row), invoices.FirstNames(row));
+       }},
+      {tr("Päivämäärä"), 140, false,
+       [&invoices](int row) { return DateToText(invoices.CreateDate(row)); }},
+      {tr("Tila"), 150, false, [&invoices](int row) { return invoices.StatusText(row); }},
+      {tr("Viitenumero"), 0, false, [&invoices](int row) { return invoices.ReferenceNumber(row); }},
+  });
+  m_list->SetSource([&invoices] { return invoices.Count(); },
+                    [&invoices](int row) { return invoices.ID(row); },
+                    [&invoices](int row) { return invoices.Deleted(row); });
+  connect(&m_session, &TSession::InvoicesSearched, this, Guarded([this] { FillList(true); }));
 
   auto* layout = new QVBoxLayout;
   SetPageMargins(*layout);
@@ -131,11 +137,9 @@ void TInvoiceListPage::BuildPage() {
 
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
           Guarded([this] { CheckBoxShowDeletedInvoicesClick(); }));
-  connect(m_list->header(), &QHeaderView::sectionClicked, this,
+  connect(m_list, &TKuvoListView::ColumnClicked, this,
           Guarded([this](int column) { ListViewInvoicesColumnClick(column); }));
-  connect(m_list, &QTreeWidget::itemDoubleClicked, this,
-          Guarded([this] { OpenSelectedInvoice(); }));
-  connect(m_list, &QWidget::customContextMenuRequested, this, &TInvoiceListPage::ShowPopupMenu);
+  connect(m_list, &TKuvoListView::RowActivated, this, Guarded([this] { OpenSelectedInvoice(); }));
   connect(m_buttonShow, &QPushButton::clicked, this, Guarded([this] { OpenSelectedInvoice(); }));
   connect(m_buttonPrint, &QPushButton::clicked, this,
           Guarded([this] { ButtonInvoiceListPrintClick(); }));
@@ -146,22 +150,24 @@ void TInvoiceListPage::BuildPage() {
 void TInvoiceListPage::BuildPopupMenu() {
   m_popup = new QMenu(this);
   m_popup->setObjectName(QStringLiteral("PopupMenuInvoice"));
-  m_popup->addAction(tr("Näytä lasku"), this, &TInvoiceListPage::OpenSelectedInvoice)
+  m_popup->addAction(tr("Näytä lasku"), this, Guarded([this] { OpenSelectedInvoice(); }))
       ->setObjectName(QStringLiteral("MenuItemPopupShowInvoice"));
-  m_popup->addAction(tr("Näytä asiakastiedot"), this, &TInvoiceListPage::ShowSelectedClient)
+  m_popup->addAction(tr("Näytä asiakastiedot"), this, Guarded([this] { ShowSelectedClient(); }))
       ->setObjectName(QStringLiteral("MenuItemPopupShowClient"));
-  m_popup->addAction(tr("Tulosta..."), this, &TInvoiceListPage::PrintSelectedInvoice)
+  m_popup->addAction(tr("Tulosta..."), this, Guarded([this] { PrintSelectedInvoice(); }))
       ->setObjectName(QStringLiteral("MenuItemPopupPrint"));
-  m_popup->addAction(tr("Lähetä sähköpostilla..."), this, &TInvoiceListPage::EmailSelectedInvoice)
+  m_popup
+      ->addAction(tr("Lähetä sähköpostilla..."), this, Guarded([this] { EmailSelectedInvoice(); }))
       ->setObjectName(QStringLiteral("MenuItemPopupEmail"));
   m_popup->addSeparator();
   QMenu* status = m_popup->addMenu(tr("Tila"));
   status->setObjectName(QStringLiteral("MenuItemPopupStatus"));
   for (const int value : kInvoiceStatusMenuOrder) {
     QAction* action = status->addAction(InvoiceStatusText(value), this,
-                                        [this, value] { SetSelectedStatus(value); });
+                                        Guarded([this, value] { SetSelectedStatus(value); }));
     action->setObjectName(QStringLiteral("MenuItemPopupStatus%1").arg(value));
   }
+  m_list->SetPopupMenu(m_popup);
 }
 
 void TInvoiceListPage::Initialize() {
@@ -236,42 +242,8 @@ void TInvoiceListPage::Search(bool keepSelection) {
 }
 
 void TInvoiceListPage::FillList(bool keepSelection) {
-  const int selected = SelectedInvoiceID();
-  const TInvoices& invoices = m_session.Invoices();
-  m_list->clear();
-  QList<QTreeWidgetItem*> items;
-  items.reserve(invoices.Count());
-  QTreeWidgetItem* reselect = nullptr;
-  const QColor deletedColour = palette().color(QPalette::Disabled, QPalette::Text);
-  for (int row = 0; row < invoices.Count(); ++row) {
-    auto* item = new QTreeWidgetItem;
-    item->setText(icRow, QString::number(row));
-    item->setText(icID, QString::number(invoices.ID(row)));
-    item->setData(icID, Qt::UserRole, invoices.ID(row));
-    item->setText(icName, JoinNonEmpty(invoices.LastName(row), invoices.FirstNames(row)));
-    item->setText(icDate, DateToText(invoices.CreateDate(row)));
-    item->setText(icStatus, invoices.StatusText(row));
-    item->setText(icReferenceNumber, invoices.ReferenceNumber(row));
-    if (invoices.Deleted(row)) {
-      for (int column = icName; column <= icReferenceNumber; ++column) {
-        item->setForeground(column, deletedColour);
-      }
-      item->setToolTip(icName, tr("Poistettu lasku"));
-    }
-    if (keepSelection && invoices.ID(row) == selected) {
-      reselect = item;
-    }
-    items.append(item);
-  }
-  m_list->addTopLevelItems(items);
-  if (!reselect && !items.isEmpty()) {
-    reselect = items.constFirst();
-  }
-  if (reselect) {
-    m_list->setCurrentItem(reselect);
-    m_list->scrollToItem(reselect);
-  }
-  m_editCount->setText(QString::number(invoices.Count()));
+  m_list->Refill(keepSelection);
+  m_editCount->setText(QString::number(m_session.Invoices().Count()));
   ShowSortIndicator();
 }
 
@@ -286,8 +258,7 @@ void TInvoiceListPage::ShowInvoicesOfClient(int clientId) {
 }
 
 int TInvoiceListPage::SelectedInvoiceID() const {
-  const QTreeWidgetItem* item = m_list->currentItem();
-  return item && item->isSelected() ? item->data(icID, Qt::UserRole).toInt() : -1;
+  return m_list->SelectedID();
 }
 
 void TInvoiceListPage::OpenSelectedInvoice() {
@@ -310,12 +281,7 @@ void TInvoiceListPage::ListViewInvoicesColumnClick(int column) {
 
 void TInvoiceListPage::ShowSortIndicator() {
   const TListOrders& orders = m_session.Orders();
-  const int column = SortColumn(orders.invoiceSort);
-  m_list->header()->setSortIndicatorShown(column >= 0);
-  if (column >= 0) {
-    m_list->header()->setSortIndicator(
-        column, orders.invoiceAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-  }
+  m_list->ShowSortColumn(SortColumn(orders.invoiceSort), orders.invoiceAscending);
 }
 
 void TInvoiceListPage::CheckBoxShowDeletedInvoicesClick() {
@@ -384,32 +350,4 @@ TInvoiceExportDialog& TInvoiceListPage::ExportDialog() {
 
 void TInvoiceListPage::ButtonInvoiceListExportClick() {
   ExportDialog().Execute(m_practice.Database(), m_session.Invoices());
-}
-
-void TInvoiceListPage::ShowPopupMenu(const QPoint& position) {
-  m_popup->popup(m_list->viewport()->mapToGlobal(position));
-}
-
-bool TInvoiceListPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list &&
-      (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (event->type() == QEvent::KeyPress) {
-        OpenSelectedInvoice();
-      }
-      return true;
-    }
-  }
-  // A right-button press selects the row under the pointer first, so that
-  // the pop-up menu acts on it.
-  if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::RightButton) {
-      if (QTreeWidgetItem* item = m_list->itemAt(mouse->position().toPoint())) {
-        m_list->setCurrentItem(item);
-      }
-    }
-  }
-  return TPagePanel::eventFilter(watched, event);
 }

@@ -8,11 +8,10 @@
 class QCheckBox;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TInvoiceDataPage;
 class TInvoiceExportDialog;
 class TKuvoEdit;
+class TKuvoListView;
 
 // Page 9 (PanelInvoiceList): the result of the session's invoice search in
 // the search's own order, with the number found,
@@ -83,7 +82,7 @@ public:
   // "Vie tietoja...": the export dialog over the result.
   void ButtonInvoiceListExportClick();
 
-  QTreeWidget* ListViewInvoices() const { return m_list; }
+  TKuvoListView* ListViewInvoices() const { return m_list; }
   TKuvoEdit* EditFoundCount() const { return m_editCount; }
   QCheckBox* CheckBoxShowDeletedInvoices() const { return m_checkShowDeleted; }
   QMenu* PopupMenuInvoice() const { return m_popup; }
@@ -93,13 +92,9 @@ public:
   TInvoiceExportDialog& ExportDialog();
   TInvoiceDataPage& DataPage() const { return m_dataPage; }
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
   void BuildPage();
   void BuildPopupMenu();
-  void ShowPopupMenu(const QPoint& position);
   void ShowSortIndicator();
 
   TPractice& m_practice;
@@ -109,7 +104,7 @@ private:
   bool m_initialized = false;
   TKuvoEdit* m_editCount = nullptr;
   QCheckBox* m_checkShowDeleted = nullptr;
-  QTreeWidget* m_list = nullptr;
+  TKuvoListView* m_list = nullptr;
   QMenu* m_popup = nullptr;
   QPushButton* m_buttonShow = nullptr;
   QPushButton* m_buttonPrint = nullptr;

@@ -9,16 +9,13 @@
 #include <QLayout>
 #include <QPalette>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace InvoicePageLook {
 
-namespace {
-constexpr int kRowHeight = 22;
-}  // namespace
+namespace {}  // namespace
 
 void SetPageMargins(QLayout& layout) {
   layout.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
@@ -72,33 +69,6 @@ QLabel* FieldLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return label;
-}
-
-void SetupReportList(QTreeWidget& list, const QStringList& titles) {
-  list.setColumnCount(static_cast<int>(titles.size()));
-  list.setHeaderLabels(titles);
-  list.setRootIsDecorated(false);
-  list.setItemsExpandable(false);
-  list.setUniformRowHeights(true);
-  list.setAllColumnsShowFocus(true);
-  list.setSelectionMode(QAbstractItemView::SingleSelection);
-  list.setSelectionBehavior(QAbstractItemView::SelectRows);
-  list.setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list.setSortingEnabled(false);
-  list.setAlternatingRowColors(true);
-  // Rows with some air, as the page's fields have.
-  list.setStyleSheet(QStringLiteral("QTreeView::item { min-height: %1px; }").arg(kRowHeight));
-  list.header()->setStretchLastSection(true);
-  list.header()->setSectionsMovable(false);
-  list.header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  list.setColumnHidden(0, true);
-  list.setColumnHidden(1, true);
-  // The selection stays visible when the list loses the focus.
-  QPalette palette = list.palette();
-  for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-  }
-  list.setPalette(palette);
 }
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {

@@ -8,7 +8,6 @@ class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
-class QTreeWidget;
 class QWidget;
 class TKuvoEdit;
 class TKuvoGroupBox;
@@ -43,11 +42,6 @@ TKuvoEdit* ReadOnlyEdit(const char* name, QWidget* parent);
 
 // A field label, aligned to the field it names.
 QLabel* FieldLabel(const QString& text, QWidget* parent);
-
-// A report-style list: whole rows selected, one at a time, not editable,
-// no sorting of its own, the selection drawn as strongly when the list
-// has lost the focus. Column 0 and 1 (row index, ID) are hidden.
-void SetupReportList(QTreeWidget& list, const QStringList& titles);
 
 // A push button with SetupButton's look.
 QPushButton* Button(const QString& text, const char* name, QWidget* parent);

@@ -4,20 +4,19 @@
 #include "foundation/UserInteraction.h"
 #include "records/VisitType.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/settings/SettingFields.h"
 #include "ui/settings/VisitTypeDialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// The list's columns; ID and Sort are hidden.
-enum TColumn { colId, colSort, colEnabled, colName, colDescription, colFee, colVat, colCount };
+// The list's columns after its hidden ones.
+enum TColumn { colEnabled = 2, colName, colDescription, colFee, colVat };
 
 TKuvoButton* Button(const QString& text, const char* name, QWidget* parent) {
   auto* button = new TKuvoButton(text, parent);
@@ -35,7 +34,7 @@ QString MoneyText(int cents) {
 TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
     : QWidget(parent),
       m_database(database),
-      m_list(new QTreeWidget(this)),
+      m_list(new TKuvoListView(this)),
       m_buttonUp(Button(tr("Ylös"), "ButtonVisitTypeUp", this)),
       m_buttonDown(Button(tr("Alas"), "ButtonVisitTypeDown", this)),
       m_buttonEdit(Button(tr("Muokkaa..."), "ButtonEditVisitType", this)),
@@ -45,27 +44,14 @@ TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
       m_buttonReset(Button(tr("Palauta oletukset..."), "ButtonResetVisitTypes", this)) {
   setObjectName(QStringLiteral("FrameVisitTypes"));
   m_list->setObjectName(QStringLiteral("ListViewVisitTypes"));
-  m_list->setColumnCount(colCount);
-  m_list->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Sort"), tr("Käytössä"), tr("Nimi"),
-                           tr("Kuvaus"), tr("Maksu"), tr("ALV%")});
-  m_list->setColumnHidden(colId, true);
-  m_list->setColumnHidden(colSort, true);
-  m_list->setRootIsDecorated(false);
-  m_list->setUniformRowHeights(true);
-  m_list->setAlternatingRowColors(true);
-  m_list->setSortingEnabled(false);
-  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->SetColumns({{tr("Käytössä"), 120},
+                      {tr("Nimi"), 260},
+                      {tr("Kuvaus"), 0},
+                      {tr("Maksu"), 90, true},
+                      {tr("ALV%"), 70, true}});
   m_list->header()->setSectionsClickable(false);
   m_list->header()->setStretchLastSection(false);
   m_list->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
-  m_list->headerItem()->setTextAlignment(colFee, Qt::AlignRight | Qt::AlignVCenter);
-  m_list->headerItem()->setTextAlignment(colVat, Qt::AlignRight | Qt::AlignVCenter);
-  m_list->setColumnWidth(colEnabled, 120);
-  m_list->setColumnWidth(colName, 260);
-  m_list->setColumnWidth(colFee, 90);
-  m_list->setColumnWidth(colVat, 70);
-  m_list->installEventFilter(this);
 
   auto* side = new QVBoxLayout;
   side->setSpacing(6);
@@ -108,9 +94,9 @@ TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
           guarded(&TVisitTypesFrame::ButtonDeleteVisitTypeClick));
   connect(m_buttonReset, &QPushButton::clicked, this,
           guarded(&TVisitTypesFrame::ButtonResetVisitTypesClick));
-  connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+  connect(m_list, &TKuvoListView::RowActivated, this,
           guarded(&TVisitTypesFrame::ButtonEditVisitTypeClick));
-  connect(m_list, &QTreeWidget::currentItemChanged, this, &TVisitTypesFrame::UpdateButtons);
+  connect(m_list, &TKuvoListView::SelectionChanged, this, &TVisitTypesFrame::UpdateButtons);
   UpdateButtons();
 }
 
@@ -125,46 +111,26 @@ void TVisitTypesFrame::Refill(int selectId) {
   const int keep = selectId > 0 ? selectId : SelectedId();
   TVisitTypes types(m_database);
   types.Query(false);
-  m_list->clear();
-  QTreeWidgetItem* selected = nullptr;
-  const QColor disabledText = palette().color(QPalette::Disabled, QPalette::Text);
+  TListRows rows;
   for (int row = 0; row < types.Count(); ++row) {
-    auto* item = new QTreeWidgetItem(m_list);
-    item->setText(colId, QString::number(types.ID(row)));
-    item->setText(colSort, QString::number(types.SortKey(row)));
-    item->setText(colEnabled, VisitTypeEnabledText(types.Enabled(row)));
-    item->setText(colName, types.Name(row));
-    item->setText(colDescription, types.Description(row));
-    item->setText(colFee, MoneyText(types.Fee(row)));
-    item->setText(colVat, HundredthsToDecimalText(types.VAT(row)));
-    item->setTextAlignment(colFee, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(colVat, Qt::AlignRight | Qt::AlignVCenter);
-    if (!types.Enabled(row)) {
-      for (int column = colEnabled; column < colCount; ++column) {
-        item->setForeground(column, disabledText);
-      }
-    }
-    if (types.ID(row) == keep) {
-      selected = item;
-    }
+    rows.Add(types.ID(row),
+             {VisitTypeEnabledText(types.Enabled(row)), types.Name(row), types.Description(row),
+              MoneyText(types.Fee(row)), HundredthsToDecimalText(types.VAT(row))},
+             !types.Enabled(row));
   }
-  if (!selected && m_list->topLevelItemCount() > 0) {
-    selected = m_list->topLevelItem(0);
-  }
-  m_list->setCurrentItem(selected);
-  if (selected) {
-    m_list->scrollToItem(selected);
+  m_list->SetRows(std::move(rows), false);
+  if (keep > 0) {
+    m_list->SelectID(keep);
   }
   UpdateButtons();
 }
 
 int TVisitTypesFrame::SelectedId() const {
-  const QTreeWidgetItem* item = m_list->currentItem();
-  return item ? item->text(colId).toInt() : 0;
+  return std::max(m_list->SelectedID(), 0);
 }
 
 void TVisitTypesFrame::UpdateButtons() {
-  const bool selected = m_list->currentItem() != nullptr;
+  const bool selected = m_list->SelectedRow() >= 0;
   for (TKuvoButton* button :
        {m_buttonUp, m_buttonDown, m_buttonEdit, m_buttonCopy, m_buttonDelete}) {
     button->setEnabled(selected);
@@ -172,14 +138,14 @@ void TVisitTypesFrame::UpdateButtons() {
 }
 
 void TVisitTypesFrame::Move(bool up) {
-  QTreeWidgetItem* item = m_list->currentItem();
-  if (!item) {
+  const int row = m_list->SelectedRow();
+  if (row < 0) {
     return;
   }
   const int id = SelectedId();
   TVisitTypes types(m_database);
   types.Query(false);
-  if (types.MoveType(m_list->indexOfTopLevelItem(item), up) >= 0) {
+  if (types.MoveType(row, up) >= 0) {
     Refill(id);
   }
 }
@@ -228,12 +194,12 @@ void TVisitTypesFrame::ButtonDeleteVisitTypeClick() {
                                   tr("Poistetaanko valittu käynnin tyyppi?"))) {
     return;
   }
-  const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+  const int row = m_list->SelectedRow();
   TVisitType(m_database, id).Delete();
   // The row that takes the deleted one's place is selected.
   Refill(-1);
-  if (m_list->topLevelItemCount() > 0) {
-    m_list->setCurrentItem(m_list->topLevelItem(std::min(row, m_list->topLevelItemCount() - 1)));
+  if (m_list->RowCount() > 0) {
+    m_list->SelectRow(std::min(row, m_list->RowCount() - 1));
   }
 }
 
@@ -246,15 +212,4 @@ void TVisitTypesFrame::ButtonResetVisitTypesClick() {
   }
   TVisitTypes(m_database).ResetToDefaults();
   Refill(-1);
-}
-
-bool TVisitTypesFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_list && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      GuardedCall([this] { ButtonEditVisitTypeClick(); });
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

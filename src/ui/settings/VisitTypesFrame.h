@@ -4,8 +4,8 @@
 
 #include <functional>
 
-class QTreeWidget;
 class TKuvoButton;
+class TKuvoListView;
 class TKuvoDatabase;
 class TVisitTypeDialog;
 
@@ -36,19 +36,16 @@ public:
   void ButtonDeleteVisitTypeClick();
   void ButtonResetVisitTypesClick();
 
-  QTreeWidget* ListViewVisitTypes() const { return m_list; }
+  TKuvoListView* ListViewVisitTypes() const { return m_list; }
   // The dialog the buttons open (created on first use).
   TVisitTypeDialog& Dialog();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Move(bool up);
   void UpdateButtons();
 
   TKuvoDatabase& m_database;
-  QTreeWidget* m_list;
+  TKuvoListView* m_list;
   TKuvoButton* m_buttonUp;
   TKuvoButton* m_buttonDown;
   TKuvoButton* m_buttonEdit;

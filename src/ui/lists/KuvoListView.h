@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ui/lists/ListModel.h"
+
+#include <QTreeView>
+
+class QMenu;
+
+// The one list of the program's pages and dialogs: a report-style view on
+// a TListModel, whole rows selected one at a time, nothing edited in
+// place, every row as high as the others (so that a list of 200,000 rows
+// scrolls and paints as quickly as a short one), the selection drawn as
+// strongly when the list has lost the focus, dimmed rows for deleted
+// records, and the sort arrow pointing up for ascending in every list.
+//
+// The rows stay in the order of their source (the list never sorts by its
+// texts); a column click only reports the column, and the owner queries
+// again in the order it chooses and shows it with ShowSortColumn.
+class TKuvoListView : public QTreeView {
+  Q_OBJECT
+
+public:
+  explicit TKuvoListView(QWidget* parent = nullptr);
+
+  TListModel& Model() const { return *m_model; }
+
+  // The columns and their widths; with hiddenIndexAndID the first two
+  // (hidden) columns hold the row's position and the record's ID.
+  void SetColumns(std::vector<TListColumn> columns, bool hiddenIndexAndID = true);
+  void SetSource(std::function<int()> count, std::function<int(int row)> id,
+                 std::function<bool(int row)> dimmed = {});
+  // Shows the rows again from the source. With keepSelection the record
+  // selected before is selected again (and scrolled to); otherwise, or when
+  // it is gone, the first row. A list that had the keyboard focus keeps it.
+  void Refill(bool keepSelection);
+  // Rows prepared by the owner, selected as Refill does.
+  void SetRows(TListRows rows, bool keepSelection);
+
+  int RowCount() const;
+  // The selected row and its record's ID (as it was when the row was
+  // selected); -1 when no row is selected.
+  int SelectedRow() const;
+  int SelectedID() const;
+  // Selects the row of the record and scrolls to it; false when it is not
+  // listed.
+  bool SelectID(int id);
+  void SelectRow(int row);
+  void SelectFirst();
+  // The sort arrow on the column: up for ascending, down for descending.
+  void ShowSortColumn(int column, bool ascending);
+
+  // The popup menu opened by the right mouse button, after the press has
+  // selected the row under the pointer; not owned.
+  void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+
+signals:
+  // A double click on a row, or Enter or Return while a row is selected.
+  void RowActivated();
+  // A click on a column title (the model's column number).
+  void ColumnClicked(int column);
+  // Another row is selected (or none).
+  void SelectionChanged();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+  void Reselect(int id, bool hadFocus);
+
+  TListModel* m_model;
+  QMenu* m_popupMenu = nullptr;
+  // The record of the selected row, taken when it was selected: the
+  // source may already hold another search when the list is refilled.
+  int m_selectedId = -1;
+};
+
+// The text a list cell shows for a value of several lines: the lines
+// joined by the separator.
+QString SingleLine(const QString& text, const QString& separator = QStringLiteral(" "));
