@@ -166,6 +166,9 @@ constexpr TMessageDef kMessages[] = {
      "Tiedostosta ei löytynyt yhtään sopivaa riviä. Tarkista asetuksista tiedoston muotoon "
      "liittyvät valinnat."},
     {"rsinvaliddate", "Päivämäärän muoto tuntematon"},
+    {"rsnotadate", "\"%s\" ei ole päivämäärä. Kirjoita päivämäärä muodossa %s."},
+    {"rsnotanamount", "\"%s\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50."},
+    {"rsnotawholenumber", "\"%s\" ei ole kokonaisluku. Kirjoita se numeroin, esimerkiksi 14."},
     {"rsinvoicenotfound", "Ei laskua viitenumerolla"},
     {"rsmultipleinvoiceswithsamereferencenumber", "Useita samalla viitenumerolla!"},
     {"rsinvoiceinwrongstate", "Lasku väärässä tilassa (%s)"},

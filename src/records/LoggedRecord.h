@@ -41,6 +41,15 @@ public:
   const TData& Data() const { return m_data; }
   const TData& Snapshot() const { return m_snapshot; }
 
+  // Ends the stretch in which a new record got its first values: saves,
+  // writes the entry that records them and makes them the snapshot, so
+  // that an undo returns to the record as created (or copied), never to an
+  // empty one.
+  void FinishCreation() {
+    WriteChangeLog();
+    TakeSnapshot();
+  }
+
   // Writes one entry with every field that differs from the snapshot
   // (saving pending edits first); nothing when nothing differs or when the
   // row was never created. The snapshot stays as it is.

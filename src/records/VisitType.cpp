@@ -334,8 +334,7 @@ int DecimalTextToHundredths(const QString& text) {
   const std::optional<qint64> hundredths = ParseHundredths(text, drTruncated);
   if (!hundredths || *hundredths > std::numeric_limits<int>::max() ||
       *hundredths < std::numeric_limits<int>::min()) {
-    throw EKuvoError(QStringLiteral("'") + text +
-                     QStringLiteral("' is not a valid floating point value"));
+    throw EKuvoError(Fmt(Msg("rsnotanamount"), {text.trimmed()}));
   }
   return static_cast<int>(*hundredths);
 }

@@ -153,7 +153,7 @@ int ChooseVisitTypeForNewVisit(TKuvoDatabase& database, TVisit& visit);
 QString HundredthsToDecimalText(int hundredths);
 // A decimal number in the user's locale converted to hundredths exactly,
 // digits beyond the second decimal dropped ("45,5" -> 4550, "12,345" ->
-// 1234). Raises EKuvoError ("'x' is not a valid floating point value") for
+// 1234). Raises EKuvoError ("rsnotanamount", naming the text) for
 // text that is not a number.
 int DecimalTextToHundredths(const QString& text);
 

@@ -337,8 +337,8 @@ TEST_F(ClientPages, GuardianFieldAndLink) {
 }
 
 /// "Lisää uusi" on the dependents tab makes a new client in the shown
-/// client's care on the first tab; "Näytä tiedot" shows a dependent;
-/// deleted dependents are not listed.
+/// client's care on the first tab, the focus in its last name; "Näytä
+/// tiedot" shows a dependent; deleted dependents are not listed.
 TEST_F(ClientPages, Dependents) {
   const int guardian = AddClient("Virtanen", "Maija");
   auto gone = TClient::Load(Db(), AddClient("Virtanen", "Poistettu", guardian));
@@ -348,7 +348,9 @@ TEST_F(ClientPages, Dependents) {
   m_pages->OpenClientID(guardian);
   EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Aapo"});
   Data().ShowSection(TClientDataPage::csDependents);
+  Data().ButtonAddDependent()->setFocus();
   Data().ButtonAddDependent()->click();
+  EXPECT_EQ(m_form->focusWidget(), Data().EditLastName());
   TClient* added = m_form->Session()->ShownClient();
   ASSERT_NE(added->ID(), guardian);
   EXPECT_EQ(added->GuardianID(), guardian);

@@ -338,6 +338,41 @@ TEST_F(Page, OverdueFees) {
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->OverdueFees(), 53);
   EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-04-01 00:00:00");
+
+  // Letters are refused when the edit ends, once; the fees stay.
+  page.EditInvoiceOverdueFees()->setText("abc");
+  emit page.EditInvoiceOverdueFees()->editingFinished();
+  emit page.EditInvoiceOverdueFees()->editingFinished();
+  EXPECT_EQ(
+      m_ui.messages,
+      QStringList{"\"abc\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50."});
+  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,53");
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
+  EXPECT_EQ(Stored(id)->OverdueFees(), 53);
+}
+
+/// "Peru muutokset" on an invoice just made with "Tee lasku" returns to the
+/// invoice as made: nothing is blanked, on the page or by the next save.
+TEST_F(Page, UndoOnANewInvoiceKeepsItAsMade) {
+  const int client = AddClient("Virtanen", "Aino");
+  AddVisit(client, 4550);
+  m_form->Requests().openClient(client);
+  m_form->Action(maInvoiceVisits)->trigger();
+  TInvoice* made = m_form->Session()->ShownInvoice();
+  ASSERT_NE(made, nullptr);
+  const int id = made->ID();
+  const std::unique_ptr<TInvoice> before = Stored(id);
+  ASSERT_GT(before->InvoiceNumber(), 0);
+  ASSERT_TRUE(m_form->Action(maUndo)->isEnabled());
+  m_form->Action(maUndo)->trigger();
+  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
+  const std::unique_ptr<TInvoice> after = Stored(id);
+  EXPECT_EQ(S(after->Name()), "Virtanen, Aino");
+  EXPECT_EQ(after->InvoiceNumber(), before->InvoiceNumber());
+  EXPECT_EQ(S(after->ReferenceNumber()), S(before->ReferenceNumber()));
+  EXPECT_EQ(after->DueDate(), before->DueDate());
+  EXPECT_EQ(after->Status(), before->Status());
+  EXPECT_EQ(S(m_form->Session()->ShownInvoice()->Name()), "Virtanen, Aino");
 }
 
 /// "Peru muutokset" of the "Muokkaa" menu after changing the name and the

@@ -76,6 +76,27 @@ TEST_F(Lists, SearchTakesTheFields) {
   EXPECT_EQ(search.ComboBoxInvoiceSearchStatus()->currentIndex(), issOpen);
 }
 
+/// A date typed in the invoice search that is no date is reported, and Enter
+/// does not search without it; the field keeps its date.
+TEST_F(Lists, BadSearchDateIsReported) {
+  m_form->ShowPage(pnInvoiceSearch);
+  TInvoiceSearchPage& search = SearchPage();
+  TKuvoDateEdit& begin = *search.DateEditInvoiceSearchVisitBegin();
+  begin.SetDate(TDateTime::FromDate(2024, 3, 1));
+  for (const char* typed : {"31.2.2024", "eilen", "2024-13-01"}) {
+    SCOPED_TRACE(typed);
+    m_ui.messages.clear();
+    begin.LineEdit()->setText(QString::fromUtf8(typed));
+    PressKey(*begin.LineEdit(), Qt::Key_Return);
+    ASSERT_EQ(m_ui.messages.size(), 1);
+    EXPECT_TRUE(m_ui.messages[0].startsWith("\"" + QString::fromUtf8(typed) +
+                                            "\" ei ole päivämäärä. Kirjoita päivämäärä muodossa "))
+        << S(m_ui.messages[0]);
+    EXPECT_EQ(m_form->CurrentPage(), pnInvoiceSearch);
+    EXPECT_EQ(S(begin.LineEdit()->text()), "1.3.2024");
+  }
+}
+
 /// Clicking "Päivämäärä" sorts by the send date, first ascending (the
 /// column already shows the creation-date order), then descending; another
 /// column keeps the direction; the list keeps the search's order and the

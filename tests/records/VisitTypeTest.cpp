@@ -250,7 +250,8 @@ TEST(VisitTypeNumbers, DecimalTexts) {
   try {
     DecimalTextToHundredths("abc");
   } catch (const EKuvoError& e) {
-    EXPECT_EQ(S(e.Message()), "'abc' is not a valid floating point value");
+    EXPECT_EQ(S(e.Message()),
+              "\"abc\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50.");
   }
   const std::pair<int, const char*> shown[] = {
       {4550, "45,5"}, {4500, "45"}, {53, "0,53"}, {5, "0,05"}, {123456, "1234,56"}};

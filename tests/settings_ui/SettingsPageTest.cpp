@@ -45,9 +45,7 @@ protected:
   TKuvoLocalSettings& Local() { return Form().LocalSettings(); }
 
   // The stored text of a database key, or "<none>" without a row.
-  std::string Stored(QLatin1String key) {
-    return S(Db().GetString(key, QStringLiteral("<none>")));
-  }
+  std::string Stored(QLatin1String key) { return S(Db().GetString(key, QStringLiteral("<none>"))); }
   std::string StoredLocally(QLatin1String key) {
     return S(Local().GetValue(key, QStringLiteral("<none>")));
   }
@@ -83,13 +81,13 @@ TEST_F(SettingsPage, ShowsDefaultsWithoutWriting) {
   EXPECT_EQ(Find<QComboBox>("ComboBoxImportTextDelimiter").currentIndex(), 0);
   EXPECT_EQ(Find<QComboBox>("ComboBoxSMTPConnectionSecurity").currentIndex(), 1);
 
-  for (QLatin1String key : {SettingKey::InterestOnArrears, SettingKey::PaymentDays,
-                            SettingKey::ImportDateFormat, SettingKey::ImportColumnDelimiter,
-                            SettingKey::InvoicePDFFileName}) {
+  for (QLatin1String key :
+       {SettingKey::InterestOnArrears, SettingKey::PaymentDays, SettingKey::ImportDateFormat,
+        SettingKey::ImportColumnDelimiter, SettingKey::InvoicePDFFileName}) {
     EXPECT_EQ(Stored(key), "<none>") << S(key);
   }
-  for (QLatin1String key : {LocalKey::SMTPServerPort, LocalKey::SMTPConnectionSecurity,
-                            LocalKey::SMTPPassword}) {
+  for (QLatin1String key :
+       {LocalKey::SMTPServerPort, LocalKey::SMTPConnectionSecurity, LocalKey::SMTPPassword}) {
     EXPECT_EQ(StoredLocally(key), "<none>") << S(key);
   }
   EXPECT_FALSE(Local().Modified());
@@ -143,15 +141,21 @@ TEST_F(SettingsPage, StoresTypedValuesOnEditingEnd) {
   EXPECT_TRUE(m_ui.errors.isEmpty()) << S(m_ui.errors.join(QLatin1Char('\n')));
 }
 
-/// A payment period that is no whole number is refused with the conversion
-/// error and the stored value stays; leaving the page tries once more.
+/// A payment period that is no whole number is refused with one Finnish
+/// message: the stored value comes back into the field, and neither leaving
+/// the page nor closing the window says it again.
 TEST_F(SettingsPage, PaymentDaysMustBeWholeNumber) {
   Db().SetInt(SettingKey::PaymentDays, 14);
   Show();
-  TypeAndEnter(Find<QLineEdit>("EditPaymentDays"), QStringLiteral("abc"));
+  TypeAndEnter(Find<QLineEdit>("EditPaymentDays"), QStringLiteral("kaksi"));
   ASSERT_EQ(m_ui.errors.size(), 1);
-  EXPECT_EQ(S(m_ui.errors.first()), "Virhe: 'abc' is not a valid integer value");
+  EXPECT_EQ(S(m_ui.errors.first()),
+            "Virhe: \"kaksi\" ei ole kokonaisluku. Kirjoita se numeroin, esimerkiksi 14.");
   EXPECT_EQ(Stored(SettingKey::PaymentDays), "14");
+  EXPECT_EQ(S(Find<QLineEdit>("EditPaymentDays").text()), "14");
+  Form().ShowPage(pnFrontPage);
+  Form().ShowPage(pnSettings);
+  EXPECT_EQ(m_ui.errors.size(), 1);
   TypeAndEnter(Find<QLineEdit>("EditPaymentDays"), QStringLiteral("30"));
   EXPECT_EQ(Stored(SettingKey::PaymentDays), "30");
   EXPECT_EQ(m_ui.errors.size(), 1);
@@ -338,8 +342,8 @@ TEST_F(SettingsPage, VisitFieldHeights) {
     rows += page.VisitFieldHeightEdit(field) != nullptr ? 1 : 0;
   }
   EXPECT_EQ(rows, 15);
-  for (int single : {vfDate, vfPainAssessment, vfVisitReason, vfImage, vfAgeWeightHeight,
-                     vfPayment}) {
+  for (int single :
+       {vfDate, vfPainAssessment, vfVisitReason, vfImage, vfAgeWeightHeight, vfPayment}) {
     EXPECT_EQ(page.VisitFieldHeightEdit(single), nullptr) << single;
   }
   EXPECT_EQ(page.VisitFieldHeightEdit(vfHistory)->value(), 3);

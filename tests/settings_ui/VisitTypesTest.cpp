@@ -137,7 +137,8 @@ TEST_F(VisitTypes, FeeThatIsNoNumberIsRefused) {
   Frame().ButtonAddVisitTypeClick();
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(m_ui.errors.size(), 1);
-  EXPECT_EQ(S(m_ui.errors.first()), "Virhe: '45 e' is not a valid floating point value");
+  EXPECT_EQ(S(m_ui.errors.first()),
+            "Virhe: \"45 e\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50.");
   EXPECT_EQ(Names(), before);
 }
 

@@ -240,7 +240,7 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
   Frame().ComboBoxVisitType()->setCurrentIndex(row);
   emit Frame().ComboBoxVisitType()->activated(row);
 
-  EXPECT_EQ(S(Frame().EditPayment()->text()), "45,5");
+  EXPECT_EQ(S(Frame().EditPayment()->text()), "45,50");
   EXPECT_EQ(S(Frame().EditPaymentVAT()->text()), "25,5");
   EXPECT_EQ(S(Frame().EditDescription()->text()), "Eläinhoito 45 min");
   EXPECT_EQ(Frame().Visit()->Payment(), 4550);
@@ -249,11 +249,12 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
   EXPECT_EQ(SetOf(vfPainAssessment), -1);
   EXPECT_EQ(SetOf(vfTreatment), 1);
 
-  // Typed amounts: whole and decimal numbers; anything else counts as 0.
+  // Typed amounts: whole and decimal numbers; the empty field is 0; text
+  // that is no amount is never written.
   const struct {
     const char* text;
     int cents;
-  } amounts[] = {{"50", 5000}, {"12,34", 1234}, {"0,5", 50}, {"", 0}, {"viisi", 0}};
+  } amounts[] = {{"50", 5000}, {"12,34", 1234}, {"viisi", 1234}, {"0,5", 50}, {"", 0}};
   for (const auto& amount : amounts) {
     Frame().EditPayment()->setText(QString::fromUtf8(amount.text));
     EXPECT_EQ(Frame().Visit()->Payment(), amount.cents) << amount.text;
@@ -264,6 +265,43 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
   Open(visitId);
   EXPECT_EQ(S(Frame().ComboBoxVisitType()->currentText()), "Eläin, jatkokäynti");
   EXPECT_EQ(Stored(visitId)->Payment(), 4550);
+}
+
+/// Letters in "Maksu" or "Maksettu" are refused when the edit ends: one
+/// Finnish message, the visit's amount back in the field with two decimals,
+/// the focus kept there; the stored amount and paid date stay.
+TEST_F(VisitEditor, LettersInAmountsAreRefused) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  const int visitId = NewVisit(client, [](TVisit& visit) {
+    visit.SetDisplayFields1({vfVisitReason, vfPayment});
+    visit.SetPayment(6500);
+    visit.SetPaid(5550);
+    visit.SetPaidDate(TDateTime::FromDate(2026, 11, 1));
+  });
+  Open(visitId);
+  EXPECT_EQ(S(Frame().EditPayment()->text()), "65,00");
+  EXPECT_EQ(S(Frame().EditPaid()->text()), "55,50");
+  for (QLineEdit* edit : {static_cast<QLineEdit*>(Frame().EditPayment()),
+                          static_cast<QLineEdit*>(Frame().EditPaid())}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    m_ui.messages.clear();
+    edit->setFocus();
+    edit->setText(QStringLiteral("abc"));
+    emit edit->editingFinished();
+    emit edit->editingFinished();  // the box took the focus: said once
+    ASSERT_EQ(m_ui.messages.size(), 1);
+    EXPECT_EQ(S(m_ui.messages.first()),
+              "\"abc\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50.");
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+  }
+  EXPECT_EQ(S(Frame().EditPayment()->text()), "65,00");
+  EXPECT_EQ(S(Frame().EditPaid()->text()), "55,50");
+  Frame().Save();
+  const std::unique_ptr<TVisit> stored = Stored(visitId);
+  EXPECT_EQ(stored->Payment(), 6500);
+  EXPECT_EQ(stored->Paid(), 5550);
+  EXPECT_EQ(stored->PaidDate(), TDateTime::FromDate(2026, 11, 1));
 }
 
 /// Leaving "Maksettu": an amount without a paid date dates it today, no
@@ -540,6 +578,13 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   EXPECT_EQ(copy.DisplayFields1(), TVisitFieldSet({vfVisitReason, vfAgeWeightHeight}));
   EXPECT_EQ(S(Frame().EditAge()->text()), "8");
   EXPECT_EQ(S(Stored(copy.ID())->Age()), "8");
+  // "Peru muutokset" on the copy returns to the copy as made, dated.
+  Frame().EditAge()->setText(QStringLiteral("9"));
+  Frame().ButtonUndo()->click();
+  Frame().Save();
+  EXPECT_EQ(Frame().Visit()->Date(), kToday);
+  EXPECT_EQ(Stored(copy.ID())->Date(), kToday);
+  EXPECT_EQ(S(Stored(copy.ID())->Age()), "8");
 
   // The client page's copy: the same dialog, the copy saved, its ID back.
   driver.Then(
@@ -551,6 +596,24 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   ASSERT_GT(requested, 0);
   EXPECT_EQ(S(Stored(requested)->Age()), "8");
   EXPECT_EQ(Stored(requested)->ClientID(), client);
+}
+
+/// "Lisää käynti" on the client page opens the new visit; "Peru muutokset"
+/// there returns to the visit as made, dated, and the autosave keeps it so.
+TEST_F(VisitEditor, UndoOnANewVisitKeepsItsDate) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  m_form->Requests().openClient(client);
+  Settle();
+  Child<QPushButton>(*m_form, "ButtonAddVisit").click();
+  Settle();
+  ASSERT_EQ(m_form->CurrentPage(), pnVisit);
+  const int visitId = Frame().Visit()->ID();
+  static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Niska"));
+  Frame().ButtonUndo()->click();
+  Autosave().Tick();
+  EXPECT_EQ(Frame().Visit()->Date(), kToday);
+  EXPECT_EQ(Stored(visitId)->Date(), kToday);
+  EXPECT_TRUE(Stored(visitId)->Reason().isEmpty());
 }
 
 /// "Peru muutokset" and the main window's undo action revert the visit to

@@ -1033,6 +1033,9 @@ void TClientDataPage::ButtonAddDependentClick() {
   ShowGuardian();
   ShowSection(csBasic);
   ScrollToTop();
+  // The new dependent's name is typed next; the button that had the focus
+  // may now be hidden, which would pass it on to whatever follows.
+  m_editLastName->setFocus(Qt::OtherFocusReason);
 }
 
 void TClientDataPage::ButtonDeleteClientClick() {

@@ -90,6 +90,8 @@ int TClientPages::InvoiceVisits() {
   if (!invoice) {
     return 0;
   }
+  // "Peru muutokset" returns to the invoice as created.
+  invoice->FinishCreation();
   const int invoiceId = invoice->ID();
   // Its visits are now invoiced: the lists that show them change.
   for (const int visitId : invoice->VisitIDs()) {

@@ -1,6 +1,8 @@
 #include "ui/controls/KuvoDateEdit.h"
 
 #include "foundation/Clock.h"
+#include "foundation/Messages.h"
+#include "foundation/UserInteraction.h"
 #include "ui/controls/KuvoControls.h"
 
 #include <QCalendarWidget>
@@ -25,7 +27,7 @@ TKuvoDateEdit::TKuvoDateEdit(QWidget* parent)
   layout->addWidget(m_button);
   setFocusProxy(m_edit);
   m_edit->installEventFilter(this);
-  connect(m_edit, &QLineEdit::editingFinished, this, &TKuvoDateEdit::CommitText);
+  connect(m_edit, &QLineEdit::editingFinished, this, [this] { CommitText(); });
   connect(m_button, &QToolButton::clicked, this, &TKuvoDateEdit::ShowCalendar);
 }
 
@@ -34,14 +36,18 @@ void TKuvoDateEdit::SetDate(TDateTime date) {
   m_edit->setText(DateToText(m_date));
 }
 
-QString TKuvoDateEdit::Text() const { return m_edit->text(); }
+QString TKuvoDateEdit::Text() const {
+  return m_edit->text();
+}
 
 void TKuvoDateEdit::SetReadOnly(bool readOnly) {
   m_edit->setReadOnly(readOnly);
   m_button->setEnabled(!readOnly);
 }
 
-bool TKuvoDateEdit::IsReadOnly() const { return m_edit->isReadOnly(); }
+bool TKuvoDateEdit::IsReadOnly() const {
+  return m_edit->isReadOnly();
+}
 
 TDateTime TKuvoDateEdit::ParseDateText(const QString& text) {
   const QString trimmed = text.trimmed();
@@ -62,18 +68,28 @@ TDateTime TKuvoDateEdit::ParseDateText(const QString& text) {
   return date.isValid() ? TDateTime::FromQDate(date) : kNoDate;
 }
 
-void TKuvoDateEdit::CommitText() {
+bool TKuvoDateEdit::CommitText() {
   const TDateTime before = m_date;
-  if (m_edit->text().trimmed().isEmpty()) {
+  const QString typed = m_edit->text().trimmed();
+  bool accepted = true;
+  if (typed.isEmpty()) {
     m_date = kNoDate;
-  } else if (const TDateTime typed = ParseDateText(m_edit->text()); IsDateSet(typed)) {
-    m_date = typed;
+  } else if (const TDateTime date = ParseDateText(typed); IsDateSet(date)) {
+    m_date = date;
+  } else {
+    accepted = false;
   }
   m_edit->setText(DateToText(m_date));
+  if (!accepted) {
+    // Said once: the box takes the focus and ends the edit again, but the
+    // field already shows its date back.
+    ShowMessage(Fmt(Msg("rsnotadate"), {typed, DateToText(KuvoClock::Today())}));
+  }
   if (m_date != before) {
     emit DateChanged();
   }
   emit EditingFinished();
+  return accepted;
 }
 
 QCalendarWidget* TKuvoDateEdit::Calendar() {
@@ -127,4 +143,6 @@ bool TKuvoDateEdit::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TKuvoDateEdit::wheelEvent(QWheelEvent* event) { PassWheelToContainer(this, event); }
+void TKuvoDateEdit::wheelEvent(QWheelEvent* event) {
+  PassWheelToContainer(this, event);
+}

@@ -14,7 +14,8 @@ class QWheelEvent;
 // user's short date format, and a button (or Alt+Down, F4) that drops down
 // a calendar. Typing is read when the field loses the focus or Enter is
 // pressed: an empty text empties the date; a text that is no date puts the
-// previous date back (a typing error never clears a stored date).
+// previous date back (a typing error never clears a stored date) and says
+// so ("rsnotadate").
 class TKuvoDateEdit : public QWidget {
   Q_OBJECT
 
@@ -38,6 +39,10 @@ public:
   // The calendar of the drop-down (created on first use).
   QCalendarWidget* Calendar();
 
+  // Reads the typed text now, as leaving the field does; false when it was
+  // no date (the message has been shown and the previous date is back).
+  bool CommitText();
+
   // A typed text as a date: the user's short date format, the same with a
   // two-digit year (taken as 20yy), or ISO "yyyy-MM-dd". kNoDate when it is
   // none of these.
@@ -54,7 +59,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void CommitText();
   void ChooseFromCalendar(const QDate& date);
 
   QLineEdit* m_edit;

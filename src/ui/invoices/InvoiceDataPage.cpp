@@ -18,6 +18,7 @@
 #include "session/Session.h"
 #include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
+#include "ui/controls/AmountField.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
@@ -351,8 +352,16 @@ void TInvoiceDataPage::ConnectFields() {
           [this](const QString& text) { Edit([&](TInvoice& i) { i.SetEmail(text); }); });
   connect(m_dateDueDate, &TKuvoDateEdit::DateChanged, this,
           [this] { Edit([this](TInvoice& i) { i.SetDueDate(m_dateDueDate->Date()); }); });
+  // Text that is not an amount is never written; the field refuses it when
+  // its edit ends.
   connect(m_editOverdueFees, &QLineEdit::textChanged, this, [this](const QString& text) {
-    Edit([&](TInvoice& i) { i.SetOverdueFees(OverdueFeesFromText(text)); });
+    if (const std::optional<int> cents = AmountFieldValue(text)) {
+      Edit([&](TInvoice& i) { i.SetOverdueFees(*cents); });
+    }
+  });
+  RefuseNonAmounts(m_editOverdueFees, [this] {
+    const TInvoice* invoice = m_session.ShownInvoice();
+    return invoice ? OverdueFeesText(invoice->OverdueFees()) : QString();
   });
   connect(m_comboStatus, &QComboBox::currentIndexChanged, this,
           Guarded([this](int index) { ComboBoxInvoiceStatusChange(index); }));

@@ -222,12 +222,14 @@ bool TInvoiceSearchPage::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       for (TKuvoDateEdit* date : {m_visitBegin, m_visitEnd, m_sendBegin, m_sendEnd}) {
-        if (watched == date->LineEdit()) {
-          // What the field does with Enter itself: read the typed date.
-          emit date->LineEdit()->editingFinished();
+        // What the field does with Enter itself: read the typed date. A
+        // text that is no date is reported and the search waits for a
+        // date, instead of running without it.
+        if (watched == date->LineEdit() && !date->CommitText()) {
+          return true;
         }
       }
-      ButtonInvoiceSearchClick();
+      GuardedCall([this] { ButtonInvoiceSearchClick(); });
       return true;
     }
   }

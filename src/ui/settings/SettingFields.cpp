@@ -2,6 +2,7 @@
 
 #include "foundation/DecimalNumber.h"
 #include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
 #include "storage/Settings.h"
@@ -24,7 +25,7 @@ int WholeNumber(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   if (!ok) {
-    throw EKuvoError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+    throw EKuvoError(Fmt(Msg("rsnotawholenumber"), {text.trimmed()}));
   }
   return value;
 }
@@ -148,7 +149,16 @@ void TSettingFields::Store(const TField& field) {
     return;
   }
   QScopedValueRollback storing(m_storing, true);
-  GuardedCall(field.store);
+  if (!GuardedCall(field.store)) {
+    // Refused (the box has said why): the field shows the stored value
+    // again, so that nothing is left pending to be refused once more when
+    // the page is left or the window closes.
+    QScopedValueRollback filling(m_filling, true);
+    GuardedCall(field.fill);
+    if (auto* widget = qobject_cast<QWidget*>(field.control); widget && widget->isVisible()) {
+      widget->setFocus(Qt::OtherFocusReason);
+    }
+  }
 }
 
 const TSettingFields::TField* TSettingFields::FieldOf(QObject* control) const {

@@ -105,7 +105,7 @@ private:
 // The conversions of the settings page's number fields.
 namespace SettingText {
 // The text as a whole number (blanks around it allowed). Raises
-// "'<text>' is not a valid integer value" when it is none.
+// "rsnotawholenumber" when it is none.
 int WholeNumber(const QString& text);
 // The text as a whole number, or the fallback when it is none.
 int WholeNumberOr(const QString& text, int fallback);

@@ -12,6 +12,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
 #include "ui/attachments/FrameAttachments.h"
+#include "ui/controls/AmountField.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
@@ -151,15 +152,6 @@ int MemoHeight(const TKuvoMemo& memo, int lines) {
 
 QString VisitAmountText(int hundredths) {
   return HundredthsToDecimalText(hundredths);
-}
-
-int VisitAmountFromText(const QString& text) {
-  const std::optional<qint64> hundredths = ParseHundredths(text, drTruncated);
-  if (!hundredths || *hundredths > std::numeric_limits<int>::max() ||
-      *hundredths < std::numeric_limits<int>::min()) {
-    return 0;
-  }
-  return static_cast<int>(*hundredths);
 }
 
 QWidget* ScrollingVisitFrame(TVisitFrame* frame, QWidget* parent) {
@@ -421,14 +413,21 @@ void TVisitFrame::ConnectEditors() {
           write([this](TVisit& visit) { visit.SetWeight(m_editWeight->text()); }));
   connect(m_editHeight, &TKuvoEdit::textChanged, this,
           write([this](TVisit& visit) { visit.SetHeight(m_editHeight->text()); }));
-  connect(m_editPayment, &TKuvoEdit::textChanged, this, write([this](TVisit& visit) {
-            visit.SetPayment(VisitAmountFromText(m_editPayment->text()));
-          }));
-  connect(m_editPaymentVAT, &TKuvoEdit::textChanged, this, write([this](TVisit& visit) {
-            visit.SetPaymentVAT(VisitAmountFromText(m_editPaymentVAT->text()));
-          }));
-  connect(m_editPaid, &TKuvoEdit::textChanged, this,
-          write([this](TVisit& visit) { visit.SetPaid(VisitAmountFromText(m_editPaid->text())); }));
+  // Text that is not an amount is never written ("abc" would be a 0 € visit
+  // that is never invoiced); the field refuses it when its edit ends.
+  const auto amount = [this, &write](TKuvoEdit* edit, void (TVisit::*set)(int),
+                                     int (TVisit::*get)() const, QString (*text)(int)) {
+    connect(edit, &TKuvoEdit::textChanged, this, write([edit, set](TVisit& visit) {
+              if (const std::optional<int> cents = AmountFieldValue(edit->text())) {
+                (visit.*set)(*cents);
+              }
+            }));
+    RefuseNonAmounts(edit,
+                     [this, get, text] { return m_visit ? text((m_visit->*get)()) : QString(); });
+  };
+  amount(m_editPayment, &TVisit::SetPayment, &TVisit::Payment, AmountFieldText);
+  amount(m_editPaymentVAT, &TVisit::SetPaymentVAT, &TVisit::PaymentVAT, VisitAmountText);
+  amount(m_editPaid, &TVisit::SetPaid, &TVisit::Paid, AmountFieldText);
   connect(m_editPaid, &TKuvoEdit::editingFinished, this, &TVisitFrame::EditPaidEditingDone);
   // The visit date cannot be emptied: only a date is written, and an
   // emptied field gets the visit's date back when the edit ends.
@@ -646,14 +645,14 @@ void TVisitFrame::FillEditors() {
   setText(m_editHeight, visit.Height());
   setText(m_editWeight, visit.Weight());
   // An amount typed differently but worth the same ("45,50") stays as typed.
-  const auto setAmount = [](QLineEdit* edit, int hundredths) {
-    if (VisitAmountFromText(edit->text()) != hundredths || edit->text().isEmpty()) {
-      edit->setText(VisitAmountText(hundredths));
+  const auto setAmount = [](QLineEdit* edit, int hundredths, QString (*text)(int)) {
+    if (AmountFieldValue(edit->text()) != hundredths || edit->text().isEmpty()) {
+      edit->setText(text(hundredths));
     }
   };
-  setAmount(m_editPaid, visit.Paid());
-  setAmount(m_editPayment, visit.Payment());
-  setAmount(m_editPaymentVAT, visit.PaymentVAT());
+  setAmount(m_editPaid, visit.Paid(), AmountFieldText);
+  setAmount(m_editPayment, visit.Payment(), AmountFieldText);
+  setAmount(m_editPaymentVAT, visit.PaymentVAT(), VisitAmountText);
   if (m_dateEditPaidDate->Date() != visit.PaidDate()) {
     m_dateEditPaidDate->SetDate(visit.PaidDate());
   }
@@ -1057,7 +1056,7 @@ void TVisitFrame::ComboBoxVisitTypeChange(int row) {
   m_visit->SetDisplayFields3(type.Fields3());
   Relayout();
   // The fee, VAT and description go to the visit through their fields.
-  m_editPayment->setText(VisitAmountText(type.Fee()));
+  m_editPayment->setText(AmountFieldText(type.Fee()));
   m_editPaymentVAT->setText(VisitAmountText(type.VAT()));
   m_editDescription->setText(type.Description());
 }
@@ -1085,7 +1084,7 @@ void TVisitFrame::EditPaidEditingDone() {
     return;
   }
   // Nothing paid clears the paid date; a first payment is dated today.
-  if (VisitAmountFromText(m_editPaid->text()) == 0) {
+  if (AmountFieldValue(m_editPaid->text()) == 0) {
     m_dateEditPaidDate->Clear();
     m_visit->SetPaidDate(kNoDate);
   } else if (m_dateEditPaidDate->IsEmpty()) {
@@ -1161,6 +1160,6 @@ void TVisitFrame::ButtonCopyVisitClick() {
   }
   Save();
   std::unique_ptr<TVisit> copy = m_visit->CopySelectedFields(fields, copyDescription);
-  copy->Save();
+  copy->FinishCreation();
   ShowVisit(m_session.AcquireVisit(std::move(copy)));
 }

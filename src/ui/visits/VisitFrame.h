@@ -241,9 +241,7 @@ private:
 // squeezing its controls over each other.
 QWidget* ScrollingVisitFrame(TVisitFrame* frame, QWidget* parent);
 
-// The amounts of the visit editor ("Maksu", "ALV", "Maksettu"): hundredths
-// shown as a number in the user's locale without trailing zeros (4500 as
-// "45", 4550 as "45,5"), and typed text read back exactly; text that is no
-// number counts as 0.
+// The visit editor's VAT percentage ("ALV"): hundredths shown as a number in
+// the user's locale without trailing zeros (2400 as "24", 2550 as "25,5").
+// The fee and the paid amount are amount fields (AmountFieldText).
 QString VisitAmountText(int hundredths);
-int VisitAmountFromText(const QString& text);
