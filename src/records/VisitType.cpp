@@ -154,7 +154,7 @@ std::vector<TVisitTypes::TRow> TVisitTypes::ReadRows(bool enabledOnly) const {
   sql += QStringLiteral(" order by SortKey, ID");
   QStringList ids;
   std::vector<TRow> rows;
-  QueryRows(m_database, sql, ids, rows, [](TKuvoDatabase& db) {
+  QueryRows(m_database, sql, ids, rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.name = db.Fields(1).AsString();

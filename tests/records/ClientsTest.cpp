@@ -180,6 +180,28 @@ TEST_F(ClientSearch, SortKeys) {
   EXPECT_FALSE(clients.SearchSql(cstNone, true).contains("order by"));
 }
 
+/// The first rows of the name order are the head of the whole result in
+/// both directions, deleted clients left out as there; other orders read
+/// nothing and say so.
+TEST_F(ClientSearch, FirstRowsAreTheHeadOfTheResult) {
+  for (const char* name : {"Virta", "Aalto", "Korhonen", "Bäck", "Laine"}) {
+    Add(name, "");
+  }
+  Add("Ahonen", "", QString(), 0, true);
+  for (const bool ascending : {true, false}) {
+    TClients clients(Db());
+    ASSERT_TRUE(clients.SearchFirstRows(cstName, ascending, 3));
+    QStringList head;
+    for (int row = 0; row < clients.Count(); ++row) {
+      head << clients.LastName(row);
+    }
+    EXPECT_EQ(head, Found(cstName, ascending).mid(0, 3)) << ascending;
+  }
+  TClients clients(Db());
+  EXPECT_FALSE(clients.SearchFirstRows(cstLastVisit, true, 3));
+  EXPECT_EQ(clients.Count(), 0);
+}
+
 /// The result rows stay readable after other statements; rows outside the
 /// result raise; a row's client can be loaded.
 TEST_F(ClientSearch, RowAccess) {
