@@ -12,7 +12,7 @@ packages=(
   # Qt's own dialog texts in Finnish (qtbase_fi.qm)
   qt6-translations-l10n
   # storage, crypto, archives, mail, translations, barcodes
-  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip
+  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip p7zip-full
   libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev
   # fonts the built-in templates use
   fonts-dejavu-core fonts-dejavu-extra
