@@ -170,9 +170,28 @@ void TZipWriter::WriteAt(quint64 offset, const QByteArray& data) {
   }
 }
 
-QByteArray TZipWriter::LocalHeader(const TEntry& entry, bool zip64) const {
+QByteArray TZipWriter::EntryFields(const TEntry& entry, bool sizes64, bool zip64,
+                                   qsizetype extraSize) const {
   const bool encrypted = !m_password.isEmpty();
   const auto [date, time] = DosDateTime(entry.modified);
+  return TRecord()
+      .U16(encrypted ? 51
+           : zip64   ? 45
+                     : 20)
+      .U16(kFlagUtf8Name | (encrypted ? kFlagEncrypted : 0))
+      .U16(encrypted ? kMethodAes : kMethodDeflate)
+      .U16(time)
+      .U16(date)
+      .U32(encrypted && !AesKeepsChecksum(entry.size) ? 0 : static_cast<quint32>(entry.crc))
+      .U32(sizes64 ? kMax32 : static_cast<quint32>(entry.compressedSize))
+      .U32(sizes64 ? kMax32 : static_cast<quint32>(entry.size))
+      .U16(static_cast<quint32>(entry.name.size()))
+      .U16(static_cast<quint32>(extraSize))
+      .Data();
+}
+
+QByteArray TZipWriter::LocalHeader(const TEntry& entry, bool zip64) const {
+  const bool encrypted = !m_password.isEmpty();
   QByteArray extra;
   if (zip64) {
     extra += TRecord().U16(0x0001).U16(16).U64(entry.size).U64(entry.compressedSize).Data();
@@ -182,18 +201,7 @@ QByteArray TZipWriter::LocalHeader(const TEntry& entry, bool zip64) const {
   }
   return TRecord()
       .U32(0x04034b50)
-      .U16(encrypted ? 51
-           : zip64   ? 45
-                     : 20)
-      .U16(kFlagUtf8Name | (encrypted ? kFlagEncrypted : 0))
-      .U16(encrypted ? kMethodAes : kMethodDeflate)
-      .U16(time)
-      .U16(date)
-      .U32(encrypted && !AesKeepsChecksum(entry.size) ? 0 : static_cast<quint32>(entry.crc))
-      .U32(zip64 ? kMax32 : static_cast<quint32>(entry.compressedSize))
-      .U32(zip64 ? kMax32 : static_cast<quint32>(entry.size))
-      .U16(static_cast<quint32>(entry.name.size()))
-      .U16(static_cast<quint32>(extra.size()))
+      .Bytes(EntryFields(entry, zip64, zip64, extra.size()))
       .Bytes(entry.name)
       .Bytes(extra)
       .Data();
@@ -306,7 +314,6 @@ void TZipWriter::Close() {
   const bool encrypted = !m_password.isEmpty();
   const quint64 directoryStart = Position();
   for (const TEntry& entry : m_entries) {
-    const auto [date, time] = DosDateTime(entry.modified);
     // The ZIP64 field holds, in this order, each value whose own field is
     // full; an entry written with ZIP64 sizes keeps them here too.
     const bool sizes64 = entry.zip64 || entry.size >= kMax32 || entry.compressedSize >= kMax32;
@@ -325,31 +332,18 @@ void TZipWriter::Close() {
     if (encrypted) {
       extra += AesExtraField(entry.size);
     }
-    const QByteArray record =
-        TRecord()
-            .U32(0x02014b50)
-            .U16(kMadeByUnix)
-            .U16(encrypted                 ? 51
-                 : !zip64.Data().isEmpty() ? 45
-                                           : 20)
-            .U16(kFlagUtf8Name | (encrypted ? kFlagEncrypted : 0))
-            .U16(encrypted ? kMethodAes : kMethodDeflate)
-            .U16(time)
-            .U16(date)
-            .U32(encrypted && !AesKeepsChecksum(entry.size) ? 0 : static_cast<quint32>(entry.crc))
-            .U32(sizes64 ? kMax32 : static_cast<quint32>(entry.compressedSize))
-            .U32(sizes64 ? kMax32 : static_cast<quint32>(entry.size))
-            .U16(static_cast<quint32>(entry.name.size()))
-            .U16(static_cast<quint32>(extra.size()))
-            .U16(0)  // comment
-            .U16(0)  // disk
-            .U16(0)  // internal attributes
-            .U32(kPrivateFileAttributes)
-            .U32(Clamp32(entry.headerOffset))
-            .Bytes(entry.name)
-            .Bytes(extra)
-            .Data();
-    Write(record.constData(), static_cast<size_t>(record.size()));
+    TRecord record;
+    record.U32(0x02014b50)
+        .U16(kMadeByUnix)
+        .Bytes(EntryFields(entry, sizes64, !zip64.Data().isEmpty(), extra.size()))
+        .U16(0)  // comment
+        .U16(0)  // disk
+        .U16(0)  // internal attributes
+        .U32(kPrivateFileAttributes)
+        .U32(Clamp32(entry.headerOffset))
+        .Bytes(entry.name)
+        .Bytes(extra);
+    Write(record.Data().constData(), static_cast<size_t>(record.Data().size()));
   }
   const quint64 directorySize = Position() - directoryStart;
   const quint64 count = m_entries.size();

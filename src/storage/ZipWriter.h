@@ -74,6 +74,9 @@ private:
   void WriteAt(quint64 offset, const QByteArray& data);
   quint64 Position() const { return m_position; }
   QByteArray LocalHeader(const TEntry& entry, bool zip64) const;
+  // The fields the local and the central header share, from the version
+  // needed to the length of the extra fields.
+  QByteArray EntryFields(const TEntry& entry, bool sizes64, bool zip64, qsizetype extraSize) const;
 
   QString m_path;
   QByteArray m_password;
