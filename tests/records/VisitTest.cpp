@@ -213,6 +213,33 @@ TEST_F(VisitRecord, RollbackToOldestEntry) {
   EXPECT_FALSE(visit->Modified());
 }
 
+/// A rollback keeps what no entry names: the paid marks a paid invoice
+/// writes stay, while the logged fields go back. A field first logged after
+/// the chosen entry takes the value that entry found.
+TEST_F(VisitRecord, RollbackKeepsWhatTheLogNeverSaw) {
+  int id = 0;
+  {
+    auto visit = TVisit::CreateNew(Db(), m_clientId);
+    id = visit->ID();
+    visit->SetReason("Selkä");
+    visit->SetPayment(5000);
+  }
+  RawExec(Path(), {"update Visit set Paid = 5000, PaidDate = '2026-03-20 00:00:00', "
+                   "Treatment = 'kirjattu muualla' where ID = " +
+                   QString::number(id)});
+  {
+    auto visit = TVisit::Load(Db(), id);
+    visit->SetReason("Niska");
+    visit->SetTreatment("Hieronta");
+  }
+  auto visit = TVisit::Load(Db(), id);
+  ASSERT_EQ(visit->ChangeList().size(), 2u);
+  EXPECT_TRUE(visit->RestoreState(1));
+  EXPECT_EQ(
+      Row(id, "Reason || '|' || Payment || '|' || Paid || '|' || PaidDate || '|' || Treatment"),
+      "Selkä|5000|5000|2026-03-20 00:00:00|kirjattu muualla");
+}
+
 /// Rolling back to an entry that marked the visit deleted leaves it not
 /// deleted after the save.
 TEST_F(VisitRecord, RollbackToDeletedEntry) {
