@@ -21,6 +21,8 @@ packages=(
   python3 python3-aiosmtpd openssl xvfb xauth x11-utils poppler-utils zbar-tools imagemagick
   # the locales the tests run kuvo-cli under (Finnish and English formats)
   locales
+  # the Debian package (scripts/package.sh) and the tests that check it
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 SUDO=""
