@@ -4,7 +4,9 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "foundation/PrivateFolder.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -42,6 +44,17 @@ int main(int argc, char* argv[]) {
   // Printouts draw with Qt Gui; no window system is needed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  // Run from cron there is no session folder; without one Qt warns on
+  // every run (and cron mails each warning). The program's private
+  // temporary folder is the user's own and closed to others, as the
+  // session folder would be.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    try {
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(PrivateTempFolder()));
+    } catch (const std::exception&) {
+      // Qt then picks a folder itself and says so.
+    }
   }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("kuvo-cli"));
