@@ -74,3 +74,16 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& option) {
   }
   return date;
 }
+
+bool IsDateText(const QString& text) {
+  const QString trimmed = text.trimmed();
+  return trimmed.isEmpty() || trimmed == QLatin1String("-") || IsDateSet(DbToDate(trimmed));
+}
+
+void RefuseFieldValue(const QString& name, const QString& value, const QString& reason) {
+  QString text = QStringLiteral("Invalid value for ") + name + QStringLiteral(": ") + value;
+  if (!reason.isEmpty()) {
+    text += QStringLiteral(" (") + reason + QLatin1Char(')');
+  }
+  throw EKuvoError(text);
+}
