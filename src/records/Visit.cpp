@@ -230,7 +230,7 @@ std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId)
       SqlDate(visit->m_createDate) + QStringLiteral(", ") + SqlDate(visit->m_changeDate) +
       QStringLiteral(", ") + SqlDate(visit->m_data.Date) + QStringLiteral(", 0, ") +
       SqlInt(clientId) + QStringLiteral(")"));
-  visit->m_id = static_cast<int>(database.LastInsertRowId());
+  visit->m_id = InsertedRecordId(database, "Visit");
   return visit;
 }
 
