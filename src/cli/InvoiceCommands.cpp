@@ -135,7 +135,8 @@ int RunInvoiceStatus(const QStringList& arguments) {
       "STATUS: unsent, sent, firstreminder, secondreminder, incollection, paid, annulled or "
       "0-6."));
   AddDatabaseOption(parser);
-  parser.addOption(CliOption("paid-date", "The paid date for status paid (yyyy-mm-dd).", "DATE"));
+  parser.addOption(
+      CliOption("paid-date", "The paid date for status paid (yyyy-mm-dd).", "DATE"));
   parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("The invoice."));
   parser.addPositionalArgument(QStringLiteral("STATUS"), QStringLiteral("The new status."));
   if (!ParseArguments(parser, arguments)) {
@@ -144,8 +145,8 @@ int RunInvoiceStatus(const QStringList& arguments) {
   return RunGuarded([&parser]() {
     const QStringList positional = parser.positionalArguments();
     const int id = ParseId(positional.value(0), QStringLiteral("invoice"));
-    const int status = ChoiceIndex(positional.value(1), kStatusNames, kInvoiceStatusCount,
-                                   QStringLiteral("status"));
+    const int status =
+        ChoiceIndex(positional.value(1), kStatusNames, kInvoiceStatusCount, QStringLiteral("status"));
     const TDateTime paidDate = DateOption(parser, QStringLiteral("paid-date"));
     auto database = OpenCliDatabase(parser);
     if (!database) {
@@ -165,9 +166,10 @@ int RunInvoiceStatus(const QStringList& arguments) {
 }
 
 void WriteOutput(const QCommandLineParser& parser, const QString& text) {
-  const TExportCharset charset = static_cast<TExportCharset>(ChoiceIndex(
-      parser.value(QStringLiteral("charset")), std::array<const char*, 2>{"cp1252", "utf8"}.data(),
-      2, QStringLiteral("charset")));
+  const TExportCharset charset =
+      static_cast<TExportCharset>(ChoiceIndex(parser.value(QStringLiteral("charset")),
+                                              std::array<const char*, 2>{"cp1252", "utf8"}.data(),
+                                              2, QStringLiteral("charset")));
   const QByteArray bytes = EncodeExport(text, charset);
   if (parser.isSet(QStringLiteral("output"))) {
     WriteExportFile(parser.value(QStringLiteral("output")), bytes);
@@ -183,8 +185,9 @@ void WriteOutput(const QCommandLineParser& parser, const QString& text) {
 
 QList<QCommandLineOption> ExportOptions() {
   return {CliOption("title", "Write the title line."),
-          QCommandLineOption(QStringLiteral("charset"), QStringLiteral("cp1252 (default) or utf8."),
-                             QStringLiteral("SET"), QStringLiteral("cp1252")),
+          QCommandLineOption(QStringLiteral("charset"),
+                             QStringLiteral("cp1252 (default) or utf8."), QStringLiteral("SET"),
+                             QStringLiteral("cp1252")),
           CliOption("output", "The file to write (default: standard output).", "FILE")};
 }
 
@@ -231,8 +234,7 @@ int RunExportInvoices(const QStringList& arguments) {
     invoices.SetReferenceNumber(parser.value(QStringLiteral("reference")));
     invoices.SetIncludeDeleted(parser.isSet(QStringLiteral("include-deleted")));
     if (parser.isSet(QStringLiteral("client"))) {
-      invoices.SetClientID(
-          ParseId(parser.value(QStringLiteral("client")), QStringLiteral("client")));
+      invoices.SetClientID(ParseId(parser.value(QStringLiteral("client")), QStringLiteral("client")));
     }
     invoices.Search(istCreateDate, false);
     WriteOutput(parser, InvoiceExportText(*database, invoices, layout,
