@@ -51,7 +51,11 @@ int ParseId(const QString& text, const QString& what) {
 void PrintChangeEntries(const std::vector<TChangeEntry>& entries) {
   for (const TChangeEntry& entry : entries) {
     Out() << "change: " << DateToDb(entry.Date()) << '\n';
-    for (const TChangeElement& element : entry.Elements()) {
+    const QString readError = entry.ReadError();
+    if (!readError.isEmpty()) {
+      Out() << "  (unreadable entry: " << readError << ")\n";
+    }
+    for (const TChangeElement& element : entry.ReadableElements()) {
       Out() << "  " << element.name << ": " << OneLine(element.oldValue) << " --> "
             << OneLine(element.newValue) << '\n';
     }

@@ -140,6 +140,7 @@ constexpr TMessageDef kMessages[] = {
 
     // Change histories
     {"rsselectrowfirst", "Valitse rivi ensin"},
+    {"rschangeentryunreadable", "Tätä muutosmerkintää ei voi lukea (%s)."},
     {"rsclienthistory", "Asiakkaan %d muutoshistoria"},
     {"rsvisithistory", "Käynnin %d muutoshistoria"},
     {"rsinvoicehistory", "Laskun %d muutoshistoria"},

@@ -1,6 +1,7 @@
 #include "records/ChangeLog.h"
 
 #include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
 #include "records/RecordSql.h"
 #include "storage/KuvoDatabase.h"
 
@@ -113,9 +114,13 @@ QString TChangeDocument::ToXml() const {
 
 // TChangeEntry ---------------------------------------------------------
 
-std::vector<TChangeElement> TChangeEntry::Elements() const {
+namespace {
+
+// The elements of an entry document; error gets the parser's message when
+// the document cannot be read.
+std::vector<TChangeElement> ParseElements(const QString& data, QString& error) {
   std::vector<TChangeElement> elements;
-  QXmlStreamReader reader(m_data);
+  QXmlStreamReader reader(data);
   int depth = 0;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
@@ -137,16 +142,45 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
     }
   }
   if (reader.hasError()) {
-    throw EKuvoError(reader.errorString() + QStringLiteral(" (line ") +
-                     QString::number(reader.lineNumber()) + QStringLiteral(", column ") +
-                     QString::number(reader.columnNumber()) + QLatin1Char(')'));
+    error = reader.errorString() + QStringLiteral(" (line ") +
+            QString::number(reader.lineNumber()) + QStringLiteral(", column ") +
+            QString::number(reader.columnNumber()) + QLatin1Char(')');
+    elements.clear();
   }
   return elements;
 }
 
+}  // namespace
+
+std::vector<TChangeElement> TChangeEntry::Elements() const {
+  QString error;
+  std::vector<TChangeElement> elements = ParseElements(m_data, error);
+  if (!error.isEmpty()) {
+    throw EKuvoError(error);
+  }
+  return elements;
+}
+
+QString TChangeEntry::ReadError() const {
+  QString error;
+  ParseElements(m_data, error);
+  return error;
+}
+
+std::vector<TChangeElement> TChangeEntry::ReadableElements() const {
+  QString error;
+  return ParseElements(m_data, error);
+}
+
 QString TChangeEntry::ChangeText(const QString& separator) const {
+  QString error;
+  const std::vector<TChangeElement> elements = ParseElements(m_data, error);
+  if (!error.isEmpty()) {
+    return QLatin1Char(' ') + Fmt(Msg("rschangeentryunreadable"), {error}) +
+           QStringLiteral(" \r\n");
+  }
   QString text;
-  for (const TChangeElement& element : Elements()) {
+  for (const TChangeElement& element : elements) {
     text += QLatin1Char(' ') + element.name + QStringLiteral(": ") + element.oldValue + separator +
             element.newValue + QStringLiteral(" \r\n");
   }

@@ -352,6 +352,13 @@ bool TVisit::RestoreState(int entryRow) {
   }
   const std::vector<TVisitChange>& entries = ChangeList();
   CheckRow(entryRow, static_cast<int>(entries.size()));
+  // An entry that cannot be read cannot be returned to; the replay passes
+  // over such entries elsewhere.
+  const QString readError = entries[static_cast<size_t>(entryRow)].ReadError();
+  if (!readError.isEmpty()) {
+    ShowMessage(Fmt(Msg("rschangeentryunreadable"), {readError}));
+    return false;
+  }
   // Rebuilt on a copy: a bad entry leaves the record as it was. A field
   // takes its value after the chosen entry: the newest replayed value, else
   // the value the first later entry found, else (a field written outside
@@ -359,7 +366,7 @@ bool TVisit::RestoreState(int entryRow) {
   TVisitData rebuilt = m_data;
   QSet<QString> replayed;
   for (int row = static_cast<int>(entries.size()) - 1; row >= entryRow; --row) {
-    for (const TChangeElement& element : entries[static_cast<size_t>(row)].Elements()) {
+    for (const TChangeElement& element : entries[static_cast<size_t>(row)].ReadableElements()) {
       if (const F* field = FindLoggedField<TVisitData>(kFields, element.name)) {
         SetLoggedFieldFromText(rebuilt, *field, element.newValue);
         replayed.insert(element.name);
@@ -368,7 +375,7 @@ bool TVisit::RestoreState(int entryRow) {
   }
   QSet<QString> found = replayed;
   for (int row = entryRow - 1; row >= 0; --row) {
-    for (const TChangeElement& element : entries[static_cast<size_t>(row)].Elements()) {
+    for (const TChangeElement& element : entries[static_cast<size_t>(row)].ReadableElements()) {
       const F* field = FindLoggedField<TVisitData>(kFields, element.name);
       if (field && !found.contains(element.name)) {
         SetLoggedFieldFromText(rebuilt, *field, element.oldValue);

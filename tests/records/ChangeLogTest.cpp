@@ -118,14 +118,16 @@ TEST_F(ChangeLog, ListFollowsOwnEntries) {
   EXPECT_EQ(client->ChangeList().size(), 1u);
 }
 
-/// An entry that is not XML raises the parser's error when read.
+/// An entry that is not XML raises the parser's error when its elements are
+/// read; its change text says it cannot be read.
 TEST_F(ChangeLog, BrokenEntry) {
   const int id = TClient::CreateNew(Db())->ID();
   RawExec(Path(), {"insert into ClientChangeLog (ClientID, Data) values (" + QString::number(id) +
                    ", 'this is <not xml')"});
   auto client = TClient::Load(Db(), id);
   ASSERT_EQ(client->ChangeList().size(), 1u);
-  EXPECT_THROW(client->ChangeList()[0].ChangeText(), EKuvoError);
+  EXPECT_THROW(client->ChangeList()[0].Elements(), EKuvoError);
+  EXPECT_TRUE(client->ChangeList()[0].ChangeText().contains("muutosmerkintää ei voi lukea"));
 }
 
 /// The three change texts differ only in their separator.
