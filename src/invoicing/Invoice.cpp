@@ -38,28 +38,37 @@ const std::array<F, 15> kFields{{
 }};
 
 constexpr const char* kStatusMessages[kInvoiceStatusCount] = {
-    "rsinvoicestatusunsent",     "rsinvoicestatussent",         "rsinvoicestatusfirstreminder",
+    "rsinvoicestatusunsent",         "rsinvoicestatussent",         "rsinvoicestatusfirstreminder",
     "rsinvoicestatussecondreminder", "rsinvoicestatusincollection", "rsinvoicestatuspaid",
     "rsinvoicestatusannulled",
 };
 
 // The status whose date a save fills, with that date.
-TDateTime TInvoiceData::* StatusDate(int status) {
+TDateTime TInvoiceData::*StatusDate(int status) {
   switch (status) {
-    case isSent: return &D::SendDate;
-    case isFirstReminder: return &D::FirstReminderDate;
-    case isSecondReminder: return &D::SecondReminderDate;
-    case isInCollection: return &D::CollectionDate;
-    case isPaid: return &D::PaidDate;
-    default: return nullptr;
+    case isSent:
+      return &D::SendDate;
+    case isFirstReminder:
+      return &D::FirstReminderDate;
+    case isSecondReminder:
+      return &D::SecondReminderDate;
+    case isInCollection:
+      return &D::CollectionDate;
+    case isPaid:
+      return &D::PaidDate;
+    default:
+      return nullptr;
   }
 }
 
 int LineAmount(const TInvoiceItem& item, TInvoiceLineAmount amount) {
   switch (amount) {
-    case ilaUnpaid: return item.Unpaid;
-    case ilaPrice: return item.Price;
-    case ilaPaid: return item.Paid;
+    case ilaUnpaid:
+      return item.Unpaid;
+    case ilaPrice:
+      return item.Price;
+    case ilaPaid:
+      return item.Paid;
   }
   return 0;
 }
@@ -103,9 +112,15 @@ qint64 InvoiceLinesTotal(const TInvoiceItems& items, TInvoiceLineAmount amount,
     const qint64 net = static_cast<qint64>(
         std::nearbyint(static_cast<double>(gross) / (item.VAT / 10000.0 + 1.0)));
     switch (type) {
-      case pttTotalWithVAT: sum += gross; break;
-      case pttTotalWithoutVAT: sum += net; break;
-      case pttOnlyVATAmount: sum += gross - net; break;
+      case pttTotalWithVAT:
+        sum += gross;
+        break;
+      case pttTotalWithoutVAT:
+        sum += net;
+        break;
+      case pttOnlyVATAmount:
+        sum += gross - net;
+        break;
     }
   }
   return DivideRoundHalfEven(sum, 10000);
@@ -113,11 +128,15 @@ qint64 InvoiceLinesTotal(const TInvoiceItems& items, TInvoiceLineAmount amount,
 
 // TInvoice ------------------------------------------------------------------
 
-std::span<const TLoggedField<TInvoiceData>> TInvoice::LoggedFields() { return kFields; }
+std::span<const TLoggedField<TInvoiceData>> TInvoice::LoggedFields() {
+  return kFields;
+}
 
 TInvoice::TInvoice(TKuvoDatabase& database) : TLoggedRecord(database) {}
 
-TInvoice::~TInvoice() { ReleaseQuietly(); }
+TInvoice::~TInvoice() {
+  ReleaseQuietly();
+}
 
 std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TClient* client,
                                               const std::vector<int>& visitIds) {
@@ -136,7 +155,7 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
                                 "values (0, ") +
                  SqlInt(client->ID()) + QStringLiteral(", ") + SqlDate(invoice->m_createDate) +
                  QStringLiteral(", ") + SqlDate(invoice->m_changeDate) + QStringLiteral(")"));
-  invoice->m_id = static_cast<int>(database.LastInsertRowId());
+  invoice->m_id = InsertedRecordId(database, "Invoice");
   // The snapshot holds the empty record, so the first entry records the
   // whole initial content.
   invoice->TakeSnapshot();
@@ -198,10 +217,9 @@ void TInvoice::Read(int id) {
   data.OverdueFees = field(17).AsInteger();
 
   QStringList visits;
-  m_database.QueryList(
-      QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
-          QStringLiteral(" order by ID"),
-      visits);
+  m_database.QueryList(QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
+                           QStringLiteral(" order by ID"),
+                       visits);
   m_visitIds.clear();
   m_visitIds.reserve(static_cast<size_t>(visits.size()));
   for (const QString& visit : visits) {
@@ -322,6 +340,7 @@ bool TInvoice::Save() {
   }
   m_modified = false;
   m_data.Deleted = false;
+  Written();
   return true;
 }
 

@@ -11,10 +11,14 @@
 namespace {
 
 constexpr const char* kSearchStatusMessages[kInvoiceSearchStatusCount] = {
-    "rsinvoicesearchstatusopen",       "rsinvoicesearchstatusall",
-    "rsinvoicesearchstatusunsent",     "rsinvoicesearchstatussent",
-    "rsinvoicesearchstatusonlyoverduesent", "rsinvoicesearchstatusreminded",
-    "rsinvoicesearchstatusincollection", "rsinvoicesearchstatuspaid",
+    "rsinvoicesearchstatusopen",
+    "rsinvoicesearchstatusall",
+    "rsinvoicesearchstatusunsent",
+    "rsinvoicesearchstatussent",
+    "rsinvoicesearchstatusonlyoverduesent",
+    "rsinvoicesearchstatusreminded",
+    "rsinvoicesearchstatusincollection",
+    "rsinvoicesearchstatuspaid",
 };
 
 // "A visit of the invoice's own client, on the invoice, with the
@@ -71,7 +75,8 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
     conditions << QLatin1Char('(') +
                       NormalizedPrefixCondition(QStringLiteral("Client.NormalizedLastName"), name) +
                       QStringLiteral(" or ") +
-                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFirstNames"), name) +
+                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFirstNames"),
+                                                name) +
                       QStringLiteral(" or ") +
                       NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFullName"), name) +
                       QLatin1Char(')');
@@ -100,17 +105,30 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
   switch (m_status) {
     // "Status!=5 And Status!=6" for the integer statuses, written so that
     // the status index serves it.
-    case issOpen: conditions << QStringLiteral("(Invoice.Status<5 Or Invoice.Status>6)"); break;
-    case issAll: break;
-    case issUnsent: conditions << QStringLiteral("Invoice.Status=0"); break;
-    case issSent: conditions << QStringLiteral("Invoice.Status=1"); break;
+    case issOpen:
+      conditions << QStringLiteral("(Invoice.Status<5 Or Invoice.Status>6)");
+      break;
+    case issAll:
+      break;
+    case issUnsent:
+      conditions << QStringLiteral("Invoice.Status=0");
+      break;
+    case issSent:
+      conditions << QStringLiteral("Invoice.Status=1");
+      break;
     case issOnlyOverdueSent:
       conditions << QStringLiteral("Invoice.Status=1 And Invoice.DueDate <") +
                         SqlDate(today.DateOnly());
       break;
-    case issReminded: conditions << QStringLiteral("(Invoice.Status=2 Or Invoice.Status=3)"); break;
-    case issInCollection: conditions << QStringLiteral("Invoice.Status=4"); break;
-    case issPaid: conditions << QStringLiteral("Invoice.Status=5"); break;
+    case issReminded:
+      conditions << QStringLiteral("(Invoice.Status=2 Or Invoice.Status=3)");
+      break;
+    case issInCollection:
+      conditions << QStringLiteral("Invoice.Status=4");
+      break;
+    case issPaid:
+      conditions << QStringLiteral("Invoice.Status=5");
+      break;
   }
   if (!m_referenceNumber.isEmpty()) {
     conditions << QStringLiteral("REPLACE(Invoice.ReferenceNumber, ' ','') = ") +
@@ -123,42 +141,56 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
   QString column;
   switch (sort) {
-    case istNone: return sql;
-    case istName: return sql + QStringLiteral(" order by Client.NormalizedFullName") + direction;
-    case istCreateDate: column = QStringLiteral("Invoice.CreateDate"); break;
-    case istSendDate: column = QStringLiteral("Invoice.SendDate"); break;
-    case istStatus: column = QStringLiteral("Invoice.Status"); break;
-    case istDueDate: column = QStringLiteral("Invoice.DueDate"); break;
-    case istReferenceNumber: column = QStringLiteral("Invoice.ReferenceNumber"); break;
+    case istNone:
+      return sql;
+    case istName:
+      return sql + QStringLiteral(" order by Client.NormalizedFullName") + direction;
+    case istCreateDate:
+      column = QStringLiteral("Invoice.CreateDate");
+      break;
+    case istSendDate:
+      column = QStringLiteral("Invoice.SendDate");
+      break;
+    case istStatus:
+      column = QStringLiteral("Invoice.Status");
+      break;
+    case istDueDate:
+      column = QStringLiteral("Invoice.DueDate");
+      break;
+    case istReferenceNumber:
+      column = QStringLiteral("Invoice.ReferenceNumber");
+      break;
     // Both tables have a Deleted column; the invoice's is meant.
-    case istDeleted: column = QStringLiteral("Invoice.Deleted"); break;
+    case istDeleted:
+      column = QStringLiteral("Invoice.Deleted");
+      break;
   }
   return sql + QStringLiteral(" order by ") + column + direction +
          QStringLiteral(", NormalizedFullName") + direction;
 }
 
 bool TInvoices::Search(TInvoiceSortType sort, bool ascending) {
+  m_ids.clear();
+  m_rows.clear();
   QStringList ids;
-  const QString sql = SearchSql(sort, ascending, KuvoClock::Today());
   std::vector<TRow> rows;
-  if (m_database.QueryList(sql, ids)) {
-    rows.reserve(static_cast<size_t>(ids.size()));
-    do {
-      TRow row;
-      row.id = m_database.Fields(0).AsInteger();
-      row.lastName = m_database.Fields(1).AsString();
-      row.firstNames = m_database.Fields(2).AsString();
-      row.deleted = m_database.Fields(3).AsBoolean();
-      row.createDate = m_database.Fields(4).AsString();
-      row.dueDate = m_database.Fields(5).AsString();
-      row.firstReminderDate = m_database.Fields(6).AsString();
-      row.secondReminderDate = m_database.Fields(7).AsString();
-      row.collectionDate = m_database.Fields(8).AsString();
-      row.referenceNumber = m_database.Fields(9).AsString();
-      row.status = m_database.Fields(10).AsInteger();
-      rows.push_back(std::move(row));
-    } while (m_database.Next());
-  }
+  m_database.ForEachRow(SearchSql(sort, ascending, KuvoClock::Today()),
+                        [&](const TRowFields& fields) {
+                          TRow row;
+                          row.id = fields.Fields(0).AsInteger();
+                          row.lastName = fields.Fields(1).AsString();
+                          row.firstNames = fields.Fields(2).AsString();
+                          row.deleted = fields.Fields(3).AsBoolean();
+                          row.createDate = fields.Fields(4).AsString();
+                          row.dueDate = fields.Fields(5).AsString();
+                          row.firstReminderDate = fields.Fields(6).AsString();
+                          row.secondReminderDate = fields.Fields(7).AsString();
+                          row.collectionDate = fields.Fields(8).AsString();
+                          row.referenceNumber = fields.Fields(9).AsString();
+                          row.status = fields.Fields(10).AsInteger();
+                          ids.append(QString::number(row.id));
+                          rows.push_back(std::move(row));
+                        });
   m_ids = std::move(ids);
   m_rows = std::move(rows);
   return !m_rows.empty();
@@ -169,22 +201,42 @@ const TInvoices::TRow& TInvoices::Row(int row) const {
   return m_rows[static_cast<size_t>(row)];
 }
 
-int TInvoices::ID(int row) const { return Row(row).id; }
-QString TInvoices::LastName(int row) const { return Row(row).lastName; }
-QString TInvoices::FirstNames(int row) const { return Row(row).firstNames; }
-bool TInvoices::Deleted(int row) const { return Row(row).deleted; }
-TDateTime TInvoices::CreateDate(int row) const { return DbToDate(Row(row).createDate); }
-TDateTime TInvoices::DueDate(int row) const { return DbToDate(Row(row).dueDate); }
+int TInvoices::ID(int row) const {
+  return Row(row).id;
+}
+QString TInvoices::LastName(int row) const {
+  return Row(row).lastName;
+}
+QString TInvoices::FirstNames(int row) const {
+  return Row(row).firstNames;
+}
+bool TInvoices::Deleted(int row) const {
+  return Row(row).deleted;
+}
+TDateTime TInvoices::CreateDate(int row) const {
+  return DbToDate(Row(row).createDate);
+}
+TDateTime TInvoices::DueDate(int row) const {
+  return DbToDate(Row(row).dueDate);
+}
 TDateTime TInvoices::FirstReminderDate(int row) const {
   return DbToDate(Row(row).firstReminderDate);
 }
 TDateTime TInvoices::SecondReminderDate(int row) const {
   return DbToDate(Row(row).secondReminderDate);
 }
-TDateTime TInvoices::CollectionDate(int row) const { return DbToDate(Row(row).collectionDate); }
-QString TInvoices::ReferenceNumber(int row) const { return Row(row).referenceNumber; }
-int TInvoices::Status(int row) const { return Row(row).status; }
-QString TInvoices::StatusText(int row) const { return InvoiceStatusText(Row(row).status); }
+TDateTime TInvoices::CollectionDate(int row) const {
+  return DbToDate(Row(row).collectionDate);
+}
+QString TInvoices::ReferenceNumber(int row) const {
+  return Row(row).referenceNumber;
+}
+int TInvoices::Status(int row) const {
+  return Row(row).status;
+}
+QString TInvoices::StatusText(int row) const {
+  return InvoiceStatusText(Row(row).status);
+}
 
 std::unique_ptr<TInvoice> TInvoices::Invoice(int row) const {
   return TInvoice::Load(m_database, ID(row));

@@ -2,6 +2,9 @@
 
 #include "foundation/DateTime.h"
 
+#include <optional>
+#include <utility>
+
 class TKuvoDatabase;
 
 // The five figures of the front page. Read-only; Refresh recomputes them.
@@ -9,6 +12,8 @@ class TStatistics {
 public:
   explicit TStatistics(TKuvoDatabase& database) : m_database(database) {}
 
+  // Reads the figures again, unless the database has not changed since
+  // they were read (counting a million visits takes a noticeable moment).
   void Refresh();
 
   int ClientCount() const { return m_clientCount; }
@@ -24,4 +29,5 @@ private:
   TDateTime m_lastVisit;
   int m_visitCount = 0;
   int m_openInvoiceCount = 0;
+  std::optional<std::pair<qint64, qint64>> m_readAt;
 };

@@ -56,7 +56,7 @@ bool TAttachments::List(int clientId, int visitId) {
         QStringLiteral("ClientID = ") + SqlInt(clientId) + QStringLiteral(" and VisitID is null");
   }
   sql += QStringLiteral(" order by CreateDate, ID");
-  return QueryRows(m_database, sql, m_ids, m_rows, [](TKuvoDatabase& db) {
+  return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.createDate = db.Fields(1).AsString();
@@ -104,7 +104,7 @@ int TAttachments::Add(int clientId, int visitId, const QString& description, con
                    SqlText(QFileInfo(path).fileName()) + QStringLiteral(", ") +
                    SqlText(description) + QStringLiteral(", ") + SqlInt(DecodedSize(data)) +
                    QStringLiteral(", ") + SqlText(data) + QStringLiteral(")"));
-  return static_cast<int>(m_database.LastInsertRowId());
+  return InsertedRecordId(m_database, "Attachment");
 }
 
 int TAttachments::AddToClient(int clientId, const QString& description, const QString& path) {

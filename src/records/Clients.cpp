@@ -58,6 +58,10 @@ void TClients::Reset() {
 }
 
 QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
+  return SearchSql(sort, ascending, 0);
+}
+
+QString TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows) const {
   QString sql = QStringLiteral(
       "select ID, LastName, FirstNames, Deleted, "
       "(select min(Date) from Visit where ClientID = Client.ID and Deleted = 0) as FirstVisitDate, "
@@ -78,7 +82,11 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
                       QStringLiteral(")");
   }
   if (!m_phone.isEmpty()) {
-    conditions << PrefixLike(PhoneColumnDigits(), PhoneDigits(m_phone));
+    // A term of separators only still asks for a phone: it finds the
+    // clients that have one.
+    const QString digits = PhoneDigits(m_phone);
+    conditions << (digits.isEmpty() ? PhoneColumnDigits() + QStringLiteral(" <> ''")
+                                    : PrefixLike(PhoneColumnDigits(), digits));
   }
   if (!m_email.isEmpty()) {
     conditions << PrefixLike(QStringLiteral("Email"), m_email);
@@ -129,8 +137,12 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
   // first and last visit would be looked up at random places of the visit
   // index, which takes several times longer than reading the clients in
   // table order and sorting them.
+  // The first rows alone are read along the name index, which finds them
+  // without looking at the rest.
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
-  const QString byName = QStringLiteral("+NormalizedFullName") + direction;
+  const QString byName = (firstRows > 0 ? QStringLiteral("NormalizedFullName")
+                                        : QStringLiteral("+NormalizedFullName")) +
+                         direction;
   auto orderBy = [&](const char* first) {
     sql += QStringLiteral(" order by ") + QLatin1String(first) + direction + QStringLiteral(", ") +
            byName;
@@ -158,11 +170,26 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
       orderBy("DateOfBirth");
       break;
   }
+  if (firstRows > 0) {
+    sql += QStringLiteral(" limit ") + SqlInt(firstRows);
+  }
   return sql;
 }
 
 bool TClients::Search(TClientSortType sort, bool ascending) {
-  return QueryRows(m_database, SearchSql(sort, ascending), m_ids, m_rows, [](TKuvoDatabase& db) {
+  return Read(SearchSql(sort, ascending));
+}
+
+bool TClients::SearchFirstRows(TClientSortType sort, bool ascending, int rows) {
+  if (sort != cstName && sort != cstLastVisitUserName) {
+    return false;
+  }
+  Read(SearchSql(sort, ascending, rows));
+  return true;
+}
+
+bool TClients::Read(const QString& sql) {
+  return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.lastName = db.Fields(1).AsString();

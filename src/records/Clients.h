@@ -61,6 +61,12 @@ public:
   // Runs the search and replaces the result; true when a row was found.
   // A database error propagates and leaves the result empty.
   bool Search(TClientSortType sort, bool ascending);
+  // The first rows of Search's result in the name order (cstName and
+  // cstLastVisitUserName), read without the rest, which on a big practice
+  // takes a fraction of the whole search: a long list shows its top at
+  // once and Search then reads it all. False, with nothing read, for the
+  // other orders.
+  bool SearchFirstRows(TClientSortType sort, bool ascending, int rows);
 
   int Count() const { return static_cast<int>(m_rows.size()); }
   // The IDs of the result as decimal texts, in order.
@@ -94,6 +100,8 @@ private:
     QString dateOfBirth;
   };
   const TRow& Row(int row) const;
+  QString SearchSql(TClientSortType sort, bool ascending, int firstRows) const;
+  bool Read(const QString& sql);
 
   TKuvoDatabase& m_database;
   bool m_showDeleted = false;

@@ -82,6 +82,28 @@ public:
     m_modified = true;
   }
 
+  // Takes in what another writer stored since this record last read or
+  // wrote its row: every field the other writer changed and this record
+  // has not is set to the stored value, in the snapshot too, so that this
+  // editing stretch neither writes the old value back nor logs the other
+  // writer's change as its own. A field both changed keeps this record's
+  // value. Modified then says whether the record still differs from what
+  // is stored.
+  void TakeStored(const TData& stored) {
+    bool differs = false;
+    for (const TLoggedField<TData>& field : TDerived::LoggedFields()) {
+      const QString storedText = LoggedFieldText(stored, field);
+      const QString writtenText = LoggedFieldText(m_written, field);
+      if (storedText != writtenText && LoggedFieldText(m_data, field) == writtenText) {
+        SetLoggedFieldFromText(m_data, field, storedText);
+        SetLoggedFieldFromText(m_snapshot, field, storedText);
+      }
+      differs = differs || LoggedFieldText(m_data, field) != storedText;
+    }
+    m_written = stored;
+    m_modified = differs;
+  }
+
   // The record's entries, newest first; read on first use and kept until
   // the record writes another entry.
   const std::vector<TEntry>& ChangeList() {
@@ -134,7 +156,14 @@ protected:
     return true;
   }
 
-  void TakeSnapshot() { m_snapshot = m_data; }
+  // After the row was read or created: the snapshot of the editing
+  // stretch, and the row as this record knows it.
+  void TakeSnapshot() {
+    m_snapshot = m_data;
+    m_written = m_data;
+  }
+  // After every write of the whole row.
+  void Written() { m_written = m_data; }
 
   // The end of every Save: runs the record's update (which writes
   // Deleted=0); on success the record is clean and not deleted. A failing
@@ -145,6 +174,7 @@ protected:
     if (saved) {
       m_modified = false;
       m_data.Deleted = false;
+      Written();
     }
     return saved;
   }
@@ -185,6 +215,8 @@ protected:
   TDateTime m_changeDate;
   TData m_data;
   TData m_snapshot;
+  // The row as this record last read or wrote it.
+  TData m_written;
   bool m_modified = false;
   bool m_released = false;
   std::optional<std::vector<TEntry>> m_changes;

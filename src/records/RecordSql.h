@@ -27,6 +27,11 @@ inline QString SqlInt(qint64 value) {
   return QString::number(value);
 }
 
+// The ID of the row just inserted into the table. The records hold IDs up
+// to 2 147 483 647; a row given a larger one is deleted again and the
+// insert refused ("rsrecordidsexhausted"), so that no ID ever wraps.
+int InsertedRecordId(TKuvoDatabase& database, const char* table);
+
 // Raises "Index out of bounds" unless 0 <= row < count; the list classes
 // guard their per-row reads with it.
 void CheckRow(int row, int count);
@@ -103,24 +108,20 @@ const TLoggedField<TData>* FindFieldOfColumn(std::span<const TLoggedField<TData>
   return nullptr;
 }
 
-// Runs a list statement through QueryList and copies every row with
-// readRow(database); ids receives the first column of every row. Both are
-// emptied first, so a failing statement leaves an empty result.
+// Runs a list statement and copies every row with readRow(row fields); ids receives the first
+// column of every row. Both are emptied first, so a failing statement leaves an empty result.
 template <typename TRow, typename TReadRow>
 bool QueryRows(TKuvoDatabase& database, const QString& sql, QStringList& ids,
                std::vector<TRow>& rows, TReadRow readRow) {
   ids.clear();
   rows.clear();
   QStringList found;
-  if (!database.QueryList(sql, found)) {
-    return false;
-  }
   std::vector<TRow> read;
-  read.reserve(static_cast<size_t>(found.size()));
-  do {
-    read.push_back(readRow(database));
-  } while (database.Next());
+  database.ForEachRow(sql, [&](const TRowFields& row) {
+    found.append(row.Fields(0).AsString());
+    read.push_back(readRow(row));
+  });
   ids = std::move(found);
   rows = std::move(read);
-  return true;
+  return !rows.empty();
 }

@@ -113,7 +113,7 @@ void TVisitType::Insert() {
       SqlInt(m_vat) + QStringLiteral(", ") + SqlText(m_fields1) + QStringLiteral(", ") +
       SqlText(m_fields2) + QStringLiteral(", ") + SqlText(m_fields3) + QStringLiteral(", ") +
       NextIdSql(m_nextId) + QStringLiteral(")"));
-  m_id = static_cast<int>(m_database.LastInsertRowId());
+  m_id = InsertedRecordId(m_database, "VisitType");
   // The row is enabled whatever the record held; keep the two alike.
   m_enabled = true;
 }
@@ -154,7 +154,7 @@ std::vector<TVisitTypes::TRow> TVisitTypes::ReadRows(bool enabledOnly) const {
   sql += QStringLiteral(" order by SortKey, ID");
   QStringList ids;
   std::vector<TRow> rows;
-  QueryRows(m_database, sql, ids, rows, [](TKuvoDatabase& db) {
+  QueryRows(m_database, sql, ids, rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.name = db.Fields(1).AsString();

@@ -69,7 +69,7 @@ bool TVisits::Query(TVisitSortType sort, bool ascending, int clientId, bool show
                     bool uninvoicedOnly, bool includeDependents) {
   const QString sql =
       QuerySql(sort, ascending, clientId, showDeleted, uninvoicedOnly, includeDependents);
-  return QueryRows(m_database, sql, m_ids, m_rows, [](TKuvoDatabase& db) {
+  return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.date = db.Fields(1).AsString();

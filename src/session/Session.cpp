@@ -99,9 +99,23 @@ void TSession::ShowStatus(const QString& text) const {
 
 // --- Lists -----------------------------------------------------------------------
 
-void TSession::SearchClients(const TClientSearchTerms& terms, bool uninvoicedOnly) {
+void TSession::SearchClients(const TClientSearchTerms& terms, bool uninvoicedOnly,
+                             const std::function<void()>& firstRowsRead) {
   m_clientTerms = terms;
   m_uninvoicedOnly = uninvoicedOnly;
+  const bool everyClient = terms.name.isEmpty() && terms.phone.isEmpty() && terms.email.isEmpty() &&
+                           terms.address.isEmpty() && terms.identityNumber.isEmpty() &&
+                           terms.occupation.isEmpty() && terms.visitReason.isEmpty() &&
+                           !IsDateSet(terms.visitBegin) && !IsDateSet(terms.visitEnd) &&
+                           !uninvoicedOnly;
+  if (firstRowsRead && everyClient) {
+    ApplyClientSearchTerms(m_clientTerms, *m_clients);
+    if (m_clients->SearchFirstRows(m_orders.clientSort, m_orders.clientAscending,
+                                   kClientFirstRows)) {
+      emit ClientsSearched();
+      firstRowsRead();
+    }
+  }
   SearchClientsAgain();
 }
 
@@ -310,14 +324,42 @@ void TSession::StorePendingEdits() {
 }
 
 template <typename TRecord, typename TData>
+bool TSession::TakeStored(TRecord& record, TData& stored) {
+  if (record.ID() <= 0) {
+    return false;
+  }
+  const std::unique_ptr<TRecord> row = TRecord::Load(m_database, record.ID());
+  if (!row) {
+    return false;
+  }
+  record.TakeStored(row->Data());
+  stored = row->Data();
+  return true;
+}
+
+template <typename TRecord, typename TData>
 bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId) {
   if (!record.Modified()) {
     return false;
   }
   ShowStatus(Msg("rssaving"));
   const auto clear = qScopeGuard([this] { ShowStatus(QString()); });
+  // The row may have been written since it was read: a status set from
+  // the invoice list, a payment batch, another program. What this session
+  // has not changed is taken as stored, so the save writes its own changes
+  // only instead of the values it read before.
+  const TData before = stored;
+  TakeStored(record, stored);
+  if (!record.Modified()) {
+    // Nothing of its own left to write; the editors show the stored row.
+    const QStringList fields = ChangedFields<TRecord>(before, stored);
+    if (!fields.isEmpty()) {
+      emit Changed(TRecordChange{kind, record.ID(), fields, clientId});
+    }
+    return false;
+  }
   record.Save();
-  const QStringList fields = ChangedFields<TRecord>(stored, record.Data());
+  const QStringList fields = ChangedFields<TRecord>(before, record.Data());
   stored = record.Data();
   AnnounceSaved(kind, record.ID(), fields, clientId);
   return true;
@@ -454,6 +496,16 @@ void TSession::RecordWritten(TRecordKind kind, int id) {
 }
 
 void TSession::NoteChanged(const TRecordChange& change) {
+  // A held record takes in what was written; its own unsaved edits stay.
+  if (change.kind == rkVisit) {
+    if (TOpenVisit* open = FindOpenVisit(change.id)) {
+      TakeStored(*open->visit, open->stored);
+    }
+  } else if (change.kind == rkClient && m_client && m_client->ID() == change.id) {
+    TakeStored(*m_client, *m_clientStored);
+  } else if (change.kind == rkInvoice && m_invoice && m_invoice->ID() == change.id) {
+    TakeStored(*m_invoice, *m_invoiceStored);
+  }
   emit Changed(change);
 }
 

@@ -83,7 +83,12 @@ public:
   const TClients& Clients() const { return *m_clients; }
   // Runs the client search with the terms in the current client order;
   // the terms are kept for the client-list printout and later searches.
-  void SearchClients(const TClientSearchTerms& terms, bool uninvoicedOnly = false);
+  // A search for every client in name order, the longest list, first reads
+  // its top rows (kClientFirstRows) and calls firstRowsRead, so that the
+  // caller can show them while the whole list is read.
+  void SearchClients(const TClientSearchTerms& terms, bool uninvoicedOnly = false,
+                     const std::function<void()>& firstRowsRead = {});
+  static constexpr int kClientFirstRows = 200;
   // The same terms again in the current order (a new order, a refresh).
   void SearchClientsAgain();
   void SetClientSearchShowDeleted(bool showDeleted);
@@ -230,6 +235,10 @@ private:
   struct TOpenVisit;
   template <typename TRecord, typename TData>
   bool SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId);
+  // Reads the held record's row again and takes in what another writer
+  // changed (TakeStored); stored becomes the row as read.
+  template <typename TRecord, typename TData>
+  bool TakeStored(TRecord& record, TData& stored);
   void AnnounceSaved(TRecordKind kind, int id, const QStringList& fields, int clientId);
   // Lets go of the shown record (saving it first) and shows the given one;
   // false when the shown one stays.

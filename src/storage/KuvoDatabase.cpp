@@ -133,6 +133,26 @@ bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
   return true;
 }
 
+std::pair<qint64, qint64> TKuvoDatabase::ContentVersion() {
+  sqlite3* connection = Dataset().Connection();
+  // The pragma's number moves with other connections' commits only; this
+  // connection's own writes are counted by the engine.
+  sqlite3_stmt* statement = nullptr;
+  qint64 dataVersion = -1;
+  if (sqlite3_prepare_v2(connection, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    dataVersion = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return {dataVersion, sqlite3_total_changes64(connection)};
+}
+
+void TKuvoDatabase::ForEachRow(const QString& sql,
+                               const std::function<void(const TRowFields&)>& onRow) {
+  m_currentRow = -1;
+  Dataset().ForEachRow(sql, onRow);
+}
+
 const TField& TKuvoDatabase::Fields(int index) const {
   return OpenDataset().Field(index);
 }

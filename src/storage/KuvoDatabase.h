@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // What CheckVersion found.
 enum TDatabaseState {
@@ -76,6 +77,10 @@ public:
   // Opens the statement (no retry), fills the list with the first column of
   // every row and leaves the cursor on the first row. False when empty.
   bool QueryList(const QString& sql, QStringList& list);
+  // Runs the statement (no retry) and hands its rows to onRow one by one
+  // without keeping them; the open result is gone afterwards. For long
+  // results copied into other structures.
+  void ForEachRow(const QString& sql, const std::function<void(const TRowFields&)>& onRow);
 
   // The column of the current row, 0-based. A NULL field when the result
   // has no rows.
@@ -90,6 +95,12 @@ public:
   int CurrentRow() const { return m_currentRow; }
   qint64 LastInsertRowId() const;
   int ReturnCode() const;
+
+  // A value that differs whenever the file's content may have changed
+  // since it was last taken: a write on this connection or a transaction
+  // another connection (another program) committed. Lets a reader of
+  // costly figures keep them while nothing changed.
+  std::pair<qint64, qint64> ContentVersion();
 
   // "SQLite3 " + the engine library's version.
   QString EngineVersion();

@@ -49,21 +49,30 @@ TField TField::FromText(QString value) {
 
 QString TField::AsString() const {
   switch (m_kind) {
-    case Kind::Null: return QString();
-    case Kind::Integer: return QString::number(m_integer);
-    case Kind::Float: return QString::number(m_float, 'g', 15);
-    case Kind::Text: return m_text;
+    case Kind::Null:
+      return QString();
+    case Kind::Integer:
+      return QString::number(m_integer);
+    case Kind::Float:
+      return QString::number(m_float, 'g', 15);
+    case Kind::Text:
+      return m_text;
   }
   return QString();
 }
 
-int TField::AsInteger() const { return static_cast<int>(AsInt64()); }
+int TField::AsInteger() const {
+  return static_cast<int>(AsInt64());
+}
 
 qint64 TField::AsInt64() const {
   switch (m_kind) {
-    case Kind::Null: return 0;
-    case Kind::Integer: return m_integer;
-    case Kind::Float: return static_cast<qint64>(m_float);
+    case Kind::Null:
+      return 0;
+    case Kind::Integer:
+      return m_integer;
+    case Kind::Float:
+      return static_cast<qint64>(m_float);
     case Kind::Text: {
       bool ok = false;
       const qint64 value = m_text.trimmed().toLongLong(&ok);
@@ -75,9 +84,12 @@ qint64 TField::AsInt64() const {
 
 bool TField::AsBoolean() const {
   switch (m_kind) {
-    case Kind::Null: return false;
-    case Kind::Integer: return m_integer != 0;
-    case Kind::Float: return m_float != 0.0;
+    case Kind::Null:
+      return false;
+    case Kind::Integer:
+      return m_integer != 0;
+    case Kind::Float:
+      return m_float != 0.0;
     case Kind::Text: {
       const QString t = m_text.trimmed();
       if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
@@ -94,10 +106,14 @@ bool TField::AsBoolean() const {
 
 double TField::AsFloat() const {
   switch (m_kind) {
-    case Kind::Null: return 0.0;
-    case Kind::Integer: return static_cast<double>(m_integer);
-    case Kind::Float: return m_float;
-    case Kind::Text: return m_text.toDouble();
+    case Kind::Null:
+      return 0.0;
+    case Kind::Integer:
+      return static_cast<double>(m_integer);
+    case Kind::Float:
+      return m_float;
+    case Kind::Text:
+      return m_text.toDouble();
   }
   return 0.0;
 }
@@ -156,17 +172,47 @@ bool TKuvoSqlite3Dataset::InTransaction() const {
   return m_connection && sqlite3_get_autocommit(m_connection) == 0;
 }
 
-void TKuvoSqlite3Dataset::RaiseEngineError(int code) const { throw EDatabaseError(ErrorText(code)); }
+void TKuvoSqlite3Dataset::RaiseEngineError(int code) const {
+  throw EDatabaseError(ErrorText(code));
+}
 
 void TKuvoSqlite3Dataset::CloseResult() {
   m_hasResult = false;
   m_columnCount = 0;
   m_rowCount = 0;
-  m_cells.clear();
+  m_cells = std::vector<TField>();  // the memory of a long result goes too
   m_position = 0;
 }
 
-void TKuvoSqlite3Dataset::Open(const QString& sql) {
+namespace {
+
+TField ReadCell(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      return TField::FromInteger(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return TField::FromFloat(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+      return TField();
+    default: {
+      const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      const int size = sqlite3_column_bytes(stmt, column);
+      return TField::FromText(QString::fromUtf8(data, size));
+    }
+  }
+}
+
+}  // namespace
+
+const TField& TRowFields::Fields(int column) const {
+  if (column < 0 || column >= static_cast<int>(m_cells.size())) {
+    throw EKuvoError(QStringLiteral("Index out of bounds"));
+  }
+  return m_cells[static_cast<size_t>(column)];
+}
+
+int TKuvoSqlite3Dataset::Step(const QString& sql,
+                              const std::function<void(sqlite3_stmt*, int)>& onRow) {
   CloseResult();
   EnsureConnection();
   const QByteArray text = sql.toUtf8();
@@ -177,39 +223,45 @@ void TKuvoSqlite3Dataset::Open(const QString& sql) {
     RaiseEngineError(rc);
   }
   sqlite3_stmt* stmt = statement.Get();
-  const int columns = stmt ? sqlite3_column_count(stmt) : 0;
-  std::vector<TField> cells;
-  qint64 rows = 0;
-  while (stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(stmt, c)) {
-        case SQLITE_INTEGER:
-          cells.push_back(TField::FromInteger(sqlite3_column_int64(stmt, c)));
-          break;
-        case SQLITE_FLOAT:
-          cells.push_back(TField::FromFloat(sqlite3_column_double(stmt, c)));
-          break;
-        case SQLITE_NULL:
-          cells.emplace_back();
-          break;
-        default: {
-          const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-          const int size = sqlite3_column_bytes(stmt, c);
-          cells.push_back(TField::FromText(QString::fromUtf8(data, size)));
-          break;
-        }
-      }
-    }
-    ++rows;
+  if (!stmt) {
+    return 0;  // only blanks or a comment
   }
-  if (stmt && rc != SQLITE_DONE) {
+  const int columns = sqlite3_column_count(stmt);
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    onRow(stmt, columns);
+  }
+  if (rc != SQLITE_DONE) {
     RaiseEngineError(rc);
   }
+  return columns;
+}
+
+void TKuvoSqlite3Dataset::Open(const QString& sql) {
+  std::vector<TField> cells;
+  qint64 rows = 0;
+  const int columnCount = Step(sql, [&](sqlite3_stmt* stmt, int columns) {
+    for (int column = 0; column < columns; ++column) {
+      cells.push_back(ReadCell(stmt, column));
+    }
+    ++rows;
+  });
   m_cells = std::move(cells);
-  m_columnCount = columns;
+  m_columnCount = columnCount;
   m_rowCount = rows;
   m_position = 0;
   m_hasResult = true;
+}
+
+void TKuvoSqlite3Dataset::ForEachRow(const QString& sql,
+                                     const std::function<void(const TRowFields&)>& onRow) {
+  TRowFields row;
+  Step(sql, [&](sqlite3_stmt* stmt, int columns) {
+    row.m_cells.resize(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+      row.m_cells[static_cast<size_t>(column)] = ReadCell(stmt, column);
+    }
+    onRow(row);
+  });
 }
 
 int TKuvoSqlite3Dataset::ExecSQL(const QString& sql) {
@@ -237,7 +289,9 @@ const TField& TKuvoSqlite3Dataset::Field(int column) const {
   return m_cells[static_cast<size_t>(m_position) * m_columnCount + column];
 }
 
-void TKuvoSqlite3Dataset::First() { m_position = 0; }
+void TKuvoSqlite3Dataset::First() {
+  m_position = 0;
+}
 
 bool TKuvoSqlite3Dataset::Next() {
   if (m_position + 1 < m_rowCount) {

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One column value of a result row, readable as text, integer or boolean.
 class TField {
@@ -35,6 +37,17 @@ private:
   QString m_text;
 };
 
+// One row of a result read row by row (ForEachRow): its columns, 0-based.
+class TRowFields {
+public:
+  // "Index out of bounds" outside the row.
+  const TField& Fields(int column) const;
+
+private:
+  friend class TKuvoSqlite3Dataset;
+  std::vector<TField> m_cells;
+};
+
 // The cursor over one engine connection: runs a statement, reads the whole
 // result into memory (so the row count is known and the cursor moves both
 // ways), and executes statements that return nothing. The connection is
@@ -55,6 +68,10 @@ public:
   // cannot be prepared or fails while stepping; the previous result is gone
   // then too.
   void Open(const QString& sql);
+  // Runs the statement and hands its rows to onRow one by one, keeping
+  // none: a long result read into other structures is not held twice. The
+  // current result is forgotten first; errors as Open's.
+  void ForEachRow(const QString& sql, const std::function<void(const TRowFields&)>& onRow);
   // Forgets the current result.
   void CloseResult();
   // Prepares, steps once and finalises the statement without touching the
@@ -87,6 +104,9 @@ public:
 
 private:
   void EnsureConnection();
+  // Prepares and steps the statement, calling onRow on every row with the
+  // statement and its column count; returns the column count.
+  int Step(const QString& sql, const std::function<void(sqlite3_stmt*, int)>& onRow);
   [[noreturn]] void RaiseEngineError(int code) const;
 
   QString m_fileName;

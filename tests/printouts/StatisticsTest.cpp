@@ -34,12 +34,13 @@ protected:
   }
   // An invoice holding the visit, with the given status and deleted mark.
   void Invoice(int visitId, int status, int deleted) {
-    RawExec(path, {QStringLiteral("insert into Invoice (Deleted, ClientID, Status) values (%1, 1, %2)")
-                       .arg(deleted)
-                       .arg(status),
-                   QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values "
-                                  "((select max(ID) from Invoice), %1)")
-                       .arg(visitId)});
+    RawExec(path,
+            {QStringLiteral("insert into Invoice (Deleted, ClientID, Status) values (%1, 1, %2)")
+                 .arg(deleted)
+                 .arg(status),
+             QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values "
+                            "((select max(ID) from Invoice), %1)")
+                 .arg(visitId)});
   }
 
   TTempFolder folder;
@@ -62,11 +63,15 @@ TEST_F(Figures, StatisticsOfEmptyDatabase) {
 /// annulled and deleted ones.
 TEST_F(Figures, StatisticsCountWhatTheFrontPageShows) {
   RawExec(path, {
-      "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, '2026-01-02 10:00:00', 'Virtanen', '')",
-      "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, '2026-03-04 10:00:00', '', 'Aino')",
-      "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, '2026-02-01 10:00:00', '', '')",
-      "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (1, '2026-05-01 10:00:00', 'Poistettu', '')",
-  });
+                    "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, "
+                    "'2026-01-02 10:00:00', 'Virtanen', '')",
+                    "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, "
+                    "'2026-03-04 10:00:00', '', 'Aino')",
+                    "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (0, "
+                    "'2026-02-01 10:00:00', '', '')",
+                    "insert into Client (Deleted, CreateDate, LastName, FirstNames) values (1, "
+                    "'2026-05-01 10:00:00', 'Poistettu', '')",
+                });
   Visit("2026-04-01 09:00:00", 0, "", 0);
   Visit("2026-06-01 09:00:00", 0, "", 0, 1);
   Invoice(1, 0, 0);
@@ -81,6 +86,20 @@ TEST_F(Figures, StatisticsCountWhatTheFrontPageShows) {
   EXPECT_EQ(statistics.LastVisit(), TDateTime::FromDateTime(2026, 4, 1, 9, 0, 0));
   EXPECT_EQ(statistics.VisitCount(), 1);
   EXPECT_EQ(statistics.OpenInvoiceCount(), 2);
+}
+
+/// The figures kept between refreshes follow a write on the same
+/// connection and one by another program.
+TEST_F(Figures, StatisticsFollowEveryWriter) {
+  TStatistics statistics(*db);
+  statistics.Refresh();
+  EXPECT_EQ(statistics.VisitCount(), 0);
+  Visit("2026-04-01 09:00:00", 0, "", 0);  // another connection
+  statistics.Refresh();
+  EXPECT_EQ(statistics.VisitCount(), 1);
+  db->Exec(QStringLiteral("update Visit set Deleted = 1"));
+  statistics.Refresh();
+  EXPECT_EQ(statistics.VisitCount(), 0);
 }
 
 /// Month boundaries are inclusive to the second; December ends in the same
@@ -115,15 +134,18 @@ TEST_F(Figures, MonthBoundaries) {
 /// All sixteen figures of one month with cash, invoiced, annulled, deleted
 /// and VAT cases.
 TEST_F(Figures, SixteenFigures) {
-  RawExec(path, {"insert into Client (Deleted, CreateDate, LastName) values (0, '2026-05-03 08:00:00', 'A')",
-                 "insert into Client (Deleted, CreateDate, LastName) values (1, '2026-05-03 08:00:00', 'B')",
-                 "insert into Client (Deleted, CreateDate, LastName) values (0, '2026-04-30 23:59:59', 'C')"});
-  Visit("2026-05-02 10:00:00", 10000, "", 2400);                     // 1 cash, VAT 24 %
+  RawExec(
+      path,
+      {"insert into Client (Deleted, CreateDate, LastName) values (0, '2026-05-03 08:00:00', 'A')",
+       "insert into Client (Deleted, CreateDate, LastName) values (1, '2026-05-03 08:00:00', 'B')",
+       "insert into Client (Deleted, CreateDate, LastName) values (0, '2026-04-30 23:59:59', "
+       "'C')"});
+  Visit("2026-05-02 10:00:00", 10000, "", 2400);                    // 1 cash, VAT 24 %
   Visit("2026-05-03 10:00:00", 5000, "2026-05-20 00:00:00", 0);     // 2 on an open invoice
-  Visit("2026-05-04 10:00:00", 3000, "", 0);                         // 3 on an annulled invoice
-  Visit("2026-05-05 10:00:00", 2000, "", 1000);                      // 4 on a deleted invoice
-  Visit("2026-05-06 10:00:00", 0, "", 0);                            // 5 nothing paid
-  Visit("2026-05-07 10:00:00", 7000, "", 0, 1);                      // 6 deleted
+  Visit("2026-05-04 10:00:00", 3000, "", 0);                        // 3 on an annulled invoice
+  Visit("2026-05-05 10:00:00", 2000, "", 1000);                     // 4 on a deleted invoice
+  Visit("2026-05-06 10:00:00", 0, "", 0);                           // 5 nothing paid
+  Visit("2026-05-07 10:00:00", 7000, "", 0, 1);                     // 6 deleted
   Visit("2026-04-28 10:00:00", 6000, "2026-05-02 12:00:00", 2400);  // 7 April visit paid in May
   Invoice(2, 1, 0);
   Invoice(3, 6, 0);
@@ -136,7 +158,7 @@ TEST_F(Figures, SixteenFigures) {
   EXPECT_EQ(f.TotalVisits, 5);
   EXPECT_EQ(f.PaidVisits, 5);
   EXPECT_EQ(f.PaidAmount, 26000);
-  EXPECT_EQ(f.CashPaidVisits, 3);   // 1, 4, 7
+  EXPECT_EQ(f.CashPaidVisits, 3);  // 1, 4, 7
   EXPECT_EQ(f.CashPaidAmount, 18000);
   EXPECT_EQ(f.PaidVisitsZeroVAT, 2);
   EXPECT_EQ(f.PaidAmountZeroVAT, 8000);

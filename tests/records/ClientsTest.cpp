@@ -75,7 +75,8 @@ TEST_F(ClientSearch, NormalisedName) {
 }
 
 /// Phone terms and stored phones are compared without "-", "+", blanks and
-/// brackets; a client without a phone is never found by a phone term.
+/// brackets; a client without a phone is never found by a phone term, not
+/// even by one made of separators only.
 TEST_F(ClientSearch, PhoneSeparators) {
   Add("Aalto", "", "040-123 4567");
   Add("Berg", "", "+358 (40) 1234567");
@@ -89,6 +90,8 @@ TEST_F(ClientSearch, PhoneSeparators) {
       {"040123", {"Aalto", "Carlsson"}},
       {"+358 40", {"Berg"}},
       {"4567", {}},
+      {"-", {"Aalto", "Berg", "Carlsson"}},
+      {"+ ( )", {"Aalto", "Berg", "Carlsson"}},
   };
   for (const Case& c : cases) {
     Configure = [&c](TClients& clients) { clients.SetPhone(c.term); };
@@ -178,6 +181,28 @@ TEST_F(ClientSearch, SortKeys) {
   EXPECT_TRUE(clients.SearchSql(cstDateOfBirth, false)
                   .endsWith(" order by DateOfBirth desc, +NormalizedFullName desc"));
   EXPECT_FALSE(clients.SearchSql(cstNone, true).contains("order by"));
+}
+
+/// The first rows of the name order are the head of the whole result in
+/// both directions, deleted clients left out as there; other orders read
+/// nothing and say so.
+TEST_F(ClientSearch, FirstRowsAreTheHeadOfTheResult) {
+  for (const char* name : {"Virta", "Aalto", "Korhonen", "Bäck", "Laine"}) {
+    Add(name, "");
+  }
+  Add("Ahonen", "", QString(), 0, true);
+  for (const bool ascending : {true, false}) {
+    TClients clients(Db());
+    ASSERT_TRUE(clients.SearchFirstRows(cstName, ascending, 3));
+    QStringList head;
+    for (int row = 0; row < clients.Count(); ++row) {
+      head << clients.LastName(row);
+    }
+    EXPECT_EQ(head, Found(cstName, ascending).mid(0, 3)) << ascending;
+  }
+  TClients clients(Db());
+  EXPECT_FALSE(clients.SearchFirstRows(cstLastVisit, true, 3));
+  EXPECT_EQ(clients.Count(), 0);
 }
 
 /// The result rows stay readable after other statements; rows outside the

@@ -23,3 +23,9 @@ TCliRun RunKuvoCli(const QStringList& arguments, const QProcessEnvironment& chan
 
 // The environment RunKuvoCli starts from.
 QProcessEnvironment KuvoCliEnvironment();
+
+// Runs any program with the arguments in the environment and waits for it
+// (two minutes at most).
+TCliRun RunProgram(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

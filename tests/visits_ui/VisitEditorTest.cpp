@@ -4,12 +4,15 @@
 // guard, and the separate visit window.
 
 #include "foundation/Utils.h"
+#include "invoicing/Invoice.h"
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "records/VisitType.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
+#include "storage/Practice.h"
 #include "tests/mainwindow/DialogDriver.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/ListViews.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -952,3 +955,77 @@ TEST_F(VisitEditor, EditorsOfTheSameVisitShareItsRecord) {
   Autosave().Tick();
   EXPECT_EQ(S(TVisit::Load(Database(), visitId)->Reason()), "Selkä");
 }
+
+namespace {
+
+/// A visit open in an editor whose invoice is marked paid elsewhere: by the
+/// invoice page's status selector in this program, or by another program
+/// (kuvo-cli). An editor without edits of its own shows the paid visit and
+/// writes nothing back; one with unsaved edits keeps them and its save
+/// writes only them, never the Paid and PaidDate it read before.
+TEST_F(VisitEditor, PaidElsewhereIsNotWrittenBack) {
+  struct Case {
+    const char* name;
+    bool otherProgram;
+    bool ownEdit;
+  } cases[] = {
+      {"status selector, no edits", false, false},
+      {"status selector, own edit", false, true},
+      {"kuvo-cli, no edits", true, false},
+      {"kuvo-cli, own edit", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+    const int visitId = NewVisit(client, [](TVisit& visit) {
+      visit.SetDisplayFields1({vfVisitReason});
+      visit.SetReason(QStringLiteral("Niska"));
+      visit.SetPayment(4550);
+    });
+    int invoiceId = 0;
+    {
+      auto invoice =
+          TInvoice::CreateNew(Database(), TClient::Load(Database(), client).get(), {visitId});
+      invoice->SetStatus(isSent);
+      invoice->Save();
+      invoiceId = invoice->ID();
+    }
+    TVisitForm* window = Page().OpenVisitInWindow(visitId);
+    Settle();
+    TVisitFrame& editor = *window->Frame();
+    auto* reason = static_cast<TKuvoEdit*>(editor.FieldEditor(vfVisitReason));
+    if (c.ownEdit) {
+      reason->setText(QStringLiteral("Niska ja hartiat"));
+    }
+
+    if (c.otherProgram) {
+      const TCliRun run = RunKuvoCli(QStringList{
+          QStringLiteral("invoice-status"), QStringLiteral("--db"), Database().FileName(),
+          QStringLiteral("--settings"), m_form->Practice().SettingsFile(),
+          QString::number(invoiceId), QStringLiteral("paid")});
+      ASSERT_EQ(run.code, 0) << S(run.err);
+    } else {
+      m_form->Requests().openInvoice(invoiceId, false);
+      Settle();
+      Child<TKuvoComboBox>(*m_form->PagePanel(pnInvoiceData), "ComboBoxInvoiceStatus")
+          .setCurrentIndex(isPaid);
+      Settle();
+      // This program's own change is shown at once.
+      EXPECT_EQ(S(editor.EditPaid()->text()), "45,5");
+    }
+    ASSERT_EQ(Stored(visitId)->Paid(), 4550);
+    const TDateTime paidDate = Stored(visitId)->PaidDate();
+
+    window->Frame()->Save();
+    window->close();
+    Settle();
+    const std::unique_ptr<TVisit> stored = Stored(visitId);
+    EXPECT_EQ(stored->Paid(), 4550);
+    EXPECT_EQ(stored->PaidDate(), paidDate);
+    EXPECT_EQ(S(stored->Reason()), c.ownEdit ? "Niska ja hartiat" : "Niska");
+    m_form->ShowPage(pnFrontPage);
+    Settle();
+  }
+}
+
+}  // namespace

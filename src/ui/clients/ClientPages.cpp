@@ -41,9 +41,18 @@ TClientPages::TClientPages(const TPageContext& context, TClientSearchPage& searc
 void TClientPages::Search() {
   TClientSearchTerms terms = m_searchPage->Terms();
   terms.showDeleted = m_listPage->ShowDeleted();
-  m_context.session.SearchClients(terms, m_searchPage->UninvoicedOnly());
-  m_listPage->Fill(false);
-  m_context.host.ShowPage(pnClientList, true);
+  bool shown = false;
+  m_context.session.SearchClients(terms, m_searchPage->UninvoicedOnly(), [this, &shown] {
+    // The top of a long list is on the screen while the rest is read.
+    m_listPage->Fill(false);
+    m_context.host.ShowPage(pnClientList, true);
+    m_listPage->window()->repaint();
+    shown = true;
+  });
+  m_listPage->Fill(shown);
+  if (!shown) {
+    m_context.host.ShowPage(pnClientList, true);
+  }
 }
 
 void TClientPages::ShowAllClients() {
