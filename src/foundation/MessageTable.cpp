@@ -257,6 +257,7 @@ constexpr TMessageDef kMessages[] = {
     {"rssmtpcomposingmessage", "Kootaan viestiä..."},
     {"rssmtpcontactingserver", "Muodostetaan yhteyttä..."},
     {"rssmtploginfailed", "Kirjautuminen SMTP-palvelimelle epäonnistui"},
+    {"rssmtpnoencryption", "palvelin ei tarjoa salattua yhteyttä"},
     {"rssmtpsendingmessage", "Lähetetään viestiä..."},
     {"rssmtpsendfailed", "Viestin lähetys epäonnistui"},
     {"rssmtpmessagesent", "Viesti lähetetty"},
