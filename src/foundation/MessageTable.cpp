@@ -39,6 +39,8 @@ constexpr TMessageDef kMessages[] = {
     {"rsfilesmadeprivate", "Tietokannan ja asetusten käyttöoikeudet rajattiin vain sinulle."},
     {"rssettingsrecovered",
      "Asetustiedosto oli vioittunut; sen edellinen versio otettiin käyttöön."},
+    {"rsxmltoodeep", "XML-tiedoston elementit ovat sisäkkäin yli %s tasoa (rivi %s)"},
+    {"rsxmltoomanyattributes", "XML-tiedoston elementillä on yli %s attribuuttia (rivi %s)"},
     {"rsrestoretitle", "Palauta varmuuskopio"},
     {"rsrestoring", "Palautetaan varmuuskopiota..."},
     {"rsrestorefailed", "Varmuuskopion palautus epäonnistui (%s). Tietoja ei muutettu."},
@@ -181,6 +183,8 @@ constexpr TMessageDef kMessages[] = {
      "Tiedoston loppusumma ei täsmää luettuihin maksuihin: tiedostossa %s maksua, %s, luettu %s "
      "maksua, %s."},
     {"rsbankfileunreadable", "Tiedostoa ei voi lukea (%s)."},
+    {"rsbankfiletoolarge", "Tiedosto on liian suuri pankin maksutiedostoksi (yli %s Mt)."},
+    {"rsbankfilelinetoolong", "Tiedoston rivi %s on liian pitkä (yli %s merkkiä)."},
     {"rspaymentsundone", "Viimeisin merkintä peruttu: %s laskua palautettu entiseen tilaansa."},
     {"rsexportinvoicegrouped", "Laskujen tiedot arvonlisäveroittain"},
     {"rsexportinvoiceitems", "Laskurivien tiedot"},

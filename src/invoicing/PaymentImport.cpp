@@ -114,15 +114,7 @@ void TPaymentImport::AddRows(int count) {
 }
 
 bool TPaymentImport::LoadFile(const QString& path, const TBankFileFormat& format) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
-  }
-  return LoadBytes(bytes, format);
+  return LoadBytes(ReadBankFileBytes(path), format);
 }
 
 bool TPaymentImport::LoadBytes(const QByteArray& bytes, const TBankFileFormat& format) {

@@ -1,6 +1,8 @@
 #include "records/ChangeLog.h"
 
 #include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
+#include "foundation/XmlGuard.h"
 #include "records/RecordSql.h"
 #include "storage/KuvoDatabase.h"
 
@@ -66,6 +68,10 @@ QString TChangeDocument::ToXml() const {
 
 std::vector<TChangeElement> TChangeEntry::Elements() const {
   std::vector<TChangeElement> elements;
+  if (const int line = XmlTagOverAttributeLimit(m_data)) {
+    throw EKuvoError(Fmt(Msg("rsxmltoomanyattributes"),
+                         {QString::number(kMaxXmlAttributes), QString::number(line)}));
+  }
   QXmlStreamReader reader(m_data);
   int depth = 0;
   while (!reader.atEnd()) {
