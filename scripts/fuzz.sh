@@ -8,9 +8,10 @@
 # installing clang and libFuzzer from Debian when they are missing. Each
 # target starts from its seed corpus (tests/fuzz/corpus/<target>) and keeps
 # what it learns in build-fuzz/fuzz-corpus/<target>; an input that fails is
-# written to build-fuzz/fuzz-crashes/<target>/. Copy such an input into
-# tests/fuzz/regressions/<target>/ once it is mended: the normal build then
-# replays it as a test. Exits 1 when any target failed.
+# written to build-fuzz/fuzz-crashes/<target>/ and each target's output to
+# build-fuzz/fuzz-logs/<target>.log (KUVO_FUZZ_LOG_DIR to change it). Copy
+# such an input into tests/fuzz/regressions/<target>/ once it is mended: the
+# normal build then replays it as a test. Exits 1 when any target failed.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KUVO_FUZZ_BUILD_DIR:-$top/build-fuzz}"
@@ -58,7 +59,7 @@ summary=()
 for target in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$target"
   crashes="$build/fuzz-crashes/$target"
-  log="$build/fuzz-logs/$target.log"
+  log="${KUVO_FUZZ_LOG_DIR:-$build/fuzz-logs}/$target.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   echo "== $target: $seconds s"
   status=0

@@ -220,7 +220,7 @@ int TPaymentImport::Preview(TKuvoDatabase& database) {
 }
 
 int TPaymentImport::MarkPaid(TKuvoDatabase& database, const TRowReport& report) {
-  const std::vector<TDecision> decisions = Decide(database);
+  std::vector<TDecision> decisions = Decide(database);
   // What marking changes, for the undo: the invoices' status and paid date
   // and their visits' paid amounts and dates. Only what was committed is
   // kept.
@@ -271,19 +271,47 @@ int TPaymentImport::MarkPaid(TKuvoDatabase& database, const TRowReport& report) 
 }
 
 std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
-    TKuvoDatabase& database, const std::vector<TDecision>& decisions,
-    const std::vector<size_t>& marks) {
-  std::vector<TInvoice::TPaidMarking> markings;
-  markings.reserve(marks.size());
+    TKuvoDatabase& database, std::vector<TDecision>& decisions, const std::vector<size_t>& marks) {
   QStringList ids;
-  QHash<int, size_t> markedIndex;
   for (const size_t row : marks) {
-    markedIndex.insert(decisions[row].invoice.id, markings.size());
-    markings.push_back({decisions[row].invoice.id, decisions[row].paidDate});
     ids << QString::number(decisions[row].invoice.id);
   }
   TTransaction transaction(database);
-  std::vector<TMarkedInvoice> marked(marks.size());
+  // Another program may have marked or changed an invoice since the rows
+  // were matched: only the ones still open are marked now, the others get
+  // the result their state gives.
+  QHash<int, int> openNow;  // ID -> status
+  for (bool row = database.Query(QStringLiteral("select ID, Status from Invoice where Deleted=0 "
+                                                "and ID in (") +
+                                 ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+       row; row = database.Next()) {
+    openNow.insert(database.Fields(0).AsInteger(), database.Fields(1).AsInteger());
+  }
+  std::vector<TInvoice::TPaidMarking> markings;
+  QHash<int, size_t> markedIndex;
+  ids.clear();
+  for (const size_t row : marks) {
+    TDecision& decision = decisions[row];
+    const auto status = openNow.constFind(decision.invoice.id);
+    if (status == openNow.cend() || *status == isAnnulled) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Msg("rsinvoicenotfound");
+    } else if (*status == isPaid) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Msg("rsmarkedaspaidearlier");
+    } else if (*status < isSent || *status > isInCollection) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Fmt(Msg("rsinvoiceinwrongstate"), {InvoiceStatusText(*status)});
+    } else {
+      markedIndex.insert(decision.invoice.id, markings.size());
+      markings.push_back({decision.invoice.id, decision.paidDate});
+      ids << QString::number(decision.invoice.id);
+    }
+  }
+  std::vector<TMarkedInvoice> marked(markings.size());
+  if (markings.empty()) {
+    return marked;
+  }
   // The visits' paid amounts before marking.
   for (bool row = database.Query(
            QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, Visit.PaidDate "

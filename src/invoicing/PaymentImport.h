@@ -110,10 +110,11 @@ private:
   };
 
   std::vector<TDecision> Decide(TKuvoDatabase& database) const;
-  // Marks the invoices of the rows (of decisions) in one transaction and
-  // returns what they were before.
+  // Marks the invoices of the rows (of decisions) that are still open in
+  // one transaction and returns what they were before; the decisions of
+  // the others become the results their state gives now.
   static std::vector<TMarkedInvoice> MarkInvoices(TKuvoDatabase& database,
-                                                  const std::vector<TDecision>& decisions,
+                                                  std::vector<TDecision>& decisions,
                                                   const std::vector<size_t>& marks);
   bool ShowLoaded(const TBankFileContent& content);
 

@@ -277,6 +277,40 @@ TEST_F(AtomicWork, ConcurrentInvoicing) {
   }
 }
 
+/// Three imports of the same bank file at once: every invoice is marked
+/// paid once, by one of them, with one change-log entry; the others say it
+/// was marked already.
+TEST_F(AtomicWork, ConcurrentPaymentImports) {
+  QByteArray file = "Kirjauspäivä;Saaja;Määrä;;;;;Viite\n";
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(RunKuvoCli(WithDb({"client-add", "lastname=Maksaja" + QString::number(i)})).code, 0);
+    const QString client = QString::number(i + 1);
+    ASSERT_EQ(
+        RunKuvoCli(WithDb({"visit-add", "--client", client, "--no-type", "payment=5000"})).code, 0);
+    ASSERT_EQ(RunKuvoCli(WithDb({"invoice-create", "--client", client})).code, 0);
+    ASSERT_EQ(RunKuvoCli(WithDb({"invoice-status", client, "sent"})).code, 0);
+    file += "5.3.2026;Kuvo;50,00;;;;;" +
+            Raw("select ReferenceNumber from Invoice where ID = " + client).toUtf8() + "\n";
+  }
+  const QString bank = m_folder.Path("pankki.csv");
+  WriteFile(bank, file);
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.push_back(StartKuvoCli(WithDb({"import-payments", bank})));
+  }
+  int marked = 0;
+  for (auto& run : runs) {
+    ASSERT_TRUE(run->waitForFinished(120000));
+    EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().constData();
+    marked += QString::fromUtf8(run->readAllStandardOutput()).count("\tMerkitty maksetuksi\n");
+  }
+  EXPECT_EQ(marked, 6);
+  EXPECT_EQ(Raw("select count(*) from Invoice where Status = 5"), "6");
+  EXPECT_EQ(Raw("select count(*) from InvoiceChangeLog where Data like '%<status old=%new=\"5\"%'"),
+            "6");
+  ExpectInvariants("after the imports");
+}
+
 /// A change-log entry the database refuses (a full disk would do the
 /// same): the command fails with exit status 1, says why once, and leaves
 /// no record behind, so a script that tries again makes no duplicate.
