@@ -448,12 +448,14 @@ std::vector<TInvoiceData> TInvoice::MarkPaid(TKuvoDatabase& database,
                                "temp.PaidMarking)"));
   // A visit takes the paid date of the last of its invoices marked, as
   // saving the invoices one after another would leave it.
+  // The visits are found from the marked invoices ("cross join" keeps that
+  // order): the engine would otherwise read every invoice line there is.
   database.Exec(QStringLiteral(
       "update Visit set Paid=Payment, PaidDate=(select PaidMarking.PaidDate from InvoiceItem "
       "inner join temp.PaidMarking on PaidMarking.InvoiceID = InvoiceItem.InvoiceID where "
       "InvoiceItem.VisitID = Visit.ID order by PaidMarking.Seq desc limit 1) where ID in (select "
-      "InvoiceItem.VisitID from InvoiceItem inner join temp.PaidMarking on PaidMarking.InvoiceID "
-      "= InvoiceItem.InvoiceID)"));
+      "InvoiceItem.VisitID from temp.PaidMarking cross join InvoiceItem on "
+      "InvoiceItem.InvoiceID = PaidMarking.InvoiceID)"));
   for (qsizetype at = 0; at < entryRows.size(); at += kRowsPerStatement) {
     database.Exec(QStringLiteral("insert into InvoiceChangeLog (InvoiceID, Data) values ") +
                   entryRows.mid(at, kRowsPerStatement).join(QStringLiteral(", ")));
