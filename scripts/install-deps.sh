@@ -12,7 +12,7 @@ packages=(
   # Qt's own dialog texts in Finnish (qtbase_fi.qm)
   qt6-translations-l10n
   # storage, crypto, archives, mail, translations, barcodes
-  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip
+  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip p7zip-full
   libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev
   # fonts the built-in templates use
   fonts-dejavu-core fonts-dejavu-extra
@@ -21,6 +21,8 @@ packages=(
   python3 python3-aiosmtpd openssl xvfb xauth x11-utils poppler-utils zbar-tools imagemagick
   # the locales the tests run kuvo-cli under (Finnish and English formats)
   locales
+  # the Debian package (scripts/package.sh) and the tests that check it
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 SUDO=""

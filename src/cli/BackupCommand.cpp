@@ -84,16 +84,23 @@ int RunBackup(const QStringList& arguments) {
   if (!practice) {
     return 1;
   }
+  // The progress only on a terminal: a job from cron stays silent unless
+  // something fails.
+  const bool terminal = isatty(STDERR_FILENO);
   try {
-    practice.Practice().CreateBackup(target, password, [](int percent) {
-      Err() << Fmt(Msg("rscompressingbackuppct"), {QString::number(percent)}) << '\r';
-      Err().flush();
+    practice.Practice().CreateBackup(target, password, [terminal](int percent) {
+      if (terminal) {
+        Err() << Fmt(Msg("rscompressingbackuppct"), {QString::number(percent)}) << '\r';
+        Err().flush();
+      }
     });
   } catch (const std::exception& e) {
     return Failed(e);
   }
-  Err() << '\n';
-  Err().flush();
+  if (terminal) {
+    Err() << '\n';
+    Err().flush();
+  }
   Out() << Msg("rsbackupdone") << ": " << target << '\n';
   Out().flush();
   return 0;

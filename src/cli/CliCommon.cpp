@@ -3,7 +3,10 @@
 #include "foundation/Utils.h"
 #include "storage/Practice.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
+#include <cstdlib>
 
 QTextStream& Out() {
   static QTextStream stream(stdout);
@@ -51,17 +54,33 @@ TCliPractice OpenCliPractice(const QCommandLineParser& parser, TCliOpenMode mode
   return TCliPractice(std::move(practice));
 }
 
+namespace {
+
+// Qt's help text names the program by the path it was started with; the
+// usage line names the command instead: "Usage: kuvo-cli print [options] FILE".
+QString HelpText(const QCommandLineParser& parser, const QString& command) {
+  QString text = parser.helpText();
+  const QString started = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
+  if (text.startsWith(started)) {
+    text.replace(0, started.size(), QStringLiteral("Usage: ") + command);
+  }
+  return text;
+}
+
+}  // namespace
+
 bool ParseArguments(QCommandLineParser& parser, const QStringList& arguments) {
   parser.addHelpOption();
   if (!parser.parse(arguments)) {
-    Err() << parser.errorText() << '\n' << parser.helpText();
+    Err() << parser.errorText() << '\n' << HelpText(parser, arguments.constFirst());
     Err().flush();
     return false;
   }
   if (parser.isSet(QStringLiteral("help"))) {
-    Out() << parser.helpText();
+    // Asked-for help is a success, as with Qt's own showHelp().
+    Out() << HelpText(parser, arguments.constFirst());
     Out().flush();
-    return false;
+    std::exit(0);
   }
   return true;
 }

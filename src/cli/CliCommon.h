@@ -68,7 +68,8 @@ struct TCliOpenMode {
 TCliPractice OpenCliPractice(const QCommandLineParser& parser, TCliOpenMode mode = {});
 
 // Parses arguments (the command name first) and prints the error and usage
-// on failure. False when the command must stop with exit code 2.
+// on failure. False when the command must stop with exit code 2. --help
+// prints the command's help and ends the process with exit code 0.
 bool ParseArguments(QCommandLineParser& parser, const QStringList& arguments);
 
 // Prints messages to standard error and answers every question with No, so

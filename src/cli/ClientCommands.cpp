@@ -17,6 +17,44 @@ const QString kFieldHelp = QStringLiteral(
     "identitynumber, dateofbirth, gender, maritalstatus, bloodtype, guardianid ...); dates as "
     "yyyy-mm-dd or yyyy-mm-dd hh:nn:ss, the value lists as their index.");
 
+// Value-list fields hold an index into their list; a guardian is a client's
+// ID or 0 for none.
+bool ClientValueIsValid(const QString& name, const QString& value) {
+  const int number = value.trimmed().toInt();
+  const auto inList = [number](const QStringList& texts) {
+    return number >= 0 && number < texts.size();
+  };
+  if (name == QLatin1String("gender")) {
+    return inList(GenderTexts());
+  }
+  if (name == QLatin1String("maritalstatus")) {
+    return inList(MaritalStatusTexts());
+  }
+  if (name == QLatin1String("bloodtype")) {
+    return inList(BloodTypeTexts());
+  }
+  if (name == QLatin1String("guardianid")) {
+    return number >= 0;
+  }
+  return true;
+}
+
+// A guardian named in the arguments must be a client of the practice.
+void CheckGuardianExists(TKuvoDatabase& database, const QStringList& assignments) {
+  ApplyFieldArguments(assignments, [&database](const QString& name, const QString& value) {
+    if (name == QLatin1String("guardianid")) {
+      const int id = value.trimmed().toInt();
+      if (id > 0) {
+        database.Query(QStringLiteral("select ID from Client where ID=") + QString::number(id));
+        if (database.RecordCount() == 0) {
+          RefuseFieldValue(name, value, QStringLiteral("no such client"));
+        }
+      }
+    }
+    return true;
+  });
+}
+
 int RunClientAdd(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -30,11 +68,12 @@ int RunClientAdd(const QStringList& arguments) {
   }
   return RunGuarded([&parser]() {
     const QStringList fields = parser.positionalArguments();
-    CheckFieldArguments<TClientData>(fields, TClient::LoggedFields());
+    CheckFieldArguments<TClientData>(fields, TClient::LoggedFields(), ClientValueIsValid);
     auto database = OpenCliDatabase(parser);
     if (!database) {
       return 1;
     }
+    CheckGuardianExists(*database, fields);
     // The row, its values and its first change-log entry are one
     // transaction: a failure leaves no nameless client behind.
     const auto client = CreateWithChangeLog<TClient>(

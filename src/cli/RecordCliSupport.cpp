@@ -51,7 +51,11 @@ int ParseId(const QString& text, const QString& what) {
 void PrintChangeEntries(const std::vector<TChangeEntry>& entries) {
   for (const TChangeEntry& entry : entries) {
     Out() << "change: " << DateToDb(entry.Date()) << '\n';
-    for (const TChangeElement& element : entry.Elements()) {
+    const QString readError = entry.ReadError();
+    if (!readError.isEmpty()) {
+      Out() << "  (unreadable entry: " << readError << ")\n";
+    }
+    for (const TChangeElement& element : entry.ReadableElements()) {
       Out() << "  " << element.name << ": " << OneLine(element.oldValue) << " --> "
             << OneLine(element.newValue) << '\n';
     }
@@ -73,4 +77,17 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& option) {
     throw EKuvoError(QStringLiteral("Not a date (yyyy-mm-dd): ") + parser.value(option));
   }
   return date;
+}
+
+bool IsDateText(const QString& text) {
+  const QString trimmed = text.trimmed();
+  return trimmed.isEmpty() || trimmed == QLatin1String("-") || IsDateSet(DbToDate(trimmed));
+}
+
+void RefuseFieldValue(const QString& name, const QString& value, const QString& reason) {
+  QString text = QStringLiteral("Invalid value for ") + name + QStringLiteral(": ") + value;
+  if (!reason.isEmpty()) {
+    text += QStringLiteral(" (") + reason + QLatin1Char(')');
+  }
+  throw EKuvoError(text);
 }

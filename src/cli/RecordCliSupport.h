@@ -4,6 +4,7 @@
 
 #include "cli/CliCommon.h"
 #include "foundation/DateTime.h"
+#include "foundation/KuvoError.h"
 #include "records/ChangeLog.h"
 
 #include <QCommandLineParser>
@@ -43,6 +44,10 @@ QString OneLine(const QString& text);
 QCommandLineOption CliOption(const char* name, const char* description,
                              const char* value = nullptr);
 
+// True for a date as yyyy-mm-dd with an optional time, and for the empty
+// date ("" or "-").
+bool IsDateText(const QString& text);
+
 // The date of a "yyyy-mm-dd" option; no date when the option is not given.
 // Raises EKuvoError for text that is not a date.
 TDateTime DateOption(const QCommandLineParser& parser, const QString& option);
@@ -50,19 +55,39 @@ TDateTime DateOption(const QCommandLineParser& parser, const QString& option);
 // A positive record ID from an argument; raises EKuvoError otherwise.
 int ParseId(const QString& text, const QString& what);
 
+// Raises EKuvoError naming the field and its value ("Invalid value for
+// gender: 7"), with the reason when one is given.
+[[noreturn]] void RefuseFieldValue(const QString& name, const QString& value,
+                                   const QString& reason = QString());
+
+// A further check of one field's value; false refuses it.
+using TFieldValueCheck = std::function<bool(const QString& name, const QString& value)>;
+
 // Checks "field=value" arguments against a record's logged fields before
-// anything is written: unknown names, "deleted" and integers that are not
-// numbers raise EKuvoError.
+// anything is written: unknown names and "deleted" are refused, integers
+// must be numbers, dates real dates as yyyy-mm-dd (with an optional time)
+// or empty, and check (when given) accepts the rest.
 template <typename TData>
 void CheckFieldArguments(const QStringList& assignments,
-                         std::span<const TLoggedField<TData>> fields) {
+                         std::span<const TLoggedField<TData>> fields,
+                         const TFieldValueCheck& check = {}) {
   TData scratch;
   ApplyFieldArguments(assignments, [&](const QString& name, const QString& value) {
     const TLoggedField<TData>* field = FindLoggedField<TData>(fields, name);
     if (!field || name == QLatin1String("deleted")) {
       return false;
     }
-    SetLoggedFieldFromText(scratch, *field, value);
+    if (std::holds_alternative<TDateTime TData::*>(field->member) && !IsDateText(value)) {
+      RefuseFieldValue(name, value, QStringLiteral("not a date (yyyy-mm-dd)"));
+    }
+    try {
+      SetLoggedFieldFromText(scratch, *field, value);
+    } catch (const std::exception& e) {
+      RefuseFieldValue(name, value, ExceptionText(e));
+    }
+    if (check && !check(name, value)) {
+      RefuseFieldValue(name, value);
+    }
     return true;
   });
 }

@@ -14,6 +14,23 @@
 
 namespace {
 
+// Display fields list visit-field identifiers ("vfDate,vfVisitReason"); the
+// form type is one of the old kinds of visit.
+bool VisitValueIsValid(const QString& name, const QString& value) {
+  if (name.startsWith(QLatin1String("displayfields"))) {
+    TVisitFieldType field = vfDate;
+    const QStringList pieces = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::all_of(pieces.begin(), pieces.end(), [&field](const QString& piece) {
+      return VisitFieldFromIdentifier(piece.trimmed(), field);
+    });
+  }
+  if (name == QLatin1String("formtype")) {
+    const int formType = value.trimmed().toInt();
+    return formType >= vfAllFields && formType <= vfAnimalSubsequent;
+  }
+  return true;
+}
+
 int RunVisitAdd(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
@@ -33,7 +50,7 @@ int RunVisitAdd(const QStringList& arguments) {
   return RunGuarded([&parser]() {
     const int clientId = ParseId(parser.value(QStringLiteral("client")), QStringLiteral("client"));
     const QStringList fields = parser.positionalArguments();
-    CheckFieldArguments<TVisitData>(fields, TVisit::LoggedFields());
+    CheckFieldArguments<TVisitData>(fields, TVisit::LoggedFields(), VisitValueIsValid);
     auto database = OpenCliDatabase(parser);
     if (!database) {
       return 1;

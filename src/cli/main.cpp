@@ -4,7 +4,9 @@
 
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
+#include "foundation/PrivateFolder.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 
@@ -25,14 +27,15 @@ std::vector<TCliCommand> AllCommands() {
   };
 }
 
-void PrintUsage(const std::vector<TCliCommand>& commands) {
-  Err() << "Usage: kuvo-cli COMMAND [options]\n\nCommands:\n";
+void PrintUsage(QTextStream& stream, const std::vector<TCliCommand>& commands) {
+  stream << "Usage: kuvo-cli COMMAND [options]\n"
+            "       kuvo-cli --help | --version\n\nCommands:\n";
   for (const TCliCommand& command : commands) {
-    Err() << "  " << QString::fromLatin1(command.name).leftJustified(18) << ' ' << command.summary
-          << '\n';
+    stream << "  " << QString::fromLatin1(command.name).leftJustified(18) << ' ' << command.summary
+           << '\n';
   }
-  Err() << "\nkuvo-cli COMMAND --help describes a command's options.\n";
-  Err().flush();
+  stream << "\nkuvo-cli COMMAND --help describes a command's options.\n";
+  stream.flush();
 }
 
 }  // namespace
@@ -42,8 +45,20 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+  // Run from cron there is no session folder; without one Qt warns on
+  // every run (and cron mails each warning). The program's private
+  // temporary folder is the user's own and closed to others, as the
+  // session folder would be.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    try {
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(PrivateTempFolder()));
+    } catch (const std::exception&) {
+      // Qt then picks a folder itself and says so.
+    }
+  }
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("kuvo-cli"));
+  QGuiApplication::setApplicationVersion(QStringLiteral(KUVO_VERSION));
 
   TCliInteraction interaction;
   SetUserInteraction(&interaction);
@@ -51,10 +66,20 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = QGuiApplication::arguments();
   const std::vector<TCliCommand> commands = AllCommands();
   if (arguments.size() < 2) {
-    PrintUsage(commands);
+    PrintUsage(Err(), commands);
     return 2;
   }
   const QString name = arguments.at(1);
+  if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+    PrintUsage(Out(), commands);
+    return 0;
+  }
+  if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+    Out() << QGuiApplication::applicationName() << ' ' << QGuiApplication::applicationVersion()
+          << '\n';
+    Out().flush();
+    return 0;
+  }
   for (const TCliCommand& command : commands) {
     if (name == QLatin1String(command.name)) {
       QStringList rest = arguments.mid(1);
@@ -65,6 +90,6 @@ int main(int argc, char* argv[]) {
     }
   }
   Err() << "Unknown command: " << name << "\n\n";
-  PrintUsage(commands);
+  PrintUsage(Err(), commands);
   return 2;
 }

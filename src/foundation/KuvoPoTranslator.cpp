@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -42,6 +43,16 @@ QString CatalogueFileName(const QString& programFolder, const QString& language)
     folder += QLatin1Char('/');
   }
   return folder + QStringLiteral("kuvo.%1.po").arg(language);
+}
+
+QString CatalogueFolder(const QString& executableFolder) {
+  const QDir beside(executableFolder);
+  if (!beside.entryList({QStringLiteral("kuvo.*.po")}, QDir::Files).isEmpty()) {
+    return executableFolder;
+  }
+  const QString installed =
+      QDir::cleanPath(beside.filePath(QStringLiteral(KUVO_CATALOGUES_FROM_BINARIES)));
+  return QFileInfo(installed).isDir() ? installed : executableFolder;
 }
 
 void TranslateMessages(const TKuvoPoCatalogue& catalogue) {

@@ -31,6 +31,14 @@ private:
 // The catalogue of a language beside the program: folder + "kuvo.<language>.po".
 QString CatalogueFileName(const QString& programFolder, const QString& language);
 
+// The folder that holds the program's catalogues, for an executable in
+// executableFolder: that folder itself when a catalogue lies there (a build
+// folder), else the installed data folder relative to it
+// (<prefix>/bin/../share/kuvo) when that exists, so that a package works
+// wherever its tree is unpacked. With neither, the executable's folder, which
+// the missing-catalogue message then names.
+QString CatalogueFolder(const QString& executableFolder);
+
 // One translation pass over the registered messages: each message is set to
 // the translation of its usable entry (looked up by "mainform." + its
 // identifier, then by its Finnish default as msgid), or to its Finnish

@@ -34,6 +34,8 @@ constexpr TMessageDef kMessages[] = {
     // Restore and maintenance
     {"rsvacuuming", "Tietokantaa tiivistetään..."},
     {"rsdatabasenotfound", "Tietokantaa ei löydy (%s)."},
+    {"rsrecordidsexhausted",
+     "Uutta tietuetta ei voi lisätä: taulun %s tunnisteet ovat loppuneet. Mitään ei tallennettu."},
     {"rsdatabaseinuse",
      "Tietokanta on toisen ohjelman käytössä (%s). Sulje toinen ohjelma ja yritä uudelleen."},
     {"rsfilesmadeprivate", "Tietokannan ja asetusten käyttöoikeudet rajattiin vain sinulle."},
@@ -140,6 +142,7 @@ constexpr TMessageDef kMessages[] = {
 
     // Change histories
     {"rsselectrowfirst", "Valitse rivi ensin"},
+    {"rschangeentryunreadable", "Tätä muutosmerkintää ei voi lukea (%s)."},
     {"rsclienthistory", "Asiakkaan %d muutoshistoria"},
     {"rsvisithistory", "Käynnin %d muutoshistoria"},
     {"rsinvoicehistory", "Laskun %d muutoshistoria"},

@@ -156,7 +156,7 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
                                 "values (0, ") +
                  SqlInt(client->ID()) + QStringLiteral(", ") + SqlDate(invoice->m_createDate) +
                  QStringLiteral(", ") + SqlDate(invoice->m_changeDate) + QStringLiteral(")"));
-  invoice->m_id = static_cast<int>(database.LastInsertRowId());
+  invoice->m_id = InsertedRecordId(database, "Invoice");
   // The snapshot holds the empty record, so the first entry records the
   // whole initial content.
   invoice->TakeSnapshot();

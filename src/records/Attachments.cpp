@@ -104,7 +104,7 @@ int TAttachments::Add(int clientId, int visitId, const QString& description, con
                    SqlText(QFileInfo(path).fileName()) + QStringLiteral(", ") +
                    SqlText(description) + QStringLiteral(", ") + SqlInt(DecodedSize(data)) +
                    QStringLiteral(", ") + SqlText(data) + QStringLiteral(")"));
-  return static_cast<int>(m_database.LastInsertRowId());
+  return InsertedRecordId(m_database, "Attachment");
 }
 
 int TAttachments::AddToClient(int clientId, const QString& description, const QString& path) {

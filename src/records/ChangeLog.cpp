@@ -30,6 +30,55 @@ int LogTextToInteger(const QString& text) {
   return value;
 }
 
+// Values --------------------------------------------------------------
+
+namespace {
+
+// Characters XML 1.0 cannot hold: the control characters but tab and line
+// ends, lone surrogates, U+FFFE and U+FFFF. Pasted text brings them along
+// (vertical tabs and form feeds from word processors).
+bool XmlCanHold(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      ++i;
+      continue;
+    }
+    const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c <= 0xD7FF) ||
+                         (c >= 0xE000 && c <= 0xFFFD);
+    if (!allowed) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A value XML cannot hold is written in a second attribute as Base64 of its
+// UTF-16 text, so it comes back exactly; entries without it read as before.
+const QString kEncodedSuffix = QStringLiteral("64");
+
+void WriteValue(QXmlStreamWriter& writer, const QString& name, const QString& value) {
+  if (XmlCanHold(value)) {
+    writer.writeAttribute(name, value);
+  } else {
+    const QByteArray utf16(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+    writer.writeAttribute(name + kEncodedSuffix, QString::fromLatin1(utf16.toBase64()));
+  }
+}
+
+QString ReadValue(const QXmlStreamAttributes& attributes, const QString& name) {
+  const QString encodedName = name + kEncodedSuffix;
+  if (attributes.hasAttribute(encodedName)) {
+    const QByteArray utf16 =
+        QByteArray::fromBase64(attributes.value(encodedName).toString().toLatin1());
+    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+  }
+  return attributes.value(name).toString();
+}
+
+}  // namespace
+
 // TChangeDocument -------------------------------------------------------
 
 TChangeDocument::TChangeDocument(const QString& rootName, int id)
@@ -52,8 +101,8 @@ QString TChangeDocument::ToXml() const {
   writer.writeAttribute(QStringLiteral("id"), QString::number(m_id));
   for (const TChangeElement& element : m_elements) {
     writer.writeEmptyElement(element.name);
-    writer.writeAttribute(QStringLiteral("old"), element.oldValue);
-    writer.writeAttribute(QStringLiteral("new"), element.newValue);
+    WriteValue(writer, QStringLiteral("old"), element.oldValue);
+    WriteValue(writer, QStringLiteral("new"), element.newValue);
   }
   writer.writeEndElement();
   writer.writeEndDocument();
@@ -66,13 +115,18 @@ QString TChangeDocument::ToXml() const {
 
 // TChangeEntry ---------------------------------------------------------
 
-std::vector<TChangeElement> TChangeEntry::Elements() const {
+namespace {
+
+// The elements of an entry document; error gets the parser's message when
+// the document cannot be read.
+std::vector<TChangeElement> ParseElements(const QString& data, QString& error) {
   std::vector<TChangeElement> elements;
-  if (const int line = XmlTagOverAttributeLimit(m_data)) {
-    throw EKuvoError(Fmt(Msg("rsxmltoomanyattributes"),
-                         {QString::number(kMaxXmlAttributes), QString::number(line)}));
+  if (const int line = XmlTagOverAttributeLimit(data)) {
+    error = Fmt(Msg("rsxmltoomanyattributes"),
+                {QString::number(kMaxXmlAttributes), QString::number(line)});
+    return elements;
   }
-  QXmlStreamReader reader(m_data);
+  QXmlStreamReader reader(data);
   int depth = 0;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
@@ -81,8 +135,8 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
         if (depth == 2) {
           const QXmlStreamAttributes attributes = reader.attributes();
           elements.push_back({reader.name().toString(),
-                              attributes.value(QLatin1String("old")).toString(),
-                              attributes.value(QLatin1String("new")).toString()});
+                              ReadValue(attributes, QStringLiteral("old")),
+                              ReadValue(attributes, QStringLiteral("new"))});
         }
         break;
       }
@@ -94,16 +148,45 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
     }
   }
   if (reader.hasError()) {
-    throw EKuvoError(reader.errorString() + QStringLiteral(" (line ") +
-                     QString::number(reader.lineNumber()) + QStringLiteral(", column ") +
-                     QString::number(reader.columnNumber()) + QLatin1Char(')'));
+    error = reader.errorString() + QStringLiteral(" (line ") +
+            QString::number(reader.lineNumber()) + QStringLiteral(", column ") +
+            QString::number(reader.columnNumber()) + QLatin1Char(')');
+    elements.clear();
   }
   return elements;
 }
 
+}  // namespace
+
+std::vector<TChangeElement> TChangeEntry::Elements() const {
+  QString error;
+  std::vector<TChangeElement> elements = ParseElements(m_data, error);
+  if (!error.isEmpty()) {
+    throw EKuvoError(error);
+  }
+  return elements;
+}
+
+QString TChangeEntry::ReadError() const {
+  QString error;
+  ParseElements(m_data, error);
+  return error;
+}
+
+std::vector<TChangeElement> TChangeEntry::ReadableElements() const {
+  QString error;
+  return ParseElements(m_data, error);
+}
+
 QString TChangeEntry::ChangeText(const QString& separator) const {
+  QString error;
+  const std::vector<TChangeElement> elements = ParseElements(m_data, error);
+  if (!error.isEmpty()) {
+    return QLatin1Char(' ') + Fmt(Msg("rschangeentryunreadable"), {error}) +
+           QStringLiteral(" \r\n");
+  }
   QString text;
-  for (const TChangeElement& element : Elements()) {
+  for (const TChangeElement& element : elements) {
     text += QLatin1Char(' ') + element.name + QStringLiteral(": ") + element.oldValue + separator +
             element.newValue + QStringLiteral(" \r\n");
   }

@@ -171,8 +171,15 @@ public:
   // The changed fields in document order. Raises EKuvoError with the XML
   // parser's message when the document cannot be read.
   std::vector<TChangeElement> Elements() const;
+  // Why the document cannot be read (the parser's message); empty for a
+  // readable entry. A broken entry (Data NULL, cut short, not XML) stands
+  // alone: the others read as before.
+  QString ReadError() const;
+  // The changed fields, none for an entry that cannot be read.
+  std::vector<TChangeElement> ReadableElements() const;
   // The text the history windows show: for every element
-  // " name: old<separator>new " and CR LF.
+  // " name: old<separator>new " and CR LF; for an entry that cannot be
+  // read a line saying so ("rschangeentryunreadable") with the reason.
   QString ChangeText(const QString& separator) const;
 
 private:

@@ -132,7 +132,7 @@ std::unique_ptr<TClient> TClient::CreateNew(TKuvoDatabase& database) {
       QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ") +
       SqlDate(client->m_createDate) + QStringLiteral(", ") + SqlDate(client->m_changeDate) +
       QStringLiteral(")"));
-  client->m_id = static_cast<int>(database.LastInsertRowId());
+  client->m_id = InsertedRecordId(database, "Client");
   client->TakeSnapshot();
   return client;
 }

@@ -78,7 +78,11 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
                       QStringLiteral(")");
   }
   if (!m_phone.isEmpty()) {
-    conditions << PrefixLike(PhoneColumnDigits(), PhoneDigits(m_phone));
+    // A term of separators only still asks for a phone: it finds the
+    // clients that have one.
+    const QString digits = PhoneDigits(m_phone);
+    conditions << (digits.isEmpty() ? PhoneColumnDigits() + QStringLiteral(" <> ''")
+                                    : PrefixLike(PhoneColumnDigits(), digits));
   }
   if (!m_email.isEmpty()) {
     conditions << PrefixLike(QStringLiteral("Email"), m_email);

@@ -27,6 +27,11 @@ inline QString SqlInt(qint64 value) {
   return QString::number(value);
 }
 
+// The ID of the row just inserted into the table. The records hold IDs up
+// to 2 147 483 647; a row given a larger one is deleted again and the
+// insert refused ("rsrecordidsexhausted"), so that no ID ever wraps.
+int InsertedRecordId(TKuvoDatabase& database, const char* table);
+
 // Raises "Index out of bounds" unless 0 <= row < count; the list classes
 // guard their per-row reads with it.
 void CheckRow(int row, int count);

@@ -9,6 +9,8 @@
 #include "records/VisitType.h"
 #include "storage/KuvoDatabase.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace {
@@ -228,7 +230,7 @@ std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId)
       SqlDate(visit->m_createDate) + QStringLiteral(", ") + SqlDate(visit->m_changeDate) +
       QStringLiteral(", ") + SqlDate(visit->m_data.Date) + QStringLiteral(", 0, ") +
       SqlInt(clientId) + QStringLiteral(")"));
-  visit->m_id = static_cast<int>(database.LastInsertRowId());
+  visit->m_id = InsertedRecordId(database, "Visit");
   return visit;
 }
 
@@ -350,13 +352,34 @@ bool TVisit::RestoreState(int entryRow) {
   }
   const std::vector<TVisitChange>& entries = ChangeList();
   CheckRow(entryRow, static_cast<int>(entries.size()));
-  // Rebuilt on a copy: a bad entry leaves the record as it was.
-  TVisitData rebuilt;
-  rebuilt.Deleted = m_data.Deleted;
+  // An entry that cannot be read cannot be returned to; the replay passes
+  // over such entries elsewhere.
+  const QString readError = entries[static_cast<size_t>(entryRow)].ReadError();
+  if (!readError.isEmpty()) {
+    ShowMessage(Fmt(Msg("rschangeentryunreadable"), {readError}));
+    return false;
+  }
+  // Rebuilt on a copy: a bad entry leaves the record as it was. A field
+  // takes its value after the chosen entry: the newest replayed value, else
+  // the value the first later entry found, else (a field written outside
+  // the log, as the paid marks an invoice sets) its current value.
+  TVisitData rebuilt = m_data;
+  QSet<QString> replayed;
   for (int row = static_cast<int>(entries.size()) - 1; row >= entryRow; --row) {
-    for (const TChangeElement& element : entries[static_cast<size_t>(row)].Elements()) {
+    for (const TChangeElement& element : entries[static_cast<size_t>(row)].ReadableElements()) {
       if (const F* field = FindLoggedField<TVisitData>(kFields, element.name)) {
         SetLoggedFieldFromText(rebuilt, *field, element.newValue);
+        replayed.insert(element.name);
+      }
+    }
+  }
+  QSet<QString> found = replayed;
+  for (int row = entryRow - 1; row >= 0; --row) {
+    for (const TChangeElement& element : entries[static_cast<size_t>(row)].ReadableElements()) {
+      const F* field = FindLoggedField<TVisitData>(kFields, element.name);
+      if (field && !found.contains(element.name)) {
+        SetLoggedFieldFromText(rebuilt, *field, element.oldValue);
+        found.insert(element.name);
       }
     }
   }

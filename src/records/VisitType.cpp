@@ -113,7 +113,7 @@ void TVisitType::Insert() {
       SqlInt(m_vat) + QStringLiteral(", ") + SqlText(m_fields1) + QStringLiteral(", ") +
       SqlText(m_fields2) + QStringLiteral(", ") + SqlText(m_fields3) + QStringLiteral(", ") +
       NextIdSql(m_nextId) + QStringLiteral(")"));
-  m_id = static_cast<int>(m_database.LastInsertRowId());
+  m_id = InsertedRecordId(m_database, "VisitType");
   // The row is enabled whatever the record held; keep the two alike.
   m_enabled = true;
 }

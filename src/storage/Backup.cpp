@@ -7,6 +7,7 @@
 #include "storage/KuvoDatabase.h"
 #include "storage/SqliteErrors.h"
 #include "storage/ZipSupport.h"
+#include "storage/ZipWriter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,8 +27,6 @@
 
 namespace {
 
-// Info-ZIP's default level: the usual balance of size and speed.
-constexpr zip_uint32_t kDeflateLevel = 6;
 // How long the snapshot waits for a writer that holds the file locked.
 constexpr int kSnapshotWaitMs = TKuvoDatabase::kBusyTimeoutMs;
 constexpr int kSnapshotRetryMs = 50;
@@ -71,6 +70,9 @@ void SnapshotDatabase(const QString& source, const QString& target, TDateTime no
   TSqlitePtr from = OpenSqlite(source, SQLITE_OPEN_READWRITE);
   sqlite3_busy_timeout(from.get(), kSnapshotWaitMs);
   TSqlitePtr to = OpenSqlite(target, SQLITE_OPEN_READWRITE);
+  // The copy is a scratch file until it is archived: no journal, no waits
+  // for the disk.
+  RunSqlite(to.get(), QStringLiteral("pragma journal_mode = off; pragma synchronous = off"));
   sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
   if (!backup) {
     FailWith("rsbackupwritefailed", SqliteErrorText(sqlite3_errcode(to.get()), to.get()));
@@ -100,70 +102,47 @@ void SnapshotDatabase(const QString& source, const QString& target, TDateTime no
                           DateToDb(now) + QStringLiteral("'); commit;"));
 }
 
-struct TProgressState {
-  const TBackupProgress* progress = nullptr;
-  int lastPercent = -1;
-};
-
-void OnZipProgress(zip_t*, double fraction, void* data) {
-  auto* state = static_cast<TProgressState*>(data);
-  const int percent = std::clamp(static_cast<int>(std::floor(fraction * 100.0)), 0, 100);
-  if (percent != state->lastPercent && state->progress && *state->progress) {
-    state->lastPercent = percent;
-    (*state->progress)(percent);
-  }
-}
-
-void WriteArchive(const QString& archivePath, const std::vector<TSource>& sources,
-                  const TBackupOptions& options, time_t modified) {
-  int errorCode = 0;
-  zip_t* archive =
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
-  if (!archive) {
-    FailWith("rsbackupwritefailed",
-             archivePath + QStringLiteral(": ") + ZipOpenErrorText(errorCode));
-  }
-  auto fail = [archive](const QString& detail) {
-    zip_discard(archive);
-    FailWith("rsbackupwritefailed", detail);
-  };
-  const QByteArray password = options.password.toUtf8();
+// Writes the sources as the archive's entries, telling the overall
+// percentage as the data goes in; the checksum of each source is what was
+// read of it.
+void WriteArchive(const QString& archivePath, std::vector<TSource>& sources,
+                  const TBackupOptions& options, std::time_t modified) {
+  qint64 total = 0;
   for (const TSource& source : sources) {
-    zip_source_t* data = zip_source_file(archive, QFile::encodeName(source.path).constData(), 0, 0);
-    if (!data) {
-      fail(source.path + QStringLiteral(": ") + ZipErrorText(archive));
-    }
-    const zip_int64_t added =
-        zip_file_add(archive, source.entryName.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-    if (added < 0) {
-      zip_source_free(data);
-      fail(ZipErrorText(archive));
-    }
-    const auto index = static_cast<zip_uint64_t>(added);
-    if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, kDeflateLevel) < 0 ||
-        zip_file_set_mtime(archive, index, modified, 0) < 0 ||
-        (!password.isEmpty() &&
-         zip_file_set_encryption(archive, index, ZIP_EM_AES_256, password.constData()) < 0)) {
-      fail(ZipErrorText(archive));
-    }
+    total += QFileInfo(source.path).size();
   }
-  TProgressState state{&options.progress};
-  zip_register_progress_callback_with_state(archive, 0.01, OnZipProgress, nullptr, &state);
-  // The writer makes its own temporary file before renaming it to the name
-  // given: both are private.
+  qint64 before = 0;
+  int lastPercent = -1;
+  const auto report = [&](qint64 done) {
+    const int percent =
+        total > 0 ? static_cast<int>(std::min<qint64>(100, (before + done) * 100 / total)) : 100;
+    if (percent != lastPercent && options.progress) {
+      lastPercent = percent;
+      options.progress(percent);
+    }
+  };
+  // The writer's file is private from its first byte.
   TPrivateFileMask privateFiles;
-  if (zip_close(archive) < 0) {
-    fail(ZipErrorText(archive));
+  TZipWriter writer(archivePath, options.password);
+  for (TSource& source : sources) {
+    const TZipWriter::TWritten written =
+        writer.AddFile(source.path, source.entryName, modified, report);
+    source.checksum = {written.size, written.crc};
+    before += written.size;
   }
-  if (options.progress && state.lastPercent < 100) {
+  writer.Close();
+  writer.VerifyWritten();
+  report(0);
+  if (options.progress && lastPercent < 100) {
     options.progress(100);
   }
 }
 
-// Reads the archive back: exactly the expected entries, each with the size
-// and CRC-32 of its source, the data decompressing to that checksum.
+// Reads the archive back as any unzip would: exactly the expected entries,
+// each with the size and CRC-32 of its source, and (with readData) the data
+// decompressing to that checksum.
 void VerifyArchive(const QString& archivePath, const std::vector<TSource>& sources,
-                   const QString& password) {
+                   const QString& password, bool readData) {
   const char* failure = "rsbackupverifyfailed";
   TZipReader archive = OpenZipForReading(archivePath, password, failure);
   if (zip_get_num_entries(archive.get(), 0) != static_cast<zip_int64_t>(sources.size())) {
@@ -179,6 +158,9 @@ void VerifyArchive(const QString& archivePath, const std::vector<TSource>& sourc
     if (static_cast<qint64>(stat.size) != source.checksum.size ||
         (HasRecordedChecksum(stat) && stat.crc != source.checksum.crc)) {
       FailWith(failure, source.entryName + QStringLiteral(": size or checksum differs"));
+    }
+    if (!readData) {
+      continue;
     }
     QString detail;
     TChecksum read;
@@ -208,7 +190,7 @@ void VerifyBackupArchive(const QString& archivePath, const QStringList& sourceFi
   for (const QString& path : sourceFiles) {
     sources.push_back({path, BackupEntryName(path), FileChecksum(path, "rsbackupverifyfailed")});
   }
-  VerifyArchive(archivePath, sources, password);
+  VerifyArchive(archivePath, sources, password, true);
 }
 
 QString BackupEntryName(const QString& path) {
@@ -255,9 +237,6 @@ void CreateBackupArchive(TKuvoDatabase& database, const QString& settingsFile,
       FailWith("rsbackuptargetissource", source);
     }
   }
-  if (!options.password.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1)) {
-    FailWith("rsbackupwritefailed", QStringLiteral("AES-256 encryption is not available"));
-  }
   const QString privateFolder = PrivateTempFolder();
   RemoveStaleTemporaries(privateFolder, QLatin1String(kSnapshotPrefix));
   RemoveStaleTemporaries(target.absolutePath(), QLatin1String(kTemporaryPrefix));
@@ -280,12 +259,10 @@ void CreateBackupArchive(TKuvoDatabase& database, const QString& settingsFile,
       QFileInfo::exists(options.passphraseFile)) {
     sources.push_back({options.passphraseFile, BackupEntryName(options.passphraseFile), {}});
   }
-  for (TSource& source : sources) {
-    source.checksum = FileChecksum(source.path, "rsbackupwritefailed");
-  }
-  const auto modified = static_cast<time_t>(QDateTime::currentSecsSinceEpoch());
+  const auto modified = static_cast<std::time_t>(QDateTime::currentSecsSinceEpoch());
+  // The writer has read its data back already, on every core.
   WriteArchive(partial, sources, options, modified);
-  VerifyArchive(partial, sources, options.password);
+  VerifyArchive(partial, sources, options.password, false);
   ReplaceFile(partial, target.absoluteFilePath());
   database.SetLastBackupDate(now);
 }

@@ -27,7 +27,7 @@ TPractice::TPractice(TPracticeOptions options)
                        ? m_dataFolder + QStringLiteral("settings.xml")
                        : QFileInfo(m_options.settingsFile).absoluteFilePath();
   if (m_options.programFolder.isEmpty() && QCoreApplication::instance()) {
-    m_options.programFolder = QCoreApplication::applicationDirPath();
+    m_options.programFolder = CatalogueFolder(QCoreApplication::applicationDirPath());
   }
 }
 

@@ -24,7 +24,8 @@ struct TPracticeOptions {
   // The database file; "" means the local setting Database, whose default
   // is "kuvo.db" in the data folder.
   QString databaseFile;
-  // The folder of the message catalogues; "" means the program's own.
+  // The folder of the message catalogues; "" means the program's own
+  // (CatalogueFolder(): beside the executable, or installed in share/kuvo).
   QString programFolder;
   // The user's preferred languages, which decide the language when the
   // settings file names none.

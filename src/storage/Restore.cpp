@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <vector>
 
 EBackupPasswordError::~EBackupPasswordError() = default;
@@ -74,46 +75,70 @@ QString SqliteValue(sqlite3* connection, const char* sql, bool tolerateErrors = 
   return value;
 }
 
-// Writes an entry to a new file readable only by the user.
+// Writes all of the bytes, going on after interruptions; false with errno
+// set when the disk refuses.
+bool WriteAll(int fd, const char* data, qint64 size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Writes an entry to a new file readable only by the user. Each chunk is
+// written while the next one is decompressed.
 void ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target) {
   QFile::remove(target);
   const int fd = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     FailWith(kFailed, target + QStringLiteral(": ") + SystemError());
   }
-  QString writeError;
+  std::future<int> writing;  // errno of the write, 0 when it went well
+  int writeError = 0;
+  const auto finishWriting = [&] {
+    if (writing.valid()) {
+      const int error = writing.get();
+      writeError = writeError ? writeError : error;
+    }
+    return writeError == 0;
+  };
   QString detail;
   const TEntryReadResult result = ReadZipEntry(
       archive, index,
       [&](const char* data, qint64 size) {
-        while (size > 0) {
-          const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-          if (written < 0 && errno == EINTR) {
-            continue;
-          }
-          if (written <= 0) {
-            writeError = target + QStringLiteral(": ") + SystemError();
-            return false;
-          }
-          data += written;
-          size -= written;
+        if (!finishWriting()) {
+          return false;
         }
+        writing = std::async(std::launch::async, [fd, chunk = QByteArray(data, size)] {
+          return WriteAll(fd, chunk.constData(), chunk.size()) ? 0 : errno;
+        });
         return true;
       },
       detail);
-  const bool synced = result == erOk && ::fsync(fd) == 0;
+  const bool written = finishWriting();
+  const bool synced = result == erOk && written && ::fsync(fd) == 0;
+  const int syncError = errno;
   ::close(fd);
   if (result == erWrongPassword) {
     throw EBackupPasswordError(Msg("rsrestorewrongpassword"), false);
   }
-  if (!writeError.isEmpty()) {
-    FailWith(kFailed, writeError);
+  if (!written) {
+    FailWith(kFailed,
+             target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(writeError)));
   }
   if (result != erOk) {
     FailWith(kFailed, detail);
   }
   if (!synced) {
-    FailWith(kFailed, target + QStringLiteral(": ") + SystemError());
+    FailWith(kFailed,
+             target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(syncError)));
   }
 }
 
@@ -303,11 +328,13 @@ void TBackupRestore::Extract() {
 
 void TBackupRestore::CheckDatabase() {
   TSqlitePtr db = OpenSqlite(m_newDatabase, SQLITE_OPEN_READONLY);
-  // A file that is not a database, or whose schema cannot be read, fails
-  // the check as well.
+  // Every page, every tree and every record is looked at (the check of
+  // each index against its table, which would take longer than unpacking
+  // the archive, is left out). A file that is not a database, or whose
+  // schema cannot be read, fails the check as well.
   QString integrity;
   try {
-    integrity = SqliteValue(db.get(), "pragma integrity_check");
+    integrity = SqliteValue(db.get(), "pragma quick_check");
   } catch (const EKuvoError&) {
     integrity = SqliteErrorText(sqlite3_errcode(db.get()), db.get());
   }

@@ -55,8 +55,9 @@ struct TRestoreTargets {
 //
 // The checks: an archive of this program's shape (the database, the
 // settings file and, when encrypted, the passphrase file, in this order),
-// every entry's size and CRC-32, the extracted database passing
-// "pragma integrity_check" and its version not newer than this program's.
+// every entry's size and CRC-32, the extracted database passing the
+// engine's quick check of its pages, trees and records, and its version not
+// newer than this program's.
 // Failures raise EKuvoError ("Varmuuskopion palautus epäonnistui (...)")
 // or EBackupPasswordError.
 class TBackupRestore {

@@ -207,6 +207,20 @@ TEST_F(PracticeCli, RestoreRoundTrips) {
   EXPECT_EQ(Clients(m_folder.Path(kept.constFirst())), "Äijälä,Öhman");
 }
 
+/// Run from cron (no terminal, no session folder) a backup that goes well
+/// prints only its result line and nothing on standard error, so cron has
+/// nothing to mail.
+TEST_F(PracticeCli, QuietFromCron) {
+  const QString practice = NewPractice(m_folder.Path("kuvo.db"));
+  QProcessEnvironment cron;
+  cron.insert("HOME", Home());
+  cron.insert("XDG_RUNTIME_DIR", "");
+  const TCliRun run = RunKuvoCli({"backup", "--db", practice, m_folder.Path("kopio.zip")}, cron);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(S(run.err), "");
+  EXPECT_EQ(S(run.out), S("Varmuuskopio luotu: " + m_folder.Path("kopio.zip") + "\n"));
+}
+
 /// A start that fails says so once; a database another program keeps
 /// locked is said to be in use, not damaged; maintain compacts on demand.
 TEST_F(PracticeCli, MessagesOfAFailedStartAndMaintain) {

@@ -42,6 +42,26 @@ protected:
   QString db;
 };
 
+/// Past the largest ID a record holds, "Tee lasku" and adding a client or a
+/// visit are refused with a reason, and nothing is written.
+TEST_F(InvoicingCli, RecordIdsPastTheLargestAreRefused) {
+  RawExec(
+      db,
+      {"insert into Invoice (ID, ClientID, Deleted) values (2147483647, 1, 1)",
+       "insert into Client (ID, Deleted) values (2147483647, 1)",
+       "insert into Visit (ID, ClientID, Date, Deleted) values (2147483647, 1, '2020-01-01', 1)"});
+  const QString expected = "tunnisteet ovat loppuneet";
+  const TCliRun invoice = Run({"invoice-create", "--client", "2"}, 1);
+  EXPECT_TRUE(invoice.err.contains(expected + ". Mitään ei tallennettu.")) << S(invoice.err);
+  EXPECT_TRUE(Run({"client-add", "lastname=Laine"}, 1).err.contains(expected));
+  EXPECT_TRUE(Run({"visit-add", "--client", "1", "--no-type"}, 1).err.contains(expected));
+  EXPECT_EQ(RawValue(db, "select count(*) from Invoice"), "1");
+  EXPECT_EQ(RawValue(db, "select count(*) from InvoiceItem"), "0");
+  EXPECT_EQ(RawValue(db, "select count(*) || '|' || max(ID) from Client"), "3|2147483647");
+  EXPECT_EQ(RawValue(db, "select count(*) from Visit"), "3");
+  EXPECT_EQ(RawValue(db, "select count(*) from ClientChangeLog"), "2");
+}
+
 /// "Tee lasku" on the child invoices the guardian for both visits, saved at
 /// once; the next attempt has nothing to invoice.
 TEST_F(InvoicingCli, CreateShowAndStatus) {
@@ -92,12 +112,14 @@ TEST_F(InvoicingCli, ImportPayments) {
   Run({"invoice-create", "--client", "1"});
   Run({"invoice-status", "1", "sent"});
   const QString bank = folder.Path("tiliote.csv");
-  WriteFile(bank, "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
-                  "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
-                  "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
-                  "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
-  const QString expected = "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
-                           "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
+  WriteFile(bank,
+            "Kirjauspäivä;Arvopäivä;Määrä;Laji;Selitys;Saaja;Tili;Viite\n"
+            "5.3.2026;5.3.2026;90,00;710;VIITESIIRTO;Anna;FI00;1012\n"
+            "6.3.2026;6.3.2026;-12,00;710;TILISIIRTO;Kauppa;FI00;1012\n"
+            "7.3.2026;7.3.2026;10,00;710;VIITESIIRTO;Joku;FI00;00000999993\n");
+  const QString expected =
+      "5.3.2026\t90,00\t1012\tMerkitty maksetuksi\n"
+      "7.3.2026\t10,00\t999993\tEi laskua viitenumerolla\n";
   EXPECT_EQ(S(Run({"import-payments", bank, "--dry-run"}).out),
             "5.3.2026\t90,00\t1012\tMerkitään maksetuksi: lasku 1, Virtanen, Anna, 90,00, "
             "Lähetetty\n"

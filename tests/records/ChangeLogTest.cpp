@@ -56,6 +56,41 @@ TEST_F(ChangeLog, SpecialCharactersSurvive) {
             " date: -, --> 2026-03-10 00:00:00 \r\n reason: , --> " + text + " \r\n");
 }
 
+/// Values with characters XML cannot hold (pasted from word processors)
+/// are kept exactly: saved, shown in the history and rolled back to.
+TEST_F(ChangeLog, CharactersXmlCannotHoldRoundTrip) {
+  const QString values[] = {
+      QString("ennen\vjälkeen"),
+      QString("sivu\fvaihto"),
+      QString("a") + QChar(0x0001) + "b",
+      QString("loppu") + QChar(0xFFFE),
+      QString("tavallinen, mutta ") + QChar(0x1F600),
+  };
+  for (const QString& value : values) {
+    int visitId = 0;
+    {
+      auto visit = TVisit::CreateNew(Db(), TClient::CreateNew(Db())->ID());
+      visitId = visit->ID();
+      visit->SetReason(value);
+    }
+    {
+      auto visit = TVisit::Load(Db(), visitId);
+      EXPECT_EQ(visit->Reason(), value);
+      visit->SetReason("muuta");
+    }
+    auto visit = TVisit::Load(Db(), visitId);
+    ASSERT_EQ(visit->ChangeList().size(), 2u);
+    EXPECT_EQ(visit->ChangeList()[0].Elements()[0], (TChangeElement{"reason", value, "muuta"}));
+    EXPECT_TRUE(visit->ChangeList()[1].ChangeText().contains(value));
+    EXPECT_TRUE(visit->RestoreState(1));
+    EXPECT_EQ(TVisit::Load(Db(), visitId)->Reason(), value) << S(value);
+  }
+  // An entry of the earlier form still reads.
+  EXPECT_EQ(TChangeEntry(TDateTime(), "<client id=\"1\"><lastname old=\"a\" new=\"b\"/></client>")
+                .Elements(),
+            (std::vector<TChangeElement>{{"lastname", "a", "b"}}));
+}
+
 /// Entries come newest first, entries of one second in the reverse order
 /// of writing; the date is the database's own timestamp.
 TEST_F(ChangeLog, NewestFirst) {
@@ -83,14 +118,16 @@ TEST_F(ChangeLog, ListFollowsOwnEntries) {
   EXPECT_EQ(client->ChangeList().size(), 1u);
 }
 
-/// An entry that is not XML raises the parser's error when read.
+/// An entry that is not XML raises the parser's error when its elements are
+/// read; its change text says it cannot be read.
 TEST_F(ChangeLog, BrokenEntry) {
   const int id = TClient::CreateNew(Db())->ID();
   RawExec(Path(), {"insert into ClientChangeLog (ClientID, Data) values (" + QString::number(id) +
                    ", 'this is <not xml')"});
   auto client = TClient::Load(Db(), id);
   ASSERT_EQ(client->ChangeList().size(), 1u);
-  EXPECT_THROW(client->ChangeList()[0].ChangeText(), EKuvoError);
+  EXPECT_THROW(client->ChangeList()[0].Elements(), EKuvoError);
+  EXPECT_TRUE(client->ChangeList()[0].ChangeText().contains("muutosmerkintää ei voi lukea"));
 }
 
 /// The three change texts differ only in their separator.

@@ -75,7 +75,8 @@ TEST_F(ClientSearch, NormalisedName) {
 }
 
 /// Phone terms and stored phones are compared without "-", "+", blanks and
-/// brackets; a client without a phone is never found by a phone term.
+/// brackets; a client without a phone is never found by a phone term, not
+/// even by one made of separators only.
 TEST_F(ClientSearch, PhoneSeparators) {
   Add("Aalto", "", "040-123 4567");
   Add("Berg", "", "+358 (40) 1234567");
@@ -89,6 +90,8 @@ TEST_F(ClientSearch, PhoneSeparators) {
       {"040123", {"Aalto", "Carlsson"}},
       {"+358 40", {"Berg"}},
       {"4567", {}},
+      {"-", {"Aalto", "Berg", "Carlsson"}},
+      {"+ ( )", {"Aalto", "Berg", "Carlsson"}},
   };
   for (const Case& c : cases) {
     Configure = [&c](TClients& clients) { clients.SetPhone(c.term); };

@@ -41,7 +41,7 @@ TEST_F(RecordsCli, ClientsAndVisits) {
   EXPECT_EQ(guardian, "1");
   EXPECT_EQ(Raw("select NormalizedFullName || '|' || DateOfBirth from Client where ID=1"),
             "VIRTANENAINOMARIA|1980-05-01 00:00:00");
-  Id("client-add", {"lastname=Virtanen", "firstnames=Leo", "guardianid=" + guardian});
+  Id("client-add", {"lastname=Virtanen", "firstnames=Leo", "gender=1", "guardianid=" + guardian});
   Id("client-add", {"lastname=O'Brien", "firstnames=Ann"});
 
   const QString visit = Id(
@@ -51,7 +51,8 @@ TEST_F(RecordsCli, ClientsAndVisits) {
                 visit),
             "2026-02-03 00:00:00|Selkä\nkipu|5000|Aikuinen, ensimmäinen käynti");
   EXPECT_EQ(Raw("select count(*) from VisitChangeLog"), "1");
-  Id("visit-add", {"--client", "2", "--no-type", "date=2026-01-10", "payment=2000", "paid=2000"});
+  Id("visit-add", {"--client", "2", "--no-type", "date=2026-01-10", "payment=2000", "paid=2000",
+                   "displayfields1=vfDate, vfPayment"});
 
   struct Case {
     QStringList arguments;
@@ -106,6 +107,24 @@ TEST_F(RecordsCli, BadInputChangesNothing) {
       {"client-add", {"shoesize=42"}, 1, "Unknown field: shoesize"},
       {"client-add", {"deleted=1"}, 1, "Unknown field: deleted"},
       {"client-add", {"lastname"}, 1, "Expected FIELD=VALUE: lastname"},
+      {"client-add", {"dateofbirth=2024-02-30"}, 1, "Invalid value for dateofbirth: 2024-02-30"},
+      {"client-add", {"dateofbirth=garbage"}, 1, "Invalid value for dateofbirth: garbage"},
+      {"client-add", {"dateofbirth=05.03.2024"}, 1, "Invalid value for dateofbirth: 05.03.2024"},
+      {"client-add", {"gender=7"}, 1, "Invalid value for gender: 7"},
+      {"client-add", {"bloodtype=-1"}, 1, "Invalid value for bloodtype: -1"},
+      {"client-add", {"maritalstatus=99"}, 1, "Invalid value for maritalstatus: 99"},
+      {"client-add", {"guardianid=-3"}, 1, "Invalid value for guardianid: -3"},
+      {"client-add", {"guardianid=42"}, 1, "Invalid value for guardianid: 42 (no such client)"},
+      {"visit-add",
+       {"--client", "1", "date=2026-010-12"},
+       1,
+       "Invalid value for date: 2026-010-12"},
+      {"visit-add", {"--client", "1", "paiddate=2024-13-01"}, 1, "Invalid value for paiddate"},
+      {"visit-add",
+       {"--client", "1", "displayfields1=vfDate,vfShoeSize"},
+       1,
+       "Invalid value for displayfields1: vfDate,vfShoeSize"},
+      {"visit-add", {"--client", "1", "formtype=8"}, 1, "Invalid value for formtype: 8"},
       {"visit-add", {"--client", "0"}, 1, "Not a valid client ID: 0"},
       {"visit-add", {"--client", "99"}, 1, "Failed to find an existing client with ID 99"},
       {"visit-add", {"--client", "1", "paid=12,50"}, 1, "'12,50' is not a valid integer value"},

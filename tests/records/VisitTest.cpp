@@ -213,6 +213,33 @@ TEST_F(VisitRecord, RollbackToOldestEntry) {
   EXPECT_FALSE(visit->Modified());
 }
 
+/// A rollback keeps what no entry names: the paid marks a paid invoice
+/// writes stay, while the logged fields go back. A field first logged after
+/// the chosen entry takes the value that entry found.
+TEST_F(VisitRecord, RollbackKeepsWhatTheLogNeverSaw) {
+  int id = 0;
+  {
+    auto visit = TVisit::CreateNew(Db(), m_clientId);
+    id = visit->ID();
+    visit->SetReason("Selkä");
+    visit->SetPayment(5000);
+  }
+  RawExec(Path(), {"update Visit set Paid = 5000, PaidDate = '2026-03-20 00:00:00', "
+                   "Treatment = 'kirjattu muualla' where ID = " +
+                   QString::number(id)});
+  {
+    auto visit = TVisit::Load(Db(), id);
+    visit->SetReason("Niska");
+    visit->SetTreatment("Hieronta");
+  }
+  auto visit = TVisit::Load(Db(), id);
+  ASSERT_EQ(visit->ChangeList().size(), 2u);
+  EXPECT_TRUE(visit->RestoreState(1));
+  EXPECT_EQ(
+      Row(id, "Reason || '|' || Payment || '|' || Paid || '|' || PaidDate || '|' || Treatment"),
+      "Selkä|5000|5000|2026-03-20 00:00:00|kirjattu muualla");
+}
+
 /// Rolling back to an entry that marked the visit deleted leaves it not
 /// deleted after the save.
 TEST_F(VisitRecord, RollbackToDeletedEntry) {
@@ -263,9 +290,44 @@ TEST_F(VisitRecord, BadRollback) {
   RawExec(Path(), {"insert into VisitChangeLog (VisitID, Data) values (" + visitId +
                    ", 'not xml at all')"});
   auto third = TVisit::Load(Db(), id);
-  EXPECT_THROW(third->RestoreState(0), EKuvoError);
-  EXPECT_THROW(third->RestoreState(1), EKuvoError);  // replays the bad one too
+  ui.messages.clear();
+  EXPECT_FALSE(third->RestoreState(0));  // cannot return to what cannot be read
+  ASSERT_EQ(ui.messages.size(), 1);
+  EXPECT_TRUE(ui.messages[0].startsWith("Tätä muutosmerkintää ei voi lukea ("))
+      << S(ui.messages[0]);
+  EXPECT_THROW(third->RestoreState(1), EKuvoError);  // replays the bad amount
   EXPECT_EQ(Row(id, "Reason || '|' || ChangeDate"), before);
+}
+
+/// An entry that cannot be read (Data NULL, cut short) is passed over: the
+/// history shows the others and marks it, and a rollback past it replays the
+/// others.
+TEST_F(VisitRecord, RollbackPassesOverUnreadableEntries) {
+  int id = 0;
+  {
+    auto visit = TVisit::CreateNew(Db(), m_clientId);
+    id = visit->ID();
+    visit->SetReason("Selkä");
+  }
+  const QString visitId = QString::number(id);
+  RawExec(Path(), {"insert into VisitChangeLog (VisitID, Data) values (" + visitId + ", NULL)",
+                   "insert into VisitChangeLog (VisitID, Data) values (" + visitId +
+                       ", '<visit id=\"" + visitId + "\"><reason old=\"Selkä\"')"});
+  {
+    auto visit = TVisit::Load(Db(), id);
+    visit->SetReason("Niska");
+  }
+  auto visit = TVisit::Load(Db(), id);
+  const std::vector<TVisitChange>& changes = visit->ChangeList();
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(S(changes[0].ChangeText()), " reason: Selkä, --> Niska \r\n");
+  for (int row : {1, 2}) {
+    EXPECT_TRUE(changes[static_cast<size_t>(row)].ChangeText().startsWith(
+        " Tätä muutosmerkintää ei voi lukea (Premature end of document"))
+        << S(changes[static_cast<size_t>(row)].ChangeText());
+  }
+  EXPECT_TRUE(visit->RestoreState(3));
+  EXPECT_EQ(Row(id, "Reason"), "Selkä");
 }
 
 /// Applying a type copies its fee, VAT, field sets and description.

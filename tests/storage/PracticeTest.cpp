@@ -289,7 +289,8 @@ TEST_F(PracticeFiles, FailedReplacementPutsEverythingBack) {
 
 /// An encrypted archive: a password is needed, a wrong one is refused, the
 /// right one restores, and the passphrase of the protected settings comes
-/// back with it. Info-ZIP's unzip, which knows no AES, cannot read it.
+/// back with it. Info-ZIP's unzip, which knows no AES, cannot read it;
+/// 7-Zip can, with the password.
 TEST_F(PracticeFiles, EncryptedArchive) {
   auto practice = Open(Options());
   const QString database = practice->DatabaseFile();
@@ -306,6 +307,13 @@ TEST_F(PracticeFiles, EncryptedArchive) {
   unzip.start("unzip", {"-p", "-P", "Kissa ja koira 9", archive, BackupEntryName(database)});
   ASSERT_TRUE(unzip.waitForFinished());
   EXPECT_FALSE(unzip.readAllStandardOutput().startsWith("SQLite format 3"));
+  // 7-Zip reads it with the password, and only with it.
+  for (const QString& password : {QString("Kissa ja koira 9"), QString("kissa")}) {
+    QProcess sevenZip;
+    sevenZip.start("7z", {"t", "-p" + password, archive});
+    ASSERT_TRUE(sevenZip.waitForFinished());
+    EXPECT_EQ(sevenZip.exitCode() == 0, password.startsWith('K')) << S(password);
+  }
 
   try {
     practice->PrepareRestore(archive);

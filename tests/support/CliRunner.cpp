@@ -9,22 +9,29 @@ namespace {
 
 TCliRun Run(const QStringList& arguments, bool asOtherUser,
             const QProcessEnvironment& environment) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
   if (asOtherUser && geteuid() == 0) {
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), QStringLiteral(KUVO_CLI)} +
-                      arguments);
-  } else {
-    process.start(QStringLiteral(KUVO_CLI), arguments);
+    return RunProgram(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral(KUVO_CLI)} +
+                          arguments,
+                      environment);
   }
-  EXPECT_TRUE(process.waitForFinished(120000)) << "kuvo-cli did not finish";
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
+  return RunProgram(QStringLiteral(KUVO_CLI), arguments, environment);
 }
 
 }  // namespace
+
+TCliRun RunProgram(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString() << " did not finish";
+  // A crash is never taken for a clean exit.
+  const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return {code, QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
 
 QProcessEnvironment KuvoCliEnvironment() {
   return QProcessEnvironment::systemEnvironment();

@@ -30,3 +30,9 @@ QProcessEnvironment KuvoCliEnvironment();
 // Starts kuvo-cli in that environment without waiting for it, for tests
 // that run several at once or kill one part-way.
 std::unique_ptr<QProcess> StartKuvoCli(const QStringList& arguments);
+
+// Runs any program with the arguments in the environment and waits for it
+// (two minutes at most).
+TCliRun RunProgram(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

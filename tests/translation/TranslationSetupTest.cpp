@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,34 @@ TEST_F(TranslationSetup, FuzzyEnglishEntry) {
                             "msgstr \"Front page\"\n");
   EXPECT_EQ(S(Setup("en")), "");
   EXPECT_EQ(S(Msg("rsfrontpage")), "Etusivu");
+}
+
+/// The catalogues are found beside the executable in a build folder and in
+/// share/kuvo of an installed (or unpacked) tree; with neither, the message
+/// names the executable's folder.
+TEST(CatalogueFolder, BesideTheExecutableOrInstalled) {
+  struct Case {
+    const char* name;
+    QStringList files;  // relative to the tree's root
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"build folder", {"bin/kuvo.en.po"}, "bin"},
+      {"a catalogue beside wins", {"bin/kuvo.sv.po", "share/kuvo/kuvo.en.po"}, "bin"},
+      {"installed tree", {"share/kuvo/kuvo.en.po"}, "share/kuvo"},
+      {"installed folder without catalogues", {"share/kuvo/.keep"}, "share/kuvo"},
+      {"other files beside", {"bin/kuvo.en.po.bak", "bin/kuvo.en.txt"}, "bin"},
+      {"nothing", {}, "bin"},
+  };
+  for (const Case& c : cases) {
+    TTempFolder root;
+    QDir(root.Path()).mkpath(QStringLiteral("bin"));
+    for (const QString& file : c.files) {
+      WriteFile(root.Path(file), "");
+    }
+    const QString expected = root.Path(QString::fromLatin1(c.expected));
+    EXPECT_EQ(S(CatalogueFolder(root.Path(QStringLiteral("bin")))), S(expected)) << c.name;
+  }
 }
 
 }  // namespace

@@ -3,19 +3,28 @@
 // opens the main window (1280 x 800) on a new practice in a temporary
 // folder and saves the screen (ImageMagick's import) with the password
 // prompt, the about window, the enlarged editor of a note on the settings
-// page and the main menu's "Toiminnot" open. Nothing is kept. Not a test;
-// built with the tests so that screenshots can be taken under Xvfb.
+// page, the main menu's "Toiminnot" open, the backup dialog, the question
+// before a backup is restored and the note shown while the database is
+// compacted. Nothing is kept. Not a test; built with the tests so that
+// screenshots can be taken under Xvfb.
 
+#include "foundation/Clock.h"
+#include "foundation/Messages.h"
+#include "storage/Backup.h"
+#include "storage/Practice.h"
+#include "ui/DialogInteraction.h"
 #include "ui/FormAbout.h"
 #include "ui/FormInputQuery.h"
 #include "ui/MainForm.h"
 #include "ui/controls/KuvoMemo.h"
+#include "ui/main/FormBackup.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/settings/SettingsPage.h"
 
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/support/Screenshots.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,8 +43,12 @@ int main(int argc, char** argv) {
   }
   const QString folder = DemoFolder(argv[1]);
   QTemporaryDir data;
-  const std::unique_ptr<TFormMain> mainForm = DemoMainForm(data.path());
-  if (!mainForm) {
+  const QString archive = data.filePath(QStringLiteral("Kuvo Backup 20261214.zip"));
+  TMainFormOptions options;
+  options.dataFolder = data.path();
+  options.chooseRestoreFile = [&archive](QWidget*) { return archive; };
+  const auto mainForm = std::make_unique<TFormMain>(options);
+  if (mainForm->Terminating()) {
     return 1;
   }
   TFormMain& form = *mainForm;
@@ -77,5 +90,32 @@ int main(int argc, char** argv) {
   functions->popup(form.mapToGlobal(QPoint(0, form.menuBar()->height())));
   DemoScreenshot(folder + QStringLiteral("/menu-functions.png"));
   functions->hide();
+
+  // The backup dialog with a password.
+  OnModal(form, QStringLiteral("FormBackup"), [&folder](QWidget& dialog) {
+    dialog.findChild<QCheckBox*>(QStringLiteral("CheckBoxEncrypt"))->setChecked(true);
+    for (const char* name : {"EditPassword", "EditPasswordRepeat"}) {
+      dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("salasana"));
+    }
+    DemoScreenshot(folder + QStringLiteral("/backup-dialog.png"));
+    static_cast<QDialog&>(dialog).reject();
+  });
+  ChooseBackup(&form, DefaultBackupName(KuvoClock::Today()));
+
+  // The question before a restore, answered No.
+  TDialogInteraction dialogs;
+  SetUserInteraction(&dialogs);
+  form.Practice().CreateBackup(archive);
+  OnModal(form, QString(), [&folder](QWidget& dialog) {
+    DemoScreenshot(folder + QStringLiteral("/restore-question.png"));
+    static_cast<QDialog&>(dialog).reject();
+  });
+  form.RestoreBackup();
+
+  // The note while the database is compacted.
+  dialogs.ShowProgress(Msg("rsvacuuming"));
+  DemoScreenshot(folder + QStringLiteral("/vacuum-progress.png"));
+  dialogs.ShowProgress(QString());
+  SetUserInteraction(nullptr);
   return 0;
 }
