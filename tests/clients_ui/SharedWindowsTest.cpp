@@ -84,15 +84,26 @@ TEST_F(ChangeWindows, ClientHistoryShowsEntriesNewestFirst) {
                                     " lastname:  --> Virtanen \n", ""}));
 }
 
-/// An entry that is not a well-formed document raises the parser's error
-/// before the window opens.
-TEST_F(ChangeWindows, BrokenEntryRaisesBeforeTheWindowOpens) {
+/// An entry that is not a well-formed document does not keep the history
+/// shut: the window opens and the entry says it cannot be read.
+TEST_F(ChangeWindows, BrokenEntryIsShownAsUnreadable) {
   auto client = TClient::CreateNew(Db());
   Db().Exec(QStringLiteral("insert into ClientChangeLog (ClientID, Data) values (%1, '<client')")
                 .arg(client->ID()));
   TFormClientChanges form;
-  EXPECT_THROW(form.ShowChanges(*client), EKuvoError);
-  EXPECT_FALSE(form.isVisible());
+  TDialogDriver driver;
+  QStringList memoTexts;
+  driver.Then([&](QWidget&) {
+    for (int row = 0; row < form.ListViewChanges()->topLevelItemCount(); ++row) {
+      SelectRow(*form.ListViewChanges(), row);
+      memoTexts << form.MemoChanges()->toPlainText();
+    }
+    form.ButtonClose()->click();
+  });
+  form.ShowChanges(*client);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(memoTexts.join('|').contains("Tätä muutosmerkintää ei voi lukea ("))
+      << S(memoTexts.join('|'));
 }
 
 /// The visit rollback: without a selected row the user is told to choose
@@ -148,8 +159,7 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
 /// Entry dates are stored in UTC and shown in local time.
 TEST(ChangeWindowDates, UtcEntriesShownInLocalTime) {
   const TDateTime utc = TDateTime::FromDateTime(2026, 7, 1, 12, 0, 0);
-  const QDateTime expected =
-      QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime();
+  const QDateTime expected = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC).toLocalTime();
   EXPECT_EQ(TFormChanges::UtcToLocal(utc).ToQDateTime(), expected);
   EXPECT_EQ(TFormChanges::UtcToLocal(kNoDate), kNoDate);
 }
@@ -161,20 +171,20 @@ protected:
   AttachmentsFrame() {
     m_client = TClient::CreateNew(Db());
     m_visit = TVisit::CreateNew(Db(), m_client->ID());
-    m_frame.SetAskAttachment([this](QWidget*, QString& fileName, QString& description,
-                                    bool fileReadOnly) {
-      asked.append(fileName + (fileReadOnly ? "|readonly" : "|editable"));
-      if (m_answers.empty()) {
-        return false;
-      }
-      const auto [file, text] = m_answers.front();
-      m_answers.pop_front();
-      if (!fileReadOnly) {
-        fileName = file;
-      }
-      description = text;
-      return true;
-    });
+    m_frame.SetAskAttachment(
+        [this](QWidget*, QString& fileName, QString& description, bool fileReadOnly) {
+          asked.append(fileName + (fileReadOnly ? "|readonly" : "|editable"));
+          if (m_answers.empty()) {
+            return false;
+          }
+          const auto [file, text] = m_answers.front();
+          m_answers.pop_front();
+          if (!fileReadOnly) {
+            fileName = file;
+          }
+          description = text;
+          return true;
+        });
     m_frame.SetOpenFile([this](const QString& path) { opened.append(path); });
   }
   ~AttachmentsFrame() override {
@@ -257,8 +267,9 @@ TEST_F(AttachmentsFrame, DatesShownAsTheLocalDay) {
   m_frame.LoadClient(*m_client, Db());
   AnswerDialog(MakeFile("yo.txt", 1), "");
   m_frame.ButtonAddClick();
-  Db().Exec(QStringLiteral("update Attachment set CreateDate = '2026-03-10 22:30:00', "
-                           "ChangeDate = '2026-03-10 21:59:59'"));
+  Db().Exec(
+      QStringLiteral("update Attachment set CreateDate = '2026-03-10 22:30:00', "
+                     "ChangeDate = '2026-03-10 21:59:59'"));
   m_frame.Refresh();
   EXPECT_EQ(Shown(4), QStringList{"11.3.2026"});
   EXPECT_EQ(Shown(5), QStringList{"10.3.2026"});
