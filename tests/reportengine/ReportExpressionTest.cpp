@@ -161,10 +161,20 @@ TEST(ReportExpression, DecimalParsing) {
     bool ok;
     const char* shortest;
   } cases[] = {
-      {"12", true, "12"},          {"-12,50", true, "-12.5"}, {"12.5", true, "12.5"},
-      {"1 234,5", true, "1234.5"}, {"+3", true, "3"},         {"", false, ""},
-      {"abc", false, ""},          {"1,2,3", false, ""},      {"1e5", false, ""},
+      {"12", true, "12"},
+      {"-12,50", true, "-12.5"},
+      {"12.5", true, "12.5"},
+      {"1 234,5", true, "1234.5"},
+      {"+3", true, "3"},
+      {"", false, ""},
+      {"abc", false, ""},
+      {"1,2,3", false, ""},
+      {"1e5", false, ""},
       {",5", true, "0.5"},
+      // Far more decimals than are kept: rounded, also to zero.
+      {"0,123456789049", true, "0.123456789"},
+      {"0,00000000005000000000000000000000000000001", true, "0.0000000001"},
+      {"0,00000000000000000000000000000000000000000000000000000000001", true, "0"},
   };
   for (const auto& c : cases) {
     TDecimal value;
