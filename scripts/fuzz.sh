@@ -66,7 +66,7 @@ for target in "${targets[@]}"; do
   "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$top/tests/fuzz/corpus/$target" \
     >"$log" 2>&1 || status=$?
-  executions="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
+  executions="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)"
   found="$(find "$crashes" -type f | wc -l)"
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
