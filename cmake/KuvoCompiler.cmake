@@ -2,7 +2,8 @@
 
 set(KUVO_WARNINGS
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wold-style-cast -Wcast-align -Wshadow=local -Wformat=2 -Wimplicit-fallthrough)
+  -Wold-style-cast -Wcast-align $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wformat=2
+  -Wimplicit-fallthrough)
 
 add_library(kuvo_compile_options INTERFACE)
 target_compile_options(kuvo_compile_options INTERFACE
@@ -13,7 +14,17 @@ target_compile_definitions(kuvo_compile_options INTERFACE
 if(KUVO_WERROR)
   target_compile_options(kuvo_compile_options INTERFACE -Werror)
 endif()
-if(KUVO_ASAN)
+if(KUVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KUVO_FUZZ needs clang and libFuzzer (scripts/fuzz.sh sets them up)")
+  endif()
+  # Every library carries libFuzzer's coverage; the targets link its main.
+  # A sanitizer finding stops the run, so that libFuzzer keeps the input.
+  target_compile_options(kuvo_compile_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  target_link_options(kuvo_compile_options INTERFACE -fsanitize=address,undefined)
+elseif(KUVO_ASAN)
   target_compile_options(kuvo_compile_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(kuvo_compile_options INTERFACE -fsanitize=address,undefined)

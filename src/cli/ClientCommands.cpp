@@ -74,12 +74,15 @@ int RunClientAdd(const QStringList& arguments) {
       return 1;
     }
     CheckGuardianExists(*database, fields);
-    auto client = TClient::CreateNew(*database);
-    ApplyFieldArguments(fields, [&client](const QString& name, const QString& value) {
-      return client->SetFieldText(name, value);
-    });
-    client->Save();
-    client->Release();
+    // The row, its values and its first change-log entry are one
+    // transaction: a failure leaves no nameless client behind.
+    const auto client = CreateWithChangeLog<TClient>(
+        *database, [&database] { return TClient::CreateNew(*database); },
+        [&fields](TClient& created) {
+          ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
+            return created.SetFieldText(name, value);
+          });
+        });
     Out() << client->ID() << '\n';
     Out().flush();
     return 0;

@@ -18,6 +18,7 @@
 #include "records/Clients.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/Settings.h"
+#include "storage/Transaction.h"
 
 #include <QFile>
 
@@ -79,12 +80,13 @@ int RunInvoiceCreate(const QStringList& arguments) {
     if (!database) {
       return 1;
     }
+    // The invoice and its first change-log entry are one transaction.
+    TTransaction transaction(*database);
     std::unique_ptr<TInvoice> invoice = CreateInvoiceForClient(*database, clientId);
     if (!invoice) {
       return 3;  // the message went to standard error
     }
-    invoice->Save();
-    invoice->Release();
+    CommitWithChangeLog(transaction, *invoice, [] {});
     PrintInvoice(*invoice);
     Out().flush();
     return 0;
@@ -135,8 +137,7 @@ int RunInvoiceStatus(const QStringList& arguments) {
       "STATUS: unsent, sent, firstreminder, secondreminder, incollection, paid, annulled or "
       "0-6."));
   AddDatabaseOption(parser);
-  parser.addOption(
-      CliOption("paid-date", "The paid date for status paid (yyyy-mm-dd).", "DATE"));
+  parser.addOption(CliOption("paid-date", "The paid date for status paid (yyyy-mm-dd).", "DATE"));
   parser.addPositionalArgument(QStringLiteral("ID"), QStringLiteral("The invoice."));
   parser.addPositionalArgument(QStringLiteral("STATUS"), QStringLiteral("The new status."));
   if (!ParseArguments(parser, arguments)) {
@@ -145,20 +146,24 @@ int RunInvoiceStatus(const QStringList& arguments) {
   return RunGuarded([&parser]() {
     const QStringList positional = parser.positionalArguments();
     const int id = ParseId(positional.value(0), QStringLiteral("invoice"));
-    const int status =
-        ChoiceIndex(positional.value(1), kStatusNames, kInvoiceStatusCount, QStringLiteral("status"));
+    const int status = ChoiceIndex(positional.value(1), kStatusNames, kInvoiceStatusCount,
+                                   QStringLiteral("status"));
     const TDateTime paidDate = DateOption(parser, QStringLiteral("paid-date"));
     auto database = OpenCliDatabase(parser);
     if (!database) {
       return 1;
     }
+    // The status, its date, the paid visits and the change-log entry are
+    // one transaction.
+    TTransaction transaction(*database);
     auto invoice = TInvoice::Load(*database, id);
-    invoice->SetStatus(status);
-    if (IsDateSet(paidDate)) {
-      invoice->SetPaidDate(paidDate);
-    }
-    invoice->Save();
-    invoice->Release();
+    CommitWithChangeLog(transaction, *invoice, [&] {
+      invoice->SetStatus(status);
+      if (IsDateSet(paidDate)) {
+        invoice->SetPaidDate(paidDate);
+      }
+      invoice->Save();
+    });
     Out() << invoice->ID() << '\t' << invoice->StatusText() << '\n';
     Out().flush();
     return 0;
@@ -166,10 +171,9 @@ int RunInvoiceStatus(const QStringList& arguments) {
 }
 
 void WriteOutput(const QCommandLineParser& parser, const QString& text) {
-  const TExportCharset charset =
-      static_cast<TExportCharset>(ChoiceIndex(parser.value(QStringLiteral("charset")),
-                                              std::array<const char*, 2>{"cp1252", "utf8"}.data(),
-                                              2, QStringLiteral("charset")));
+  const TExportCharset charset = static_cast<TExportCharset>(ChoiceIndex(
+      parser.value(QStringLiteral("charset")), std::array<const char*, 2>{"cp1252", "utf8"}.data(),
+      2, QStringLiteral("charset")));
   const QByteArray bytes = EncodeExport(text, charset);
   if (parser.isSet(QStringLiteral("output"))) {
     WriteExportFile(parser.value(QStringLiteral("output")), bytes);
@@ -185,9 +189,8 @@ void WriteOutput(const QCommandLineParser& parser, const QString& text) {
 
 QList<QCommandLineOption> ExportOptions() {
   return {CliOption("title", "Write the title line."),
-          QCommandLineOption(QStringLiteral("charset"),
-                             QStringLiteral("cp1252 (default) or utf8."), QStringLiteral("SET"),
-                             QStringLiteral("cp1252")),
+          QCommandLineOption(QStringLiteral("charset"), QStringLiteral("cp1252 (default) or utf8."),
+                             QStringLiteral("SET"), QStringLiteral("cp1252")),
           CliOption("output", "The file to write (default: standard output).", "FILE")};
 }
 
@@ -234,7 +237,8 @@ int RunExportInvoices(const QStringList& arguments) {
     invoices.SetReferenceNumber(parser.value(QStringLiteral("reference")));
     invoices.SetIncludeDeleted(parser.isSet(QStringLiteral("include-deleted")));
     if (parser.isSet(QStringLiteral("client"))) {
-      invoices.SetClientID(ParseId(parser.value(QStringLiteral("client")), QStringLiteral("client")));
+      invoices.SetClientID(
+          ParseId(parser.value(QStringLiteral("client")), QStringLiteral("client")));
     }
     invoices.Search(istCreateDate, false);
     WriteOutput(parser, InvoiceExportText(*database, invoices, layout,
@@ -288,7 +292,8 @@ int RunImportPayments(const QStringList& arguments) {
       "Reads a bank payment file (a camt.054 notification, the fixed-width reference payment "
       "file, or a delimited file in the format of the practice settings, Import* keys) and "
       "marks the matching open invoices paid, printing each row (date, amount, reference, "
-      "result) tab-separated. With --dry-run nothing is changed and each row tells the invoice "
+      "result) tab-separated as soon as its result is final. With --dry-run nothing is changed and "
+      "each row tells the invoice "
       "it would mark or why it would not."));
   AddDatabaseOption(parser);
   parser.addOption(CliOption("dry-run", "Check the rows without marking anything."));
@@ -309,16 +314,22 @@ int RunImportPayments(const QStringList& arguments) {
     if (!import.LoadFile(file, TBankFileFormat::FromSettings(TKuvoSettings(*database)))) {
       return 3;  // the message went to standard error
     }
-    if (parser.isSet(QStringLiteral("dry-run"))) {
-      import.Preview(*database);
-    } else {
-      import.MarkPaid(*database);
-    }
-    for (const TPaymentRow& row : import.Rows()) {
+    const auto print = [&import](size_t index) {
+      const TPaymentRow& row = import.Rows()[index];
       Out() << row.date << '\t' << row.amount << '\t' << row.reference << '\t' << row.result
             << '\n';
+      Out().flush();
+    };
+    if (parser.isSet(QStringLiteral("dry-run"))) {
+      import.Preview(*database);
+      for (size_t index = 0; index < import.Rows().size(); ++index) {
+        print(index);
+      }
+    } else {
+      // Each row as soon as its marking is committed: when an error ends
+      // the run, the rows printed are the ones done.
+      import.MarkPaid(*database, print);
     }
-    Out().flush();
     return 0;
   });
 }

@@ -56,15 +56,19 @@ int RunVisitAdd(const QStringList& arguments) {
       return 1;
     }
     TClient::Load(*database, clientId);  // the client must exist
-    auto visit = TVisit::CreateNew(*database, clientId);
-    if (!parser.isSet(QStringLiteral("no-type"))) {
-      ChooseVisitTypeForNewVisit(*database, *visit);
-    }
-    ApplyFieldArguments(fields, [&visit](const QString& name, const QString& value) {
-      return visit->SetFieldText(name, value);
-    });
-    visit->Save();
-    visit->Release();
+    const bool applyType = !parser.isSet(QStringLiteral("no-type"));
+    // The row, its values and its first change-log entry are one
+    // transaction: a failure leaves no fee-less visit behind.
+    const auto visit = CreateWithChangeLog<TVisit>(
+        *database, [&] { return TVisit::CreateNew(*database, clientId); },
+        [&](TVisit& created) {
+          if (applyType) {
+            ChooseVisitTypeForNewVisit(*database, created);
+          }
+          ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
+            return created.SetFieldText(name, value);
+          });
+        });
     Out() << visit->ID() << '\n';
     Out().flush();
     return 0;

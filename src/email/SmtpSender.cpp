@@ -470,10 +470,14 @@ TSendResult TSmtpSender::RunExchange(const QByteArray& data, const QString& mail
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, exchange.errorBuffer);
+  // "StartTLS, jos saatavilla" goes on unencrypted only without a login:
+  // credentials never cross the network in clear unless the account says
+  // "Ei suojausta".
+  const bool login = !m_settings.userName.isEmpty();
   curl_easy_setopt(easy, CURLOPT_USE_SSL,
-                   m_settings.security == ssStartTls ? CURLUSESSL_TRY
-                   : m_settings.security == ssTls    ? CURLUSESSL_ALL
-                                                     : CURLUSESSL_NONE);
+                   m_settings.security == ssNone                 ? CURLUSESSL_NONE
+                   : m_settings.security == ssStartTls && !login ? CURLUSESSL_TRY
+                                                                 : CURLUSESSL_ALL);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!exchange.certificateFile.isEmpty()) {
@@ -538,6 +542,10 @@ TSendResult TSmtpSender::RunExchange(const QByteArray& data, const QString& mail
   }
 
   const QString lastReply = exchange.lastReply;
+  if (code == CURLE_USE_SSL_FAILED) {
+    // STARTTLS not offered or refused: the login would go in clear.
+    return {soLoginFailed, Msg("rssmtploginfailed"), Msg("rssmtpnoencryption")};
+  }
   if (exchange.authMissing) {
     return {soLoginFailed, Msg("rssmtploginfailed"),
             EnhancedStatusText(lastReply) + QStringLiteral(" - ") + lastReply};

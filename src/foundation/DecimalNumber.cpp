@@ -1,7 +1,8 @@
 #include "foundation/DecimalNumber.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +15,12 @@ bool IsBlank(const QString& separator) {
 
 bool IsAsciiDigit(QChar c) {
   return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether any of the digits is not zero.
+bool AnyNonZero(QStringView digits) {
+  return std::any_of(digits.begin(), digits.end(),
+                     [](QChar c) { return c > QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 // The separator that starts at position, or an empty text.
@@ -108,7 +115,7 @@ std::optional<qint64> ParseHundredths(const QString& text, TDecimalRounding roun
   const QString cents = (fraction + QStringLiteral("00")).left(2);
   const QString beyond = fraction.mid(2);
   qint64 value = digits->toLongLong() * 100 + cents.toLongLong();
-  const bool finer = beyond.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  const bool finer = AnyNonZero(beyond);
   if (finer) {
     switch (rounding) {
       case drExact:
@@ -117,8 +124,7 @@ std::optional<qint64> ParseHundredths(const QString& text, TDecimalRounding roun
         // Halves go to the even hundredth.
         const bool aboveHalf =
             beyond.at(0) > QLatin1Char('5') ||
-            (beyond.at(0) == QLatin1Char('5') &&
-             beyond.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]"))));
+            (beyond.at(0) == QLatin1Char('5') && AnyNonZero(QStringView(beyond).mid(1)));
         const bool half = beyond.at(0) == QLatin1Char('5') && !aboveHalf;
         if (aboveHalf || (half && value % 2 != 0)) {
           ++value;

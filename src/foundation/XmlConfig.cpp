@@ -1,6 +1,7 @@
 #include "foundation/XmlConfig.h"
 
 #include "foundation/KuvoError.h"
+#include "foundation/Messages.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -12,38 +13,49 @@
 
 TKuvoXmlElement::TKuvoXmlElement(QString name) : m_name(std::move(name)) {}
 
+TKuvoXmlElement::~TKuvoXmlElement() {
+  std::vector<std::unique_ptr<TKuvoXmlElement>> pending = std::move(m_children);
+  while (!pending.empty()) {
+    std::unique_ptr<TKuvoXmlElement> element = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : element->m_children) {
+      pending.push_back(std::move(child));
+    }
+    element->m_children.clear();
+  }
+}
+
 bool TKuvoXmlElement::HasAttribute(const QString& name) const {
-  return std::any_of(m_attributes.cbegin(), m_attributes.cend(),
-                     [&](const auto& attribute) { return attribute.first == name; });
+  return m_attributeIndex.contains(name);
 }
 
 QString TKuvoXmlElement::Attribute(const QString& name) const {
-  for (const auto& attribute : m_attributes) {
-    if (attribute.first == name) {
-      return attribute.second;
-    }
-  }
-  return QString();
+  const auto found = m_attributeIndex.constFind(name);
+  return found == m_attributeIndex.cend() ? QString() : m_attributes.at(*found).second;
 }
 
 void TKuvoXmlElement::SetAttribute(const QString& name, const QString& value) {
-  for (auto& attribute : m_attributes) {
-    if (attribute.first == name) {
-      attribute.second = value;
-      return;
-    }
+  const auto found = m_attributeIndex.constFind(name);
+  if (found != m_attributeIndex.cend()) {
+    m_attributes[*found].second = value;
+    return;
   }
+  m_attributeIndex.insert(name, m_attributes.size());
   m_attributes.append({name, value});
 }
 
 bool TKuvoXmlElement::RemoveAttribute(const QString& name) {
-  for (qsizetype i = 0; i < m_attributes.size(); ++i) {
-    if (m_attributes.at(i).first == name) {
-      m_attributes.removeAt(i);
-      return true;
-    }
+  const auto found = m_attributeIndex.constFind(name);
+  if (found == m_attributeIndex.cend()) {
+    return false;
   }
-  return false;
+  const qsizetype at = *found;
+  m_attributes.removeAt(at);
+  m_attributeIndex.remove(name);
+  for (qsizetype i = at; i < m_attributes.size(); ++i) {
+    m_attributeIndex[m_attributes.at(i).first] = i;
+  }
+  return true;
 }
 
 TKuvoXmlElement* TKuvoXmlElement::FindChild(const QString& name) const {
@@ -73,12 +85,24 @@ bool TKuvoXmlElement::RemoveChild(const TKuvoXmlElement* child) {
 // Reading and writing -------------------------------------------------------
 
 std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(QIODevice& input) {
-  QXmlStreamReader reader(&input);
+  return ParseXmlDocument(input.readAll());
+}
+
+std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(const QByteArray& data) {
+  if (const int line = XmlTagOverAttributeLimit(data)) {
+    throw EKuvoError(Fmt(Msg("rsxmltoomanyattributes"),
+                         {QString::number(kMaxXmlAttributes), QString::number(line)}));
+  }
+  QXmlStreamReader reader(data);
   std::unique_ptr<TKuvoXmlElement> root;
   std::vector<TKuvoXmlElement*> open;
+  const auto line = [&reader] { return QString::number(reader.lineNumber()); };
   while (!reader.atEnd()) {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (token == QXmlStreamReader::StartElement) {
+      if (open.size() >= static_cast<size_t>(kMaxXmlDepth)) {
+        throw EKuvoError(Fmt(Msg("rsxmltoodeep"), {QString::number(kMaxXmlDepth), line()}));
+      }
       TKuvoXmlElement* element = nullptr;
       if (open.empty()) {
         root = std::make_unique<TKuvoXmlElement>(reader.name().toString());
@@ -98,7 +122,7 @@ std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(QIODevice& input) {
       }
       open.pop_back();
     } else if (token == QXmlStreamReader::Characters && !open.empty()) {
-      open.back()->SetText(open.back()->Text() + reader.text().toString());
+      open.back()->AppendText(reader.text());
     }
   }
   if (reader.hasError()) {
@@ -110,13 +134,6 @@ std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(QIODevice& input) {
     throw EKuvoError(QStringLiteral("The XML document has no root element"));
   }
   return root;
-}
-
-std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(const QByteArray& data) {
-  QByteArray copy = data;
-  QBuffer buffer(&copy);
-  buffer.open(QIODevice::ReadOnly);
-  return ParseXmlDocument(buffer);
 }
 
 namespace {
@@ -140,7 +157,9 @@ bool IsAsciiLetter(QChar c) {
          (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 bool IsPlainNameChar(QChar c) {
   return IsAsciiLetter(c) || IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('.');
@@ -185,7 +204,9 @@ QString BoolToXmlText(bool value) {
 
 // The configuration document -------------------------------------------------
 
-TKuvoXMLConfig::TKuvoXMLConfig(const QString& rootName) : m_rootName(rootName) { Clear(); }
+TKuvoXMLConfig::TKuvoXMLConfig(const QString& rootName) : m_rootName(rootName) {
+  Clear();
+}
 
 TKuvoXMLConfig::~TKuvoXMLConfig() = default;
 
@@ -194,7 +215,9 @@ void TKuvoXMLConfig::Clear() {
   m_modified = false;
 }
 
-void TKuvoXMLConfig::ReadFromStream(QIODevice& input) { SetDocument(ParseXmlDocument(input)); }
+void TKuvoXMLConfig::ReadFromStream(QIODevice& input) {
+  SetDocument(ParseXmlDocument(input));
+}
 
 void TKuvoXMLConfig::SetDocument(std::unique_ptr<TKuvoXmlElement> root) {
   if (!root || root->Name() != m_rootName) {
@@ -218,7 +241,9 @@ void TKuvoXMLConfig::WriteToStream(QIODevice& output) const {
   }
 }
 
-QString TKuvoXMLConfig::ToText() const { return QString::fromUtf8(WriteXmlDocument(*m_root)); }
+QString TKuvoXMLConfig::ToText() const {
+  return QString::fromUtf8(WriteXmlDocument(*m_root));
+}
 
 TKuvoXmlElement* TKuvoXMLConfig::ValueElement(const QString& path, bool create,
                                               QString& attribute) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/XmlGuard.h"
+
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,6 +18,9 @@ class QIODevice;
 class TKuvoXmlElement {
 public:
   explicit TKuvoXmlElement(QString name);
+  // Frees the children without recursion, so that a document of any depth
+  // can be freed.
+  ~TKuvoXmlElement();
   TKuvoXmlElement(const TKuvoXmlElement&) = delete;
   TKuvoXmlElement& operator=(const TKuvoXmlElement&) = delete;
 
@@ -30,6 +36,7 @@ public:
 
   const QString& Text() const { return m_text; }
   void SetText(const QString& text) { m_text = text; }
+  void AppendText(QStringView text) { m_text.append(text); }
 
   // The first child element with the name, or nullptr.
   TKuvoXmlElement* FindChild(const QString& name) const;
@@ -41,13 +48,22 @@ public:
 private:
   QString m_name;
   QList<QPair<QString, QString>> m_attributes;
+  // Where each attribute is in m_attributes, so that a lookup costs the
+  // same for any number of them.
+  QHash<QString, qsizetype> m_attributeIndex;
   std::vector<std::unique_ptr<TKuvoXmlElement>> m_children;
   QString m_text;
 };
 
+// How deep the documents ParseXmlDocument reads may nest: a settings file
+// has one level, so this only stops files made to exhaust the program (as
+// kMaxXmlAttributes does).
+inline constexpr int kMaxXmlDepth = 64;
+
 // Parses a whole XML document and returns its root element. Raises
 // EKuvoError with the parser's message and position when the data is not
-// well-formed XML (an empty input included).
+// well-formed XML (an empty input included), and with "rsxmltoodeep" or
+// "rsxmltoomanyattributes" past the limits above.
 std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(QIODevice& input);
 std::unique_ptr<TKuvoXmlElement> ParseXmlDocument(const QByteArray& data);
 

@@ -4,12 +4,14 @@
 #include "foundation/KuvoError.h"
 #include "foundation/KuvoStringList.h"
 #include "foundation/Messages.h"
+#include "foundation/XmlGuard.h"
 #include "invoicing/Amounts.h"
 #include "invoicing/ReferenceNumber.h"
 #include "invoicing/Windows1252.h"
 #include "storage/Settings.h"
 
 #include <QDate>
+#include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 #include <memory>
 
 namespace {
+
+// A notification nests about ten levels.
+constexpr int kMaxCamtDepth = 64;
 
 bool IsDateLetter(QChar c) {
   const QChar lower = c.toLower();
@@ -73,6 +78,22 @@ QString BankReference(const QString& text) {
   return ReferenceComparisonForm(text.trimmed()).toUpper();
 }
 
+void CheckBankFileSize(const QByteArray& bytes) {
+  if (bytes.size() > kMaxBankFileBytes) {
+    throw EKuvoError(
+        Fmt(Msg("rsbankfiletoolarge"), {QString::number(kMaxBankFileBytes / (1024 * 1024))}));
+  }
+}
+
+void CheckBankFileLines(const QStringList& lines) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (lines.at(i).size() > kMaxBankFileLineLength) {
+      throw EKuvoError(Fmt(Msg("rsbankfilelinetoolong"),
+                           {QString::number(i + 1), QString::number(kMaxBankFileLineLength)}));
+    }
+  }
+}
+
 // camt.054 ----------------------------------------------------------------------
 
 // An element of the notification: its local name, text, currency attribute
@@ -114,12 +135,24 @@ struct TXmlNode {
 };
 
 std::unique_ptr<TXmlNode> ReadXmlTree(const QByteArray& bytes) {
+  if (const int line = XmlTagOverAttributeLimit(bytes)) {
+    throw EKuvoError(Fmt(Msg("rsbankfileunreadable"),
+                         {Fmt(Msg("rsxmltoomanyattributes"),
+                              {QString::number(kMaxXmlAttributes), QString::number(line)})}));
+  }
   QXmlStreamReader reader(bytes);
   auto root = std::make_unique<TXmlNode>();
   std::vector<TXmlNode*> stack{root.get()};
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::StartElement: {
+        // A notification nests about ten levels; a deeper tree would only
+        // exhaust the program.
+        if (stack.size() > static_cast<size_t>(kMaxCamtDepth)) {
+          throw EKuvoError(Fmt(Msg("rsbankfileunreadable"),
+                               {Fmt(Msg("rsxmltoodeep"), {QString::number(kMaxCamtDepth),
+                                                          QString::number(reader.lineNumber())})}));
+        }
         auto node = std::make_unique<TXmlNode>();
         node->name = reader.name().toString();
         node->currency = reader.attributes().value(QLatin1String("Ccy")).toString();
@@ -292,6 +325,7 @@ bool LooksLikeReferencePayments(const QStringList& lines) {
 }
 
 TBankFileContent ReadReferencePayments(const QStringList& lines, int referenceYear) {
+  CheckBankFileLines(lines);
   TBankFileContent content;
   qint64 paymentCount = 0, paymentSum = 0, correctionCount = 0, correctionSum = 0;
   for (QString line : lines) {
@@ -466,8 +500,24 @@ TBankFileKind BankFileKind(const QByteArray& bytes) {
   return LooksLikeReferencePayments(BankFileLines(bytes)) ? bfkReferencePayments : bfkDelimited;
 }
 
+QByteArray ReadBankFileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
+  }
+  // One byte past the limit tells a file that is too large, also one whose
+  // size is not known beforehand (a device, a pipe).
+  const QByteArray bytes = file.read(kMaxBankFileBytes + 1);
+  if (file.error() != QFileDevice::NoError) {
+    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
+  }
+  CheckBankFileSize(bytes);
+  return bytes;
+}
+
 TBankFileContent ReadBankFile(const QByteArray& bytes, const TBankFileFormat& format,
                               int referenceYear) {
+  CheckBankFileSize(bytes);
   switch (BankFileKind(bytes)) {
     case bfkCamt054:
       return ReadCamt054(bytes);
@@ -481,6 +531,7 @@ TBankFileContent ReadBankFile(const QByteArray& bytes, const TBankFileFormat& fo
 
 TBankFileContent ReadDelimitedLines(const QStringList& lines, const TBankFileFormat& format,
                                     int referenceYear) {
+  CheckBankFileLines(lines);
   TBankFileContent content;
   const QChar separator = DateFormatSeparator(format.dateFormat);
   const int dateIndex = format.dateColumn - 1;

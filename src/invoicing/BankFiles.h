@@ -70,9 +70,21 @@ struct TBankFileContent {
   QStringList problems;
 };
 
+// Bank files are read whole; the largest one taken, and the longest line
+// of a delimited or fixed-width one (a camt.054 may come on one line).
+inline constexpr qsizetype kMaxBankFileBytes = 64 * 1024 * 1024;
+inline constexpr qsizetype kMaxBankFileLineLength = 10000;
+
+// The bytes of a bank file. Raises EKuvoError with the file's name and the
+// system's reason when it cannot be read, and "rsbankfiletoolarge" for a
+// file (or device) of more than kMaxBankFileBytes.
+QByteArray ReadBankFileBytes(const QString& path);
+
 // The incoming payments of a file of any kind. Outgoing payments, lines
 // without a reference or with an empty or unreadable amount or date are
-// left out. A camt.054 that is not well-formed XML raises EKuvoError.
+// left out. A camt.054 that is not well-formed XML (or nests deeper than
+// any notification does) raises EKuvoError, as do a file over
+// kMaxBankFileBytes and a line over kMaxBankFileLineLength characters.
 TBankFileContent ReadBankFile(const QByteArray& bytes, const TBankFileFormat& format,
                               int referenceYear);
 // The incoming payments of a delimited file's lines.

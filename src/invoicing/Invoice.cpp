@@ -8,6 +8,7 @@
 #include "records/RecordSql.h"
 #include "records/Visit.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QHash>
 
@@ -179,23 +180,77 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
   return invoice;
 }
 
+namespace {
+
+// The columns a load reads, in the order ReadRow takes them, after the ID.
+const QString kLoadColumns = QStringLiteral(
+    "Deleted, CreateDate, ChangeDate, ClientID, Name, Address, Phone, Email, Status, SendDate, "
+    "FirstReminderDate, SecondReminderDate, CollectionDate, DueDate, PaidDate, InvoiceNumber, "
+    "ReferenceNumber, OverdueFees");
+
+}  // namespace
+
 std::unique_ptr<TInvoice> TInvoice::Load(TKuvoDatabase& database, int id) {
+  const QString idText = SqlInt(id);
+  if (!database.Query(QStringLiteral("select ID, ") + kLoadColumns +
+                      QStringLiteral(" from Invoice where ID = ") + idText)) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + idText);
+  }
   std::unique_ptr<TInvoice> invoice(new TInvoice(database));
-  invoice->Read(id);
+  invoice->ReadRow();
+  QStringList visits;
+  database.QueryList(QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
+                         QStringLiteral(" order by ID"),
+                     visits);
+  invoice->m_visitIds.reserve(static_cast<size_t>(visits.size()));
+  for (const QString& visit : visits) {
+    invoice->m_visitIds.push_back(visit.toInt());
+  }
   return invoice;
 }
 
-void TInvoice::Read(int id) {
-  const QString idText = SqlInt(id);
-  if (!m_database.Query(
-          QStringLiteral("select Deleted, CreateDate, ChangeDate, ClientID, Name, Address, Phone, "
-                         "Email, Status, SendDate, FirstReminderDate, SecondReminderDate, "
-                         "CollectionDate, DueDate, PaidDate, InvoiceNumber, ReferenceNumber, "
-                         "OverdueFees from Invoice where ID = ") +
-          idText)) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + idText);
+std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& database,
+                                                          const std::vector<int>& ids) {
+  std::vector<std::unique_ptr<TInvoice>> invoices;
+  if (ids.empty()) {
+    return invoices;
   }
-  auto field = [this](int index) -> const TField& { return m_database.Fields(index); };
+  QStringList idTexts;
+  idTexts.reserve(static_cast<qsizetype>(ids.size()));
+  for (const int id : ids) {
+    idTexts << SqlInt(id);
+  }
+  const QString idList = idTexts.join(QLatin1Char(','));
+  std::vector<std::unique_ptr<TInvoice>> read;
+  QHash<int, size_t> indexOfId;
+  for (bool row = database.Query(QStringLiteral("select ID, ") + kLoadColumns +
+                                 QStringLiteral(" from Invoice where ID in (") + idList +
+                                 QLatin1Char(')'));
+       row; row = database.Next()) {
+    read.push_back(std::unique_ptr<TInvoice>(new TInvoice(database)));
+    read.back()->ReadRow();
+    indexOfId.insert(read.back()->m_id, read.size() - 1);
+  }
+  for (bool row = database.Query(QStringLiteral("select InvoiceID, VisitID from InvoiceItem "
+                                                "where InvoiceID in (") +
+                                 idList + QStringLiteral(") order by ID"));
+       row; row = database.Next()) {
+    read[indexOfId.value(database.Fields(0).AsInteger())]->m_visitIds.push_back(
+        database.Fields(1).AsInteger());
+  }
+  invoices.reserve(ids.size());
+  for (const int id : ids) {
+    const auto found = indexOfId.constFind(id);
+    if (found == indexOfId.cend() || !read[*found]) {
+      throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + SqlInt(id));
+    }
+    invoices.push_back(std::move(read[*found]));
+  }
+  return invoices;
+}
+
+void TInvoice::ReadRow() {
+  auto field = [this](int index) -> const TField& { return m_database.Fields(index + 1); };
   TInvoiceData data;
   data.Deleted = field(0).AsBoolean();
   m_createDate = DbToDate(field(1).AsString());
@@ -215,17 +270,7 @@ void TInvoice::Read(int id) {
   data.InvoiceNumber = field(15).AsInteger();
   data.ReferenceNumber = field(16).AsString();
   data.OverdueFees = field(17).AsInteger();
-
-  QStringList visits;
-  m_database.QueryList(QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
-                           QStringLiteral(" order by ID"),
-                       visits);
-  m_visitIds.clear();
-  m_visitIds.reserve(static_cast<size_t>(visits.size()));
-  for (const QString& visit : visits) {
-    m_visitIds.push_back(visit.toInt());
-  }
-  m_id = id;
+  m_id = m_database.Fields(0).AsInteger();
   m_data = data;
   m_modified = false;
   TakeSnapshot();
@@ -300,12 +345,16 @@ qint64 TInvoice::PaidTotal(TPaymentTotalType type) const {
   return InvoiceLinesTotal(Items(), ilaPaid, type);
 }
 
-bool TInvoice::Save() {
+void TInvoice::FillStatusDate() {
   if (TDateTime TInvoiceData::*date = StatusDate(m_data.Status)) {
     if (!IsDateSet(m_data.*date)) {
       m_data.*date = KuvoClock::Now();
     }
   }
+}
+
+bool TInvoice::Save() {
+  FillStatusDate();
   if (m_id == -1) {
     throw EKuvoError(QStringLiteral(
         "Cannot save uncreated invoice (in other words, creating the record failed in the first "
@@ -326,6 +375,8 @@ bool TInvoice::Save() {
       QStringLiteral(", ReferenceNumber=") + SqlText(d.ReferenceNumber) +
       QStringLiteral(", Status=") + SqlInt(d.Status) + QStringLiteral(", OverdueFees=") +
       SqlText(SqlInt(d.OverdueFees)) + QStringLiteral(" where ID=") + SqlInt(m_id);
+  // A paid invoice and its paid visits are written together.
+  TTransaction transaction(m_database);
   const bool saved = m_database.Query(sql);
   m_changeDate = changeDate;
   if (!saved) {
@@ -338,21 +389,87 @@ bool TInvoice::Save() {
                                     "InvoiceID = ") +
                      SqlInt(m_id) + QLatin1Char(')'));
   }
+  transaction.Commit();
   m_modified = false;
   m_data.Deleted = false;
   Written();
   return true;
 }
 
-bool TInvoice::Delete() {
-  if (m_id == -1) {
-    throw EKuvoError(QStringLiteral("Cannot delete unsaved invoice"));
+std::vector<TInvoiceData> TInvoice::MarkPaid(TKuvoDatabase& database,
+                                             const std::vector<TPaidMarking>& markings) {
+  std::vector<TInvoiceData> before;
+  if (markings.empty()) {
+    return before;
   }
-  Save();
-  m_database.Query(QStringLiteral("update Invoice set Deleted=1, ChangeDate=") +
-                   SqlDate(m_changeDate) + QStringLiteral(" where ID=") + SqlInt(m_id));
-  m_data.Deleted = true;
-  WriteChangeLog();
-  TakeSnapshot();
-  return true;
+  std::vector<int> ids;
+  ids.reserve(markings.size());
+  for (const TPaidMarking& marking : markings) {
+    ids.push_back(marking.invoiceId);
+  }
+  TTransaction transaction(database);
+  std::vector<std::unique_ptr<TInvoice>> invoices = LoadMany(database, ids);
+  const TDateTime changeDate = KuvoClock::Now();
+  // What Save and Release would write for each invoice, in order: the
+  // paid date (the status date rule), the row, its visits, its entry.
+  QStringList markingRows;
+  QStringList entryRows;
+  before.reserve(invoices.size());
+  for (size_t i = 0; i < invoices.size(); ++i) {
+    TInvoice& invoice = *invoices[i];
+    before.push_back(invoice.m_data);
+    invoice.SetStatus(isPaid);
+    invoice.SetPaidDate(markings[i].paidDate);
+    invoice.FillStatusDate();
+    invoice.m_data.Deleted = false;
+    markingRows << QLatin1Char('(') + SqlInt(invoice.m_id) + QStringLiteral(", ") +
+                       SqlDate(invoice.m_data.PaidDate) + QStringLiteral(", ") +
+                       SqlInt(static_cast<qint64>(i)) + QLatin1Char(')');
+    const TChangeDocument document = invoice.PendingChanges();
+    if (!document.IsEmpty()) {
+      entryRows << QLatin1Char('(') + SqlInt(invoice.m_id) + QStringLiteral(", ") +
+                       SqlText(document.ToXml()) + QLatin1Char(')');
+    }
+  }
+  database.Exec(
+      QStringLiteral("create temporary table if not exists PaidMarking (InvoiceID "
+                     "INTEGER PRIMARY KEY, PaidDate TEXT, Seq INTEGER)"));
+  database.Exec(QStringLiteral("delete from temp.PaidMarking"));
+  // Many rows to a statement: the statements, not the rows, are what cost.
+  constexpr qsizetype kRowsPerStatement = 500;
+  for (qsizetype at = 0; at < markingRows.size(); at += kRowsPerStatement) {
+    database.Exec(QStringLiteral("insert or replace into temp.PaidMarking (InvoiceID, PaidDate, "
+                                 "Seq) values ") +
+                  markingRows.mid(at, kRowsPerStatement).join(QStringLiteral(", ")));
+  }
+  database.Exec(QStringLiteral("update Invoice set Deleted=0, ChangeDate=") + SqlDate(changeDate) +
+                QStringLiteral(", Status=") + SqlInt(isPaid) +
+                QStringLiteral(", PaidDate=(select PaidDate from temp.PaidMarking where "
+                               "InvoiceID = Invoice.ID) where ID in (select InvoiceID from "
+                               "temp.PaidMarking)"));
+  // A visit takes the paid date of the last of its invoices marked, as
+  // saving the invoices one after another would leave it.
+  // The visits are found from the marked invoices ("cross join" keeps that
+  // order): the engine would otherwise read every invoice line there is.
+  database.Exec(QStringLiteral(
+      "update Visit set Paid=Payment, PaidDate=(select PaidMarking.PaidDate from InvoiceItem "
+      "inner join temp.PaidMarking on PaidMarking.InvoiceID = InvoiceItem.InvoiceID where "
+      "InvoiceItem.VisitID = Visit.ID order by PaidMarking.Seq desc limit 1) where ID in (select "
+      "InvoiceItem.VisitID from temp.PaidMarking cross join InvoiceItem on "
+      "InvoiceItem.InvoiceID = PaidMarking.InvoiceID)"));
+  for (qsizetype at = 0; at < entryRows.size(); at += kRowsPerStatement) {
+    database.Exec(QStringLiteral("insert into InvoiceChangeLog (InvoiceID, Data) values ") +
+                  entryRows.mid(at, kRowsPerStatement).join(QStringLiteral(", ")));
+  }
+  database.Exec(QStringLiteral("delete from temp.PaidMarking"));
+  transaction.Commit();
+  for (const auto& invoice : invoices) {
+    invoice->m_changeDate = changeDate;
+    invoice->Forget();  // saved and logged
+  }
+  return before;
+}
+
+bool TInvoice::Delete() {
+  return MarkDeleted("Invoice", "Cannot delete unsaved invoice");
 }

@@ -113,6 +113,10 @@ public:
                                              const std::vector<int>& visitIds);
   // Raises "Failed to find an existing invoice with ID n".
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
+  // The invoices of the IDs, in that order, read with two statements in
+  // all (a batch of thousands); raises as Load for an ID without a row.
+  static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
+                                                         const std::vector<int>& ids);
   ~TInvoice();
 
   int ClientID() const { return m_clientId; }
@@ -168,6 +172,20 @@ public:
   // visits paid with the invoice's paid date. Raises for a record whose row
   // was never created; a failing statement raises and leaves it modified.
   bool Save();
+  // Marks the invoices paid with the paid dates (an empty one: now) as
+  // setting each one's status and paid date, saving and releasing it would
+  // (the same rows, paid visits and change-log entries, in the same
+  // order), with a few statements for all of them: a batch of thousands
+  // takes a fraction of the time. One transaction (a part of an open one).
+  // Returns each invoice's values before. Raises as Load for a missing ID;
+  // every ID at most once.
+  struct TPaidMarking {
+    int invoiceId = 0;
+    TDateTime paidDate;
+  };
+  static std::vector<TInvoiceData> MarkPaid(TKuvoDatabase& database,
+                                            const std::vector<TPaidMarking>& markings);
+
   // Saves, marks the row deleted, logs and takes a new snapshot. The visit
   // links stay.
   bool Delete();
@@ -177,7 +195,11 @@ public:
 
 private:
   explicit TInvoice(TKuvoDatabase& database);
-  void Read(int id);
+  // Takes the invoice from the current row of a select of ID and the load
+  // columns.
+  void ReadRow();
+  // The date of the status reached is filled when still empty (Save).
+  void FillStatusDate();
 
   int m_clientId = 0;
   std::vector<int> m_visitIds;

@@ -10,6 +10,7 @@
 #include "records/Client.h"
 #include "records/Visits.h"
 #include "storage/Settings.h"
+#include "storage/Transaction.h"
 
 #include <cmath>
 #include <limits>
@@ -20,27 +21,44 @@ TDateTime DueDateForNewInvoice(const TKuvoSettings& settings, TDateTime today) {
 }
 
 std::unique_ptr<TInvoice> CreateInvoiceForClient(TKuvoDatabase& database, int clientId) {
-  std::unique_ptr<TClient> payer = TClient::Load(database, clientId);
-  if (payer->GuardianID() != 0) {
-    payer = TClient::Load(database, payer->GuardianID());
+  std::unique_ptr<TInvoice> invoice;
+  {
+    // The visits are chosen under the write lock, so another program (or
+    // another kuvo-cli) making an invoice at the same time waits and then
+    // finds them invoiced.
+    TTransaction transaction(database);
+    try {
+      std::unique_ptr<TClient> payer = TClient::Load(database, clientId);
+      if (payer->GuardianID() != 0) {
+        payer = TClient::Load(database, payer->GuardianID());
+      }
+      TVisits visits(database);
+      if (visits.Query(vstDate, true, payer->ID(), false, true, true)) {
+        std::vector<int> visitIds;
+        visitIds.reserve(static_cast<size_t>(visits.Count()));
+        for (int row = 0; row < visits.Count(); ++row) {
+          visitIds.push_back(visits.ID(row));
+        }
+        invoice = TInvoice::CreateNew(database, payer.get(), visitIds);
+        const TKuvoSettings settings(database);
+        invoice->SetDueDate(DueDateForNewInvoice(settings, KuvoClock::Today()));
+        const int form =
+            settings.GetInt(SettingKey::ReferenceNumberForm, SettingDefault::ReferenceNumberForm);
+        invoice->SetReferenceNumber(MakeReferenceNumber(
+            invoice->InvoiceNumber(), form == rfCreditor ? rfCreditor : rfNational));
+        invoice->Save();
+      }
+      transaction.Commit();
+    } catch (...) {
+      if (invoice) {
+        invoice->Forget();
+      }
+      throw;
+    }
   }
-  TVisits visits(database);
-  if (!visits.Query(vstDate, true, payer->ID(), false, true, true)) {
+  if (!invoice) {
     ShowMessage(Msg("rsnoinvoicablevisits"));
-    return nullptr;
   }
-  std::vector<int> visitIds;
-  visitIds.reserve(static_cast<size_t>(visits.Count()));
-  for (int row = 0; row < visits.Count(); ++row) {
-    visitIds.push_back(visits.ID(row));
-  }
-  std::unique_ptr<TInvoice> invoice = TInvoice::CreateNew(database, payer.get(), visitIds);
-  const TKuvoSettings settings(database);
-  invoice->SetDueDate(DueDateForNewInvoice(settings, KuvoClock::Today()));
-  const int form =
-      settings.GetInt(SettingKey::ReferenceNumberForm, SettingDefault::ReferenceNumberForm);
-  invoice->SetReferenceNumber(MakeReferenceNumber(
-      invoice->InvoiceNumber(), form == rfCreditor ? rfCreditor : rfNational));
   return invoice;
 }
 
@@ -92,4 +110,6 @@ int OverdueFeesFromText(const QString& text) {
   return static_cast<int>(*cents);
 }
 
-QString OverdueFeesText(int cents) { return MoneyText(cents); }
+QString OverdueFeesText(int cents) {
+  return MoneyText(cents);
+}

@@ -10,12 +10,15 @@
 #include "invoicing/ReferenceNumber.h"
 #include "records/Visit.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+
+#include <iterator>
 
 namespace {
 
@@ -111,15 +114,7 @@ void TPaymentImport::AddRows(int count) {
 }
 
 bool TPaymentImport::LoadFile(const QString& path, const TBankFileFormat& format) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw EKuvoError(path + QStringLiteral(": ") + file.errorString());
-  }
-  return LoadBytes(bytes, format);
+  return LoadBytes(ReadBankFileBytes(path), format);
 }
 
 bool TPaymentImport::LoadBytes(const QByteArray& bytes, const TBankFileFormat& format) {
@@ -224,97 +219,142 @@ int TPaymentImport::Preview(TKuvoDatabase& database) {
   return marking;
 }
 
-int TPaymentImport::MarkPaid(TKuvoDatabase& database) {
-  const std::vector<TDecision> decisions = Decide(database);
-  std::vector<TMarkedInvoice> marking;
-  QHash<int, size_t> markingIndex;
-  for (const TDecision& decision : decisions) {
-    if (decision.kind == TDecision::dkMark) {
-      markingIndex.insert(decision.invoice.id, marking.size());
-      marking.push_back({decision.invoice.id, 0, TDateTime(), {}});
-    }
-  }
-  if (!marking.empty()) {
-    database.Exec(QStringLiteral("begin immediate"));
-    try {
-      // The visits' paid amounts before marking, for the undo.
-      QStringList ids;
-      for (const TMarkedInvoice& invoice : marking) {
-        ids << QString::number(invoice.id);
-      }
-      bool row = database.Query(
-          QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, "
-                         "Visit.PaidDate from InvoiceItem inner join Visit on "
-                         "Visit.ID = InvoiceItem.VisitID where InvoiceItem.InvoiceID "
-                         "in (") +
-          ids.join(QLatin1Char(',')) + QStringLiteral(") order by InvoiceItem.ID"));
-      for (; row; row = database.Next()) {
-        marking[markingIndex.value(database.Fields(0).AsInteger())].visits.push_back(
-            {database.Fields(1).AsInteger(), database.Fields(2).AsInteger(),
-             DbToDate(database.Fields(3).AsString())});
-      }
-      for (const TDecision& decision : decisions) {
-        if (decision.kind != TDecision::dkMark) {
-          continue;
-        }
-        TMarkedInvoice& before = marking[markingIndex.value(decision.invoice.id)];
-        std::unique_ptr<TInvoice> invoice = TInvoice::Load(database, decision.invoice.id);
-        before.status = invoice->Status();
-        before.paidDate = invoice->PaidDate();
-        invoice->SetStatus(isPaid);
-        invoice->SetPaidDate(decision.paidDate);
-        invoice->Save();
-        invoice->Release();
-      }
-      database.Exec(QStringLiteral("commit"));
-    } catch (...) {
-      database.Exec(QStringLiteral("rollback"));
-      throw;
-    }
-    m_lastMarking = std::move(marking);
-  }
+int TPaymentImport::MarkPaid(TKuvoDatabase& database, const TRowReport& report) {
+  std::vector<TDecision> decisions = Decide(database);
+  // What marking changes, for the undo: the invoices' status and paid date
+  // and their visits' paid amounts and dates. Only what was committed is
+  // kept.
+  std::vector<TMarkedInvoice> committed;
   int count = 0;
-  for (size_t i = 0; i < decisions.size(); ++i) {
-    switch (decisions[i].kind) {
-      case TDecision::dkLeave:
-        break;
-      case TDecision::dkResult:
-        m_rows[i].result = decisions[i].result;
-        break;
-      case TDecision::dkMark:
-        m_rows[i].result = Msg("rsinvoicemarkedaspaid");
-        ++count;
-        break;
+  const auto finishRow = [&](size_t row) {
+    const TDecision& decision = decisions[row];
+    if (decision.kind == TDecision::dkResult) {
+      m_rows[row].result = decision.result;
+    } else if (decision.kind == TDecision::dkMark) {
+      m_rows[row].result = Msg("rsinvoicemarkedaspaid");
+      ++count;
     }
+    if (report) {
+      report(row);
+    }
+  };
+  try {
+    size_t next = 0;
+    while (next < decisions.size()) {
+      // Rows up to the next kMarkingsPerCommit invoices; their results are
+      // final once their marking is committed.
+      size_t end = next;
+      std::vector<size_t> marks;
+      for (; end < decisions.size() && marks.size() < m_markingsPerCommit; ++end) {
+        if (decisions[end].kind == TDecision::dkMark) {
+          marks.push_back(end);
+        }
+      }
+      if (!marks.empty()) {
+        std::vector<TMarkedInvoice> group = MarkInvoices(database, decisions, marks);
+        std::move(group.begin(), group.end(), std::back_inserter(committed));
+      }
+      for (; next < end; ++next) {
+        finishRow(next);
+      }
+    }
+  } catch (...) {
+    if (!committed.empty()) {
+      m_lastMarking = std::move(committed);
+    }
+    throw;
+  }
+  if (!committed.empty()) {
+    m_lastMarking = std::move(committed);
   }
   return count;
+}
+
+std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
+    TKuvoDatabase& database, std::vector<TDecision>& decisions, const std::vector<size_t>& marks) {
+  QStringList ids;
+  for (const size_t row : marks) {
+    ids << QString::number(decisions[row].invoice.id);
+  }
+  TTransaction transaction(database);
+  // Another program may have marked or changed an invoice since the rows
+  // were matched: only the ones still open are marked now, the others get
+  // the result their state gives.
+  QHash<int, int> openNow;  // ID -> status
+  for (bool row = database.Query(QStringLiteral("select ID, Status from Invoice where Deleted=0 "
+                                                "and ID in (") +
+                                 ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+       row; row = database.Next()) {
+    openNow.insert(database.Fields(0).AsInteger(), database.Fields(1).AsInteger());
+  }
+  std::vector<TInvoice::TPaidMarking> markings;
+  QHash<int, size_t> markedIndex;
+  ids.clear();
+  for (const size_t row : marks) {
+    TDecision& decision = decisions[row];
+    const auto status = openNow.constFind(decision.invoice.id);
+    if (status == openNow.cend() || *status == isAnnulled) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Msg("rsinvoicenotfound");
+    } else if (*status == isPaid) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Msg("rsmarkedaspaidearlier");
+    } else if (*status < isSent || *status > isInCollection) {
+      decision.kind = TDecision::dkResult;
+      decision.result = Fmt(Msg("rsinvoiceinwrongstate"), {InvoiceStatusText(*status)});
+    } else {
+      markedIndex.insert(decision.invoice.id, markings.size());
+      markings.push_back({decision.invoice.id, decision.paidDate});
+      ids << QString::number(decision.invoice.id);
+    }
+  }
+  std::vector<TMarkedInvoice> marked(markings.size());
+  if (markings.empty()) {
+    return marked;
+  }
+  // The visits' paid amounts before marking.
+  for (bool row = database.Query(
+           QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, Visit.PaidDate "
+                          "from InvoiceItem inner join Visit on Visit.ID = InvoiceItem.VisitID "
+                          "where InvoiceItem.InvoiceID in (") +
+           ids.join(QLatin1Char(',')) + QStringLiteral(") order by InvoiceItem.ID"));
+       row; row = database.Next()) {
+    marked[markedIndex.value(database.Fields(0).AsInteger())].visits.push_back(
+        {database.Fields(1).AsInteger(), database.Fields(2).AsInteger(),
+         DbToDate(database.Fields(3).AsString())});
+  }
+  const std::vector<TInvoiceData> before = TInvoice::MarkPaid(database, markings);
+  for (size_t i = 0; i < marked.size(); ++i) {
+    marked[i].id = markings[i].invoiceId;
+    marked[i].status = before[i].Status;
+    marked[i].paidDate = before[i].PaidDate;
+  }
+  transaction.Commit();
+  return marked;
 }
 
 int TPaymentImport::UndoLastMarking(TKuvoDatabase& database) {
   if (m_lastMarking.empty()) {
     return 0;
   }
-  database.Exec(QStringLiteral("begin immediate"));
-  try {
-    for (const TMarkedInvoice& before : m_lastMarking) {
-      std::unique_ptr<TInvoice> invoice = TInvoice::Load(database, before.id);
+  TTransaction transaction(database);
+  for (const TMarkedInvoice& before : m_lastMarking) {
+    std::unique_ptr<TInvoice> invoice = TInvoice::Load(database, before.id);
+    ChangeWithChangeLog(database, *invoice, [&invoice, &before] {
       invoice->SetStatus(before.status);
       invoice->SetPaidDate(before.paidDate);
       invoice->Save();
-      invoice->Release();
-      for (const TVisitBefore& visitBefore : before.visits) {
-        std::unique_ptr<TVisit> visit = TVisit::Load(database, visitBefore.id);
+    });
+    for (const TVisitBefore& visitBefore : before.visits) {
+      std::unique_ptr<TVisit> visit = TVisit::Load(database, visitBefore.id);
+      ChangeWithChangeLog(database, *visit, [&visit, &visitBefore] {
         visit->SetPaid(visitBefore.paid);
         visit->SetPaidDate(visitBefore.paidDate);
         visit->Save();
-        visit->Release();
-      }
+      });
     }
-    database.Exec(QStringLiteral("commit"));
-  } catch (...) {
-    database.Exec(QStringLiteral("rollback"));
-    throw;
   }
+  transaction.Commit();
   const int count = static_cast<int>(m_lastMarking.size());
   m_lastMarking.clear();
   return count;

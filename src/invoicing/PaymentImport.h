@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,10 +68,20 @@ public:
   // without an amount skips the check) and marks it paid with the row's
   // date, writing the result text into the row. Rows without a reference
   // are left alone; a later row of an invoice marked by an earlier one
-  // gives "Merkitty maksetuksi aiemmin". All invoices are marked in one
-  // transaction: a database error marks none and propagates. Returns the
-  // number of invoices marked.
-  int MarkPaid(TKuvoDatabase& database);
+  // gives "Merkitty maksetuksi aiemmin". Returns the number of invoices
+  // marked.
+  //
+  // Marking one invoice (its status and paid date, its visits, its
+  // change-log entry) is done whole or not at all; the invoices are marked
+  // as TInvoice::MarkPaid marks them. The rows are worked through in order, up to
+  // kMarkingsPerCommit invoices to a transaction; report(row) is called for each row, in order,
+  // once its result is final (committed). A database error ends the run: what was committed before
+  // stays (and its rows have been reported), the rest is left as it was, and the error propagates.
+  using TRowReport = std::function<void(size_t row)>;
+  static constexpr size_t kMarkingsPerCommit = 2000;
+  int MarkPaid(TKuvoDatabase& database, const TRowReport& report = {});
+  // Test hook: fewer invoices to a transaction.
+  void SetMarkingsPerCommit(size_t count) { m_markingsPerCommit = count; }
 
   // "Peru viimeisin merkintä": gives each invoice of the last marking its
   // earlier status and paid date and its visits their earlier paid amounts
@@ -99,8 +110,15 @@ private:
   };
 
   std::vector<TDecision> Decide(TKuvoDatabase& database) const;
+  // Marks the invoices of the rows (of decisions) that are still open in
+  // one transaction and returns what they were before; the decisions of
+  // the others become the results their state gives now.
+  static std::vector<TMarkedInvoice> MarkInvoices(TKuvoDatabase& database,
+                                                  std::vector<TDecision>& decisions,
+                                                  const std::vector<size_t>& marks);
   bool ShowLoaded(const TBankFileContent& content);
 
   std::vector<TPaymentRow> m_rows;
   std::vector<TMarkedInvoice> m_lastMarking;
+  size_t m_markingsPerCommit = kMarkingsPerCommit;
 };

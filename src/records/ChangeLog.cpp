@@ -2,6 +2,7 @@
 
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
+#include "foundation/XmlGuard.h"
 #include "records/RecordSql.h"
 #include "storage/KuvoDatabase.h"
 
@@ -120,6 +121,11 @@ namespace {
 // the document cannot be read.
 std::vector<TChangeElement> ParseElements(const QString& data, QString& error) {
   std::vector<TChangeElement> elements;
+  if (const int line = XmlTagOverAttributeLimit(data)) {
+    error = Fmt(Msg("rsxmltoomanyattributes"),
+                {QString::number(kMaxXmlAttributes), QString::number(line)});
+    return elements;
+  }
   QXmlStreamReader reader(data);
   int depth = 0;
   while (!reader.atEnd()) {

@@ -135,8 +135,15 @@ TChangeDocument CompareLoggedFields(const QString& rootName, int id,
                                     const TData& snapshot, const TData& current) {
   TChangeDocument document(rootName, id);
   for (const TLoggedField<TData>& field : fields) {
-    document.Compare(QString::fromLatin1(field.logName), LoggedFieldText(snapshot, field),
-                     LoggedFieldText(current, field));
+    // Equal values have equal texts: only the changed ones are written out
+    // (what costs when many records are logged at once).
+    const bool same = std::visit(
+        [&snapshot, &current](auto member) { return snapshot.*member == current.*member; },
+        field.member);
+    if (!same) {
+      document.Compare(QString::fromLatin1(field.logName), LoggedFieldText(snapshot, field),
+                       LoggedFieldText(current, field));
+    }
   }
   return document;
 }

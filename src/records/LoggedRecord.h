@@ -5,7 +5,9 @@
 #include "records/ChangeLog.h"
 #include "records/RecordSql.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,20 +46,22 @@ public:
   // Writes one entry with every field that differs from the snapshot
   // (saving pending edits first); nothing when nothing differs or when the
   // row was never created. The snapshot stays as it is.
+  // The save and the entry are one transaction; with nothing to write no
+  // transaction is begun.
   void WriteChangeLog() {
-    if (m_id == -1) {
+    if (m_id == -1 || (!m_modified && PendingChanges().IsEmpty())) {
       return;
     }
+    TTransaction transaction(m_database);
     if (m_modified) {
       Self().Save();
     }
-    const TChangeDocument document =
-        CompareLoggedFields<TData>(QString::fromLatin1(TDerived::kLogRoot), m_id,
-                                   TDerived::LoggedFields(), m_snapshot, m_data);
+    const TChangeDocument document = PendingChanges();
     if (!document.IsEmpty()) {
       InsertChangeEntry(m_database, TDerived::kLogTable, m_id, document);
       m_changes.reset();  // the list read earlier lacks the new entry
     }
+    transaction.Commit();
   }
 
   // Reverts the record to its snapshot: saves, logs, clears the deleted
@@ -65,8 +69,10 @@ public:
   // snapshot. The record is then modified, so the next save writes the
   // reverted values and the next entry logs the reversion.
   void UndoChanges() {
+    TTransaction transaction(m_database);
     Self().Save();
     WriteChangeLog();
+    transaction.Commit();
     m_data.Deleted = false;
     m_snapshot.Deleted = false;
     SwapLoggedFields<TData>(TDerived::LoggedFields(), m_data, m_snapshot);
@@ -115,6 +121,13 @@ public:
     m_released = true;
   }
 
+  // The record's writes were undone (the transaction they belonged to was
+  // rolled back): it writes nothing more, not even when it is freed.
+  void Forget() {
+    m_released = true;
+    m_modified = false;
+  }
+
 protected:
   explicit TLoggedRecord(TKuvoDatabase& database) : m_database(database) {}
   ~TLoggedRecord() = default;
@@ -156,6 +169,12 @@ protected:
   // After every write of the whole row.
   void Written() { m_written = m_data; }
 
+  // The entry the current values make against the snapshot.
+  TChangeDocument PendingChanges() const {
+    return CompareLoggedFields<TData>(QString::fromLatin1(TDerived::kLogRoot), m_id,
+                                      TDerived::LoggedFields(), m_snapshot, m_data);
+  }
+
   // The end of every Save: runs the record's update (which writes
   // Deleted=0); on success the record is clean and not deleted. A failing
   // statement raises and leaves the record modified.
@@ -177,12 +196,14 @@ protected:
     if (m_id == -1) {
       throw EKuvoError(QString::fromLatin1(unsavedMessage));
     }
+    TTransaction transaction(m_database);
     Self().Save();
     m_database.Query(QStringLiteral("update ") + QLatin1String(table) +
                      QStringLiteral(" set Deleted=1, ChangeDate=") + SqlDate(m_changeDate) +
                      QStringLiteral(" where ID=") + SqlInt(m_id));
     m_data.Deleted = true;
     WriteChangeLog();
+    transaction.Commit();
     TakeSnapshot();
     return true;
   }
@@ -212,3 +233,42 @@ protected:
   bool m_released = false;
   std::optional<std::vector<TEntry>> m_changes;
 };
+
+// Runs work, which writes the record, and the record's Release (its
+// change-log entry) in the transaction, and commits it: the writes and the
+// entry are kept together or not at all. When anything fails the
+// transaction is rolled back (by its owner) and the record forgets what it
+// had pending, so that it writes nothing more; the failure propagates once.
+template <typename TRecord, typename TWork>
+void CommitWithChangeLog(TTransaction& transaction, TRecord& record, TWork work) {
+  try {
+    work();
+    record.Release();
+    transaction.Commit();
+  } catch (...) {
+    record.Forget();
+    throw;
+  }
+}
+
+// Runs work on the record and writes its change-log entry in a transaction
+// of their own (a part of the open one, if any), as CommitWithChangeLog.
+template <typename TRecord, typename TWork>
+void ChangeWithChangeLog(TKuvoDatabase& database, TRecord& record, TWork work) {
+  TTransaction transaction(database);
+  CommitWithChangeLog(transaction, record, work);
+}
+
+// A new record with its values and its first change-log entry, made in one
+// transaction: create() inserts the row and fill(record) sets the values;
+// the record is saved and released. A failure leaves no row (and raises).
+template <typename TRecord, typename TCreate, typename TFill>
+std::unique_ptr<TRecord> CreateWithChangeLog(TKuvoDatabase& database, TCreate create, TFill fill) {
+  TTransaction transaction(database);
+  std::unique_ptr<TRecord> record = create();
+  CommitWithChangeLog(transaction, *record, [&record, &fill] {
+    fill(*record);
+    record->Save();
+  });
+  return record;
+}

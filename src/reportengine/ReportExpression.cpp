@@ -49,20 +49,34 @@ struct TFunctionDef {
 };
 
 constexpr TFunctionDef kFunctions[] = {
-    {"IF", fnIf, 3, 3},         {"IIF", fnIf, 3, 3},          {"FORMAT", fnFormat, 2, 3},
-    {"FORMATDATE", fnFormatDate, 2, 2}, {"ROUND", fnRound, 1, 2}, {"ABS", fnAbs, 1, 1},
-    {"UPPER", fnUpper, 1, 1},   {"LOWER", fnLower, 1, 1},     {"TRIM", fnTrim, 1, 1},
-    {"LEN", fnLen, 1, 1},       {"ISEMPTY", fnIsEmpty, 1, 1}, {"STR", fnStr, 1, 1},
+    {"IF", fnIf, 3, 3},           {"IIF", fnIf, 3, 3},
+    {"FORMAT", fnFormat, 2, 3},   {"FORMATDATE", fnFormatDate, 2, 2},
+    {"ROUND", fnRound, 1, 2},     {"ABS", fnAbs, 1, 1},
+    {"UPPER", fnUpper, 1, 1},     {"LOWER", fnLower, 1, 1},
+    {"TRIM", fnTrim, 1, 1},       {"LEN", fnLen, 1, 1},
+    {"ISEMPTY", fnIsEmpty, 1, 1}, {"STR", fnStr, 1, 1},
 };
 
-// A failure while evaluating; caught at the expression's edge.
+// A failure while compiling or evaluating; caught at the expression's
+// edge. tooDeep marks an expression past kMaxExpressionNesting.
 struct TEvalFailure {
   QString reason;
+  bool tooDeep = false;
 };
 
-[[noreturn]] void EvalFail(const QString& reason) { throw TEvalFailure{reason}; }
+[[noreturn]] void EvalFail(const QString& reason) {
+  throw TEvalFailure{reason};
+}
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+[[noreturn]] void NestingFail() {
+  throw TEvalFailure{
+      QString(RptTr("lauseke on sisäkkäin liian syvä (yli %1 tasoa)")).arg(kMaxExpressionNesting),
+      true};
+}
+
+bool IsNameStart(QChar c) {
+  return c.isLetter() || c == QLatin1Char('_');
+}
 bool IsNameChar(QChar c) {
   return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') ||
          c == QLatin1Char('.');
@@ -112,6 +126,9 @@ qsizetype MatchingBracket(const QString& text, qsizetype open, bool quotes = tru
 struct TExpressionNode {
   enum TType { ntLiteral, ntName, ntUnary, ntBinary, ntCall };
   TType type = ntLiteral;
+  // The levels of the tree from here down (1 for a leaf): evaluation and
+  // freeing recurse this deep.
+  int height = 1;
   TReportValue literal;
   QString name;
   TOp op = opNone;
@@ -124,7 +141,18 @@ namespace {
 using TNodePtr = std::unique_ptr<TExpressionNode>;
 
 struct TToken {
-  enum TType { tkEnd, tkNumber, tkText, tkName, tkIdent, tkOp, tkOpen, tkClose, tkComma, tkBracket };
+  enum TType {
+    tkEnd,
+    tkNumber,
+    tkText,
+    tkName,
+    tkIdent,
+    tkOp,
+    tkOpen,
+    tkClose,
+    tkComma,
+    tkBracket
+  };
   TType type = tkEnd;
   QString text;
   TOp op = opNone;
@@ -133,7 +161,8 @@ struct TToken {
 
 class TParser {
 public:
-  explicit TParser(const QString& source) : m_source(source) {}
+  // depth: the nesting of the bracket this source came from.
+  explicit TParser(const QString& source, int depth = 0) : m_source(source), m_depth(depth) {}
 
   TNodePtr Parse() {
     Advance();
@@ -296,13 +325,42 @@ private:
 
   bool AtOp(TOp op) const { return m_token.type == TToken::tkOp && m_token.op == op; }
 
+  // Counts one level of the parser's recursion (a parenthesis, a bracket,
+  // a NOT or a sign) for its lifetime.
+  class TLevel {
+  public:
+    explicit TLevel(int& depth) : m_depth(depth) {
+      if (++m_depth > kMaxExpressionNesting) {
+        NestingFail();
+      }
+    }
+    ~TLevel() { --m_depth; }
+    TLevel(const TLevel&) = delete;
+    TLevel& operator=(const TLevel&) = delete;
+
+  private:
+    int& m_depth;
+  };
+
+  // The node's height from its arguments; a chain of operators deeper
+  // than the limit fails.
+  static TNodePtr WithHeight(TNodePtr node) {
+    for (const auto& arg : node->args) {
+      node->height = std::max(node->height, arg->height + 1);
+    }
+    if (node->height > kMaxExpressionNesting) {
+      NestingFail();
+    }
+    return node;
+  }
+
   static TNodePtr Binary(TOp op, TNodePtr left, TNodePtr right) {
     auto node = std::make_unique<TExpressionNode>();
     node->type = TExpressionNode::ntBinary;
     node->op = op;
     node->args.push_back(std::move(left));
     node->args.push_back(std::move(right));
-    return node;
+    return WithHeight(std::move(node));
   }
 
   static TNodePtr Unary(TOp op, TNodePtr operand) {
@@ -310,10 +368,11 @@ private:
     node->type = TExpressionNode::ntUnary;
     node->op = op;
     node->args.push_back(std::move(operand));
-    return node;
+    return WithHeight(std::move(node));
   }
 
   TNodePtr ParseOr() {
+    const TLevel level(m_depth);
     TNodePtr left = ParseAnd();
     while (AtOp(opOr)) {
       Advance();
@@ -333,6 +392,7 @@ private:
 
   TNodePtr ParseNot() {
     if (AtOp(opNot)) {
+      const TLevel level(m_depth);
       Advance();
       return Unary(opNot, ParseNot());
     }
@@ -381,13 +441,12 @@ private:
   }
 
   TNodePtr ParseUnary() {
-    if (AtOp(opSubtract)) {
+    if (AtOp(opSubtract) || AtOp(opAdd)) {
+      const TLevel level(m_depth);
+      const bool negate = AtOp(opSubtract);
       Advance();
-      return Unary(opNegate, ParseUnary());
-    }
-    if (AtOp(opAdd)) {
-      Advance();
-      return ParseUnary();
+      TNodePtr operand = ParseUnary();
+      return negate ? Unary(opNegate, std::move(operand)) : std::move(operand);
     }
     return ParsePrimary();
   }
@@ -421,7 +480,7 @@ private:
           node->name = inner;
           return node;
         }
-        TParser nested(inner);
+        TParser nested(inner, m_depth + 1);
         return nested.Parse();
       }
       case TToken::tkOpen: {
@@ -480,7 +539,7 @@ private:
     if (count < def->minArgs || count > def->maxArgs) {
       Fail(QString(RptTr("funktiolle %1 väärä määrä argumentteja")).arg(upper));
     }
-    return node;
+    return WithHeight(std::move(node));
   }
 
   void Expect(TToken::TType type, const QString& text) {
@@ -491,6 +550,7 @@ private:
   }
 
   const QString& m_source;
+  int m_depth;
   qsizetype m_pos = 0;
   TToken m_token;
 };
@@ -622,8 +682,8 @@ TReportValue EvaluateBinary(const TExpressionNode& node, TReportValueSource& sou
         return TReportValue::Boolean(false);
       }
       const int order = CompareValues(left, right);
-      const bool result = op == opLess      ? order < 0
-                          : op == opGreater ? order > 0
+      const bool result = op == opLess        ? order < 0
+                          : op == opGreater   ? order > 0
                           : op == opLessEqual ? order <= 0
                                               : order >= 0;
       return TReportValue::Boolean(result);
@@ -631,8 +691,7 @@ TReportValue EvaluateBinary(const TExpressionNode& node, TReportValueSource& sou
     default:
       break;
   }
-  if (op == opAdd && left.Kind() == TReportValue::rvText &&
-      right.Kind() == TReportValue::rvText) {
+  if (op == opAdd && left.Kind() == TReportValue::rvText && right.Kind() == TReportValue::rvText) {
     return TReportValue::Text(left.AsText() + right.AsText());
   }
   TDecimal a;
@@ -642,7 +701,8 @@ TReportValue EvaluateBinary(const TExpressionNode& node, TReportValueSource& sou
   if (!leftSet || !rightSet) {
     return TReportValue();
   }
-  const bool integers = a.Scale() == 0 && b.Scale() == 0 && left.Kind() != TReportValue::rvDecimal &&
+  const bool integers = a.Scale() == 0 && b.Scale() == 0 &&
+                        left.Kind() != TReportValue::rvDecimal &&
                         right.Kind() != TReportValue::rvDecimal;
   TDecimal result;
   switch (op) {
@@ -679,8 +739,7 @@ TReportValue EvaluateBinary(const TExpressionNode& node, TReportValueSource& sou
 int IntegerArgument(const TReportValue& value, int low, int high) {
   TDecimal number;
   qint64 integer = 0;
-  if (!ToNumber(value, number) || !number.IsInteger(&integer) || integer < low ||
-      integer > high) {
+  if (!ToNumber(value, number) || !number.IsInteger(&integer) || integer < low || integer > high) {
     EvalFail(QString(RptTr("odotettiin kokonaislukua %1...%2")).arg(low).arg(high));
   }
   return static_cast<int>(integer);
@@ -796,7 +855,7 @@ TReportExpression::TReportExpression() = default;
 TReportExpression::~TReportExpression() = default;
 
 std::shared_ptr<const TReportExpression> TReportExpression::Compile(const QString& source,
-                                                                    QString& error) {
+                                                                    QString& error, bool* tooDeep) {
   try {
     TParser parser(source);
     std::shared_ptr<TReportExpression> expression(new TReportExpression());
@@ -804,6 +863,9 @@ std::shared_ptr<const TReportExpression> TReportExpression::Compile(const QStrin
     return expression;
   } catch (const TEvalFailure& failure) {
     error = failure.reason;
+    if (tooDeep != nullptr) {
+      *tooDeep = failure.tooDeep;
+    }
     return nullptr;
   }
 }
@@ -821,8 +883,7 @@ bool TReportExpression::Evaluate(TReportValueSource& source, TReportValue& resul
 }
 
 QString ExpressionErrorMarker(const QString& reason) {
-  return QStringLiteral("[#") + RptTr("VIRHE") + QStringLiteral(": ") + reason +
-         QLatin1Char(']');
+  return QStringLiteral("[#") + RptTr("VIRHE") + QStringLiteral(": ") + reason + QLatin1Char(']');
 }
 
 // TReportTextTemplate --------------------------------------------------------
@@ -869,9 +930,13 @@ TReportTextTemplate::TReportTextTemplate(const QString& content) {
       continue;
     }
     QString error;
-    auto expression = TReportExpression::Compile(inner, error);
+    bool tooDeep = false;
+    auto expression = TReportExpression::Compile(inner, error, &tooDeep);
     if (expression == nullptr) {
       m_segments.push_back({TSegment::stError, error, nullptr});
+      if (tooDeep && m_nestingError.isEmpty()) {
+        m_nestingError = QLatin1Char('[') + inner.left(40) + QStringLiteral("...]: ") + error;
+      }
     } else {
       m_segments.push_back({TSegment::stExpression, inner, expression});
     }

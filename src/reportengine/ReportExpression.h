@@ -19,6 +19,11 @@ public:
 
 struct TExpressionNode;
 
+// The deepest an expression may nest (parentheses, brackets, NOT and signs,
+// operators applied to the results of operators). A deeper one does not
+// compile: it could only come from a template made to exhaust the program.
+inline constexpr int kMaxExpressionNesting = 256;
+
 // One expression, compiled once: numbers (1, 2.5), texts ('a' or "a"), names
 // ([Name] or Name), TRUE, FALSE, NULL; + - * / (decimal division), DIV, MOD,
 // & (text concatenation; + also joins two texts), = <> < > <= >=, AND, OR,
@@ -26,8 +31,10 @@ struct TExpressionNode;
 // UPPER, LOWER, TRIM, LEN, ISEMPTY, STR. Errors are Finnish texts.
 class TReportExpression {
 public:
-  // nullptr with the reason in error when the text is not an expression.
-  static std::shared_ptr<const TReportExpression> Compile(const QString& source, QString& error);
+  // nullptr with the reason in error when the text is not an expression;
+  // tooDeep (when given) tells whether it nests past kMaxExpressionNesting.
+  static std::shared_ptr<const TReportExpression> Compile(const QString& source, QString& error,
+                                                          bool* tooDeep = nullptr);
 
   ~TReportExpression();
 
@@ -51,6 +58,9 @@ public:
 
   // True when the content has no bracketed part.
   bool IsPlain() const { return m_plain; }
+  // The first bracketed part that nests past kMaxExpressionNesting (its
+  // start and the reason), or "": a template with one is refused on load.
+  const QString& NestingError() const { return m_nestingError; }
   // The names the content asks for, in order (for the designer).
   QStringList Names() const;
 
@@ -74,6 +84,7 @@ private:
 
   std::vector<TSegment> m_segments;
   bool m_plain = true;
+  QString m_nestingError;
 };
 
 // The marker printed in place of a part that failed.

@@ -20,7 +20,9 @@ Int128 Pow10(int exponent) {
   return result;
 }
 
-Int128 Abs(Int128 value) { return value < 0 ? -value : value; }
+Int128 Abs(Int128 value) {
+  return value < 0 ? -value : value;
+}
 
 // value × 10^exponent, false when it would not fit.
 bool ScaleUp(Int128 value, int exponent, Int128& result) {
@@ -48,7 +50,11 @@ Int128 RoundedDivide(Int128 numerator, Int128 denominator) {
 // zeros, mantissa within 64 bits.
 TDecimal::TStatus Narrow(Int128 mantissa, int scale, TDecimal& result) {
   if (scale > TDecimal::kMaxScale) {
-    mantissa = RoundedDivide(mantissa, Pow10(scale - TDecimal::kMaxScale));
+    // 10^38 is the largest power of ten the wide type holds; any mantissa
+    // divided by a larger one rounds to zero.
+    constexpr int kMaxPower = 38;
+    const int excess = scale - TDecimal::kMaxScale;
+    mantissa = excess > kMaxPower ? 0 : RoundedDivide(mantissa, Pow10(excess));
     scale = TDecimal::kMaxScale;
   }
   while (scale < 0) {

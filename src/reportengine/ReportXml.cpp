@@ -1,6 +1,8 @@
 #include "reportengine/ReportXml.h"
 
 #include "foundation/KuvoError.h"
+#include "foundation/XmlGuard.h"
+#include "reportengine/ReportExpression.h"
 #include "reportengine/ReportTexts.h"
 
 #include <QBuffer>
@@ -15,9 +17,8 @@ namespace {
 
 // Failures while reading carry the line they were found on.
 [[noreturn]] void Fail(const QString& reason, qint64 line) {
-  throw EKuvoError(QString(RptTr("Raportin määrittelyä ei voi lukea: %1 (rivi %2)"))
-                       .arg(reason)
-                       .arg(line));
+  throw EKuvoError(
+      QString(RptTr("Raportin määrittelyä ei voi lukea: %1 (rivi %2)")).arg(reason).arg(line));
 }
 
 QString MmText(int units) {
@@ -36,10 +37,14 @@ QString FrameText(int sides) {
     return QStringLiteral("all");
   }
   QString text;
-  if (sides & fsLeft) text += QLatin1Char('l');
-  if (sides & fsTop) text += QLatin1Char('t');
-  if (sides & fsRight) text += QLatin1Char('r');
-  if (sides & fsBottom) text += QLatin1Char('b');
+  if (sides & fsLeft)
+    text += QLatin1Char('l');
+  if (sides & fsTop)
+    text += QLatin1Char('t');
+  if (sides & fsRight)
+    text += QLatin1Char('r');
+  if (sides & fsBottom)
+    text += QLatin1Char('b');
   return text;
 }
 
@@ -399,6 +404,10 @@ private:
   TReportBand ReadBand(const TReportPage& page, int depth) {
     TReportBand band;
     TAttributes attributes(m_xml);
+    if (depth >= kMaxBandNesting) {
+      Fail(QString(RptTr("kaistat ovat sisäkkäin yli %1 tasoa")).arg(kMaxBandNesting),
+           attributes.Line());
+    }
     const QString typeName = attributes.Text("type", QStringLiteral("data"));
     if (!BandTypeFromName(typeName, band.type)) {
       Fail(QString(RptTr("tuntematon kaistan tyyppi \"%1\"")).arg(typeName), attributes.Line());
@@ -458,8 +467,8 @@ private:
     font.underline = attributes.Boolean("underline", false);
     object.color = attributes.Color("color", object.color);
     object.background = attributes.Color("background", QColor());
-    object.align = static_cast<THorzAlign>(
-        attributes.Choice("align", {"left", "center", "right"}, haLeft));
+    object.align =
+        static_cast<THorzAlign>(attributes.Choice("align", {"left", "center", "right"}, haLeft));
     object.valign =
         static_cast<TVertAlign>(attributes.Choice("valign", {"top", "center", "bottom"}, vaTop));
     object.wordWrap = attributes.Boolean("wrap", true);
@@ -497,6 +506,10 @@ private:
         }
       }
     } else {
+      const QString nesting = TReportTextTemplate(content).NestingError();
+      if (!nesting.isEmpty()) {
+        Fail(nesting, attributes.Line());
+      }
       object.text = content;
     }
     return object;
@@ -571,8 +584,8 @@ private:
   }
   void Flag(const char* name, bool value, bool fallback) {
     if (value != fallback) {
-      m_xml.writeAttribute(QLatin1String(name), value ? QStringLiteral("true")
-                                                      : QStringLiteral("false"));
+      m_xml.writeAttribute(QLatin1String(name),
+                           value ? QStringLiteral("true") : QStringLiteral("false"));
     }
   }
   void Color(const char* name, const QColor& value, const QColor& fallback) {
@@ -683,6 +696,9 @@ private:
 }  // namespace
 
 TReportDefinition ReadReportXml(const QString& text, QStringList* warnings) {
+  if (const int line = XmlTagOverAttributeLimit(text)) {
+    Fail(QString(RptTr("elementillä on yli %1 attribuuttia")).arg(kMaxXmlAttributes), line);
+  }
   TReader reader(text, warnings);
   return reader.Read();
 }

@@ -103,20 +103,14 @@ TDatabaseState TKuvoDatabase::CheckVersion() {
   // try again.
   TKuvoSqlite3Dataset& dataset = Dataset();
   try {
-    Exec(QStringLiteral("begin immediate"));
+    BeginTransaction();
     RunUpgradeSteps(version);
     Exec(QStringLiteral("update Status set value='") + QString::number(kSchemaVersion) +
          QStringLiteral("' where Name='version'"));
-    Exec(QStringLiteral("commit"));
+    CommitTransaction();
   } catch (...) {
     const QString engineText = dataset.LastErrorText();
-    if (dataset.InTransaction()) {
-      try {
-        Exec(QStringLiteral("rollback"));
-      } catch (const EKuvoError&) {
-        // The engine has already rolled back; nothing more to undo.
-      }
-    }
+    RollbackTransaction();
     throw EKuvoError(engineText);
   }
   return dbsUpgraded;
@@ -219,7 +213,7 @@ void TKuvoDatabase::RunUpgradeSteps(int version) {
 void TKuvoDatabase::CreateSchema() {
   const bool existed = QFileInfo::exists(m_fileName);
   try {
-    Exec(QStringLiteral("begin immediate"));
+    BeginTransaction();
     Exec(SchemaSql::CreateStatus());
     Exec(SchemaSql::CreateClient());
     Exec(SchemaSql::CreateClientChangeLog());
@@ -238,14 +232,9 @@ void TKuvoDatabase::CreateSchema() {
     Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('creationdate', '") +
          DateToDb(KuvoClock::Now()) + QStringLiteral("');"));
     CreateIndices(false);
-    Exec(QStringLiteral("commit"));
+    CommitTransaction();
   } catch (...) {
-    if (m_dataset && m_dataset->InTransaction()) {
-      try {
-        Exec(QStringLiteral("rollback"));
-      } catch (const EKuvoError&) {
-      }
-    }
+    RollbackTransaction();
     Close();
     // A file this call created and could not fill would read as "no
     // version" at the next start; remove it so the next start creates it

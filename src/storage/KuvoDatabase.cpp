@@ -64,18 +64,15 @@ void TKuvoDatabase::ExecDirect(const QString& sql) {
   const int code = dataset.ExecSQL(sql);
   m_returnCode = code;
   if (code >= 1 && code <= 99) {
-    throw EKuvoError(QStringLiteral("Database error ") + QString::number(code) +
-                     QStringLiteral(" (") + dataset.ErrorText(code) + QStringLiteral(")") +
-                     QStringLiteral(" during ") + sql.left(6) + QStringLiteral(" operation"));
+    ExecDirectFailed(dataset, code, sql);
   }
 }
 
-void TKuvoDatabase::OpenWithRetry(const QString& sql) {
-  TKuvoSqlite3Dataset& dataset = Dataset();
+void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
   int failures = 0;
   for (;;) {
     try {
-      dataset.Open(sql);
+      step();
       return;
     } catch (const EDatabaseError& error) {
       ++failures;
@@ -98,6 +95,88 @@ void TKuvoDatabase::OpenWithRetry(const QString& sql) {
       }
       throw EDatabaseError(kBusyText);
     }
+  }
+}
+
+void TKuvoDatabase::OpenWithRetry(const QString& sql) {
+  TKuvoSqlite3Dataset& dataset = Dataset();
+  RetryWhileLocked([&dataset, &sql] { dataset.Open(sql); });
+}
+
+void TKuvoDatabase::ExecWhileLocked(const QString& sql) {
+  RetryWhileLocked([this, &sql] {
+    TKuvoSqlite3Dataset& dataset = Dataset();
+    const int code = dataset.ExecSQL(sql);
+    if (code == SQLITE_BUSY) {
+      m_returnCode = code;
+      throw EDatabaseError(dataset.ErrorText(code));
+    }
+    // Any other failure is no lock: it raises as a direct execution does.
+    if (code >= 1 && code <= 99) {
+      ExecDirectFailed(dataset, code, sql);
+    }
+    m_returnCode = code;
+  });
+}
+
+void TKuvoDatabase::ExecDirectFailed(TKuvoSqlite3Dataset& dataset, int code, const QString& sql) {
+  m_returnCode = code;
+  throw EKuvoError(QStringLiteral("Database error ") + QString::number(code) +
+                   QStringLiteral(" (") + dataset.ErrorText(code) + QStringLiteral(")") +
+                   QStringLiteral(" during ") + sql.left(6) + QStringLiteral(" operation"));
+}
+
+bool TKuvoDatabase::InTransaction() const {
+  return m_dataset && m_dataset->InTransaction();
+}
+
+void TKuvoDatabase::BeginTransaction() {
+  if (m_transactionDepth == 0) {
+    ExecWhileLocked(QStringLiteral("begin immediate"));
+    m_rollbackOnly = false;
+  }
+  ++m_transactionDepth;
+}
+
+void TKuvoDatabase::CommitTransaction() {
+  if (m_transactionDepth <= 0) {
+    throw EKuvoError(QStringLiteral("No transaction to commit"));
+  }
+  if (m_transactionDepth > 1) {
+    --m_transactionDepth;
+    return;
+  }
+  if (m_rollbackOnly) {
+    // A part of the work failed (and its failure was caught on the way):
+    // the rest must not be kept without it.
+    RollbackTransaction();
+    throw EKuvoError(QStringLiteral("A part of the transaction failed; nothing was saved"));
+  }
+  // A commit that finds readers still on the file waits like a begin; the
+  // transaction stays open meanwhile.
+  ExecWhileLocked(QStringLiteral("commit"));
+  m_transactionDepth = 0;
+}
+
+void TKuvoDatabase::RollbackTransaction() noexcept {
+  if (m_transactionDepth <= 0) {
+    return;
+  }
+  if (--m_transactionDepth > 0) {
+    m_rollbackOnly = true;
+    return;
+  }
+  m_rollbackOnly = false;
+  // The engine itself may have rolled everything back already (a full
+  // disk, an I/O error); then there is nothing left to undo.
+  if (!InTransaction()) {
+    return;
+  }
+  try {
+    ExecDirect(QStringLiteral("rollback"));
+  } catch (const std::exception&) {
+    // Closing the connection undoes what the engine could not.
+    Close();
   }
 }
 
@@ -256,6 +335,9 @@ void TKuvoDatabase::SetLastBackupDate(TDateTime date) {
 }
 
 void TKuvoDatabase::Close() {
+  // Closing the connection ends (and undoes) any open transaction.
+  m_transactionDepth = 0;
+  m_rollbackOnly = false;
   m_dataset.reset();
   m_currentRow = -1;
 }

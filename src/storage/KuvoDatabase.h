@@ -112,8 +112,22 @@ public:
   TDateTime LastBackupDate() const;
   void SetLastBackupDate(TDateTime date);
 
-  // Frees the connection; the next statement opens a new one.
+  // Frees the connection; the next statement opens a new one. An open
+  // transaction ends undone.
   void Close();
+
+  // Transactions; TTransaction (storage/Transaction.h) is the way to use
+  // them. The outermost one takes the write lock at once ("begin
+  // immediate"), waiting and asking as a locked query does; one begun while
+  // another is open joins it. Commit of the outermost may wait for readers
+  // the same way; it raises (and rolls back) when a joined one was rolled
+  // back. Rollback never raises.
+  void BeginTransaction();
+  void CommitTransaction();
+  void RollbackTransaction() noexcept;
+  // True while the engine has a transaction open on the connection.
+  bool InTransaction() const;
+  int TransactionDepth() const { return m_transactionDepth; }
   // An independent object on the same file, with its own connection.
   std::unique_ptr<TKuvoDatabase> Clone() const;
 
@@ -145,8 +159,15 @@ public:
 private:
   TKuvoSqlite3Dataset& Dataset();
   const TKuvoSqlite3Dataset& OpenDataset() const;
+  // Runs the step, which raises EDatabaseError for an engine failure,
+  // through the wait-and-retry loop.
+  void RetryWhileLocked(const std::function<void()>& step);
   void OpenWithRetry(const QString& sql);
   void ExecDirect(const QString& sql);
+  // A direct execution that waits through the retry loop while the file is
+  // locked; other failures raise as ExecDirect's do.
+  void ExecWhileLocked(const QString& sql);
+  [[noreturn]] void ExecDirectFailed(TKuvoSqlite3Dataset& dataset, int code, const QString& sql);
   TDateTime ReadStatusDate(const QString& name) const;
   void RunUpgradeSteps(int version);
 
@@ -157,5 +178,8 @@ private:
   int m_busyTimeout = 0;
   int m_foundVersion = 0;
   bool m_busyTimeoutFixed = false;
+  int m_transactionDepth = 0;
+  // A joined transaction was rolled back: the outermost must not commit.
+  bool m_rollbackOnly = false;
   TRetryPolicy m_retry;
 };

@@ -71,15 +71,26 @@ TEST_F(ChangeWindows, ClientHistoryShowsEntriesNewestFirst) {
                                     " lastname:  --> Virtanen \n", ""}));
 }
 
-/// An entry that is not a well-formed document raises the parser's error
-/// before the window opens.
-TEST_F(ChangeWindows, BrokenEntryRaisesBeforeTheWindowOpens) {
+/// An entry that is not a well-formed document does not keep the history
+/// shut: the window opens and the entry says it cannot be read.
+TEST_F(ChangeWindows, BrokenEntryIsShownAsUnreadable) {
   auto client = TClient::CreateNew(Db());
   Db().Exec(QStringLiteral("insert into ClientChangeLog (ClientID, Data) values (%1, '<client')")
                 .arg(client->ID()));
   TFormClientChanges form;
-  EXPECT_THROW(form.ShowChanges(*client), EKuvoError);
-  EXPECT_FALSE(form.isVisible());
+  TDialogDriver driver;
+  QStringList memoTexts;
+  driver.Then([&](QWidget&) {
+    for (int row = 0; row < form.ListViewChanges()->RowCount(); ++row) {
+      form.ListViewChanges()->SelectRow(row);
+      memoTexts << form.MemoChanges()->toPlainText();
+    }
+    form.ButtonClose()->click();
+  });
+  form.ShowChanges(*client);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_TRUE(memoTexts.join('|').contains("Tätä muutosmerkintää ei voi lukea ("))
+      << S(memoTexts.join('|'));
 }
 
 /// The visit rollback: without a selected row the user is told to choose

@@ -400,6 +400,40 @@ TEST(SmtpSender, Failures) {
   }
 }
 
+/// A login never crosses the network in clear unless the account says "Ei
+/// suojausta": with "StartTLS, jos saatavilla" and a server that offers no
+/// STARTTLS (but would take the password), the send stops before AUTH with
+/// the login message and its reason; the user who chose no security logs
+/// in as asked.
+TEST(SmtpSender, NoLoginInClear) {
+  const QStringList careless = {"--auth",     "plain",   "--user",         kUser,
+                                "--password", kPassword, "--auth-in-clear"};
+  {
+    TSmtpTestServer server(careless);
+    TSmtpSettings settings = Settings(server.Port(), ssStartTls);
+    settings.userName = kUser;
+    settings.password = kPassword;
+    const TSendResult result = TSmtpSender(settings).Send(Message());
+    EXPECT_EQ(result.outcome, soLoginFailed);
+    EXPECT_EQ(S(result.message), "Kirjautuminen SMTP-palvelimelle epäonnistui");
+    EXPECT_EQ(S(result.detail), "palvelin ei tarjoa salattua yhteyttä");
+    server.WaitUntilClosed();
+    EXPECT_FALSE(Verbs(server.Commands()).contains(QStringLiteral("AUTH")))
+        << S(server.Commands().join(' '));
+    EXPECT_TRUE(server.Messages().isEmpty());
+  }
+  {
+    TSmtpTestServer server(careless);
+    TSmtpSettings settings = Settings(server.Port(), ssNone);
+    settings.userName = kUser;
+    settings.password = kPassword;
+    const TSendResult result = TSmtpSender(settings).Send(Message());
+    EXPECT_EQ(result.outcome, soSent) << S(result.detail);
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Messages().constFirst().value("login").toString(), kUser);
+  }
+}
+
 /// The host name is checked even for a trusted certificate, and a server
 /// that cannot be reached is a login failure with the connection error.
 TEST(SmtpSender, ConnectionErrors) {

@@ -155,6 +155,8 @@ def main():
     parser.add_argument("--reject-rcpt", action="append", default=[])
     parser.add_argument("--close-on", default="")
     parser.add_argument("--data-delay", type=float, default=0.0)
+    # A careless server that takes a login over a connection in clear.
+    parser.add_argument("--auth-in-clear", action="store_true")
     options = parser.parse_args()
 
     log = Log(options.log)
@@ -186,7 +188,7 @@ def main():
             tls_context=context if options.mode in ("starttls", "require-starttls") else None,
             require_starttls=options.mode == "require-starttls",
             # With TLS from the start the connection is already encrypted.
-            auth_require_tls=options.mode != "implicit",
+            auth_require_tls=options.mode != "implicit" and not options.auth_in_clear,
             authenticator=authenticator,
             auth_exclude_mechanism=excluded,
         )

@@ -11,6 +11,8 @@
 #include "tests/invoicing/InvoicingFixture.h"
 #include "tests/support/CliRunner.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class EmailInvoiceCommand : public TInvoicingTest {
@@ -109,6 +111,33 @@ TEST_F(EmailInvoiceCommand, Failures) {
   }
   EXPECT_TRUE(server.Messages().isEmpty());
   EXPECT_EQ(S(InvoiceColumn(m_first, "Status")), "0");
+}
+
+/// The tool reads the settings file and never writes it: an invoice that
+/// does not exist leaves no settings file where there was none (in the
+/// data folder or at --settings), and an existing one byte for byte as it
+/// was, with no ".bak" beside it.
+TEST_F(EmailInvoiceCommand, SettingsFileIsLeftAlone) {
+  QProcessEnvironment home;
+  home.insert("HOME", m_folder.Path("koti"));
+  const QString dataFolder = m_folder.Path("koti/Library/Kuvo");
+  const QString named = m_folder.Path("asetukset.xml");
+  TCliRun run = RunKuvoCli({"email-invoice", "--db", Path(), "999"}, home);
+  EXPECT_EQ(run.code, 1);
+  run = RunKuvoCli({"email-invoice", "--db", Path(), "--settings", named, "999"}, home);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.contains("Failed to find an existing invoice with ID 999")) << S(run.err);
+  EXPECT_FALSE(QFileInfo::exists(dataFolder + "/settings.xml"));
+  EXPECT_FALSE(QFileInfo::exists(named));
+
+  // A settings file of an older program: no UTF-8 marker yet, which loading
+  // adds in memory only.
+  const QByteArray old = "<?xml version=\"1.0\"?>\n<configuration Language=\"fi\"/>\n";
+  WriteFile(named, old);
+  run = RunKuvoCli({"email-invoice", "--db", Path(), "--settings", named, "999"}, home);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(ReadFile(named), old);
+  EXPECT_FALSE(QFileInfo::exists(named + ".bak"));
 }
 
 }  // namespace

@@ -239,6 +239,61 @@ TEST_F(BankFileTable, SameInvoicesInEveryLocale) {
   }
 }
 
+/// Files made to exhaust the program are refused by kuvo-cli with a clear
+/// reason and exit status 1, the practice untouched: an endless device, a
+/// file over 64 MB, a line of 20,000 characters, a camt.054 nested 100,000
+/// levels deep or with 100,000 attributes on one element.
+TEST_F(BankFileTable, HostileFilesAreRefused) {
+  AddInvoices();
+  const QStringList before = State();
+  TTempFolder folder;
+  const QString huge = folder.Path("huge.csv");
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxBankFileBytes + 1));  // sparse: no time to write
+  }
+  QByteArray wide = "<?xml version=\"1.0\"?><Document><BkToCstmrDbtCdtNtfctn";
+  for (int i = 0; i < 100000; ++i) {
+    wide += " a" + QByteArray::number(i) + "=\"\"";
+  }
+  wide += "/></Document>";
+  const struct {
+    const char* name;
+    QByteArray bytes;  // empty: the path is used as it is
+    QString path;
+    const char* message;
+  } cases[] = {
+      {"device", {}, "/dev/zero", "Tiedosto on liian suuri pankin maksutiedostoksi (yli 64 Mt)."},
+      {"over 64 MB", {}, huge, "Tiedosto on liian suuri pankin maksutiedostoksi (yli 64 Mt)."},
+      {"long line",
+       "Kirjauspäivä;Arvopäivä;Määrä\n" + QByteArray(20000, 'x') + "\n",
+       {},
+       "Tiedoston rivi 2 on liian pitkä (yli 10000 merkkiä)."},
+      {"deep camt.054",
+       "<?xml version=\"1.0\"?><BkToCstmrDbtCdtNtfctn>" + QByteArray("<a>").repeated(100000) +
+           QByteArray("</a>").repeated(100000) + "</BkToCstmrDbtCdtNtfctn>",
+       {},
+       "Tiedostoa ei voi lukea (XML-tiedoston elementit ovat sisäkkäin yli 64 tasoa (rivi 1))."},
+      {"wide camt.054",
+       wide,
+       {},
+       "Tiedostoa ei voi lukea (XML-tiedoston elementillä on yli 10000 attribuuttia (rivi 1))."},
+  };
+  for (const auto& c : cases) {
+    QString path = c.path;
+    if (path.isEmpty()) {
+      path = folder.Path(QString(c.name) + ".txt");
+      WriteFile(path, c.bytes);
+    }
+    const TCliRun run = RunKuvoCli({"import-payments", "--db", Path(), path});
+    EXPECT_EQ(run.code, 1) << c.name;
+    EXPECT_EQ(S(run.err.trimmed().section('\n', -1)), c.message) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+  EXPECT_EQ(State(), before);
+}
+
 /// The rows of each kind of file as the grid shows them in Finnish, with
 /// the results of the rows that can never mark.
 TEST(BankFileReading, RowsOfEachKind) {

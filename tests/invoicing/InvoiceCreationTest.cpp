@@ -6,7 +6,9 @@ namespace {
 
 class InvoiceCreation : public TInvoicingTest {};
 
-TDateTime Day(int month, int day) { return TDateTime::FromDate(2026, month, day); }
+TDateTime Day(int month, int day) {
+  return TDateTime::FromDate(2026, month, day);
+}
 
 /// "Tee lasku" on a child: one invoice to the guardian with the uninvoiced
 /// visits of the guardian and all dependents, oldest first, due in 14 days
@@ -33,14 +35,35 @@ TEST_F(InvoiceCreation, ChildInvoicesTheGuardianFamily) {
   EXPECT_EQ(invoice->VisitIDs(), (std::vector<int>{v2, v3, v4, v1}));
   EXPECT_EQ(invoice->DueDate(), Day(3, 24));
   EXPECT_EQ(invoice->ReferenceNumber(), MakeReferenceNumber(invoice->InvoiceNumber()));
-  EXPECT_TRUE(invoice->Modified());
   EXPECT_EQ(invoice->OpenTotal(pttTotalWithVAT), 16000);
-  invoice->Save();
+  // Saved at once: a number, a reference and a name in the row.
+  EXPECT_FALSE(invoice->Modified());
+  EXPECT_EQ(InvoiceColumn(invoice->ID(), "InvoiceNumber || '|' || ReferenceNumber || '|' || Name"),
+            QString::number(invoice->InvoiceNumber()) + "|" + invoice->ReferenceNumber() +
+                "|Virtanen, Anna");
   invoice.reset();
 
   EXPECT_FALSE(CreateInvoiceForClient(Db(), guardian));
   EXPECT_EQ(ui.messages, QStringList{"Ei laskutettavia käyntejä"});
   EXPECT_EQ(Raw("select count(*) from Invoice"), "1");
+}
+
+/// Creating an invoice is one piece of work: when its first save fails, no
+/// invoice and no links are left, the visits stay uninvoiced and the
+/// failure is raised.
+TEST_F(InvoiceCreation, FailureLeavesNothing) {
+  const int client = AddClient("Virtanen");
+  AddVisit(client, Day(1, 20), 5000);
+  RawExec(Path(), {"create trigger Refuse before update on Invoice begin select raise(abort, "
+                   "'levy täynnä'); end"});
+  EXPECT_THROW(CreateInvoiceForClient(Db(), client), EKuvoError);
+  EXPECT_FALSE(Db().InTransaction());
+  EXPECT_EQ(Raw("select count(*) from Invoice") + Raw("select count(*) from InvoiceItem"), "00");
+  EXPECT_EQ(Raw("select count(*) from InvoiceChangeLog"), "0");
+  RawExec(Path(), {"drop trigger Refuse"});
+  auto invoice = CreateInvoiceForClient(Db(), client);
+  ASSERT_TRUE(invoice);
+  EXPECT_EQ(invoice->VisitCount(), 1);
 }
 
 /// Visits on an annulled or a deleted invoice are invoiced again; those on
@@ -137,10 +160,10 @@ TEST_F(InvoiceCreation, OverdueFees) {
     TDateTime due;
     const char* text;
   } cases[] = {
-      {Day(2, 28), "5,26"},           // 10 days: 0,2638... + 5,00
-      {Day(3, 10), "0,00"},           // due today
-      {Day(4, 10), "0,00"},           // due in the future
-      {TDateTime(), "0,00"},          // no due date: nothing is overdue
+      {Day(2, 28), "5,26"},                         // 10 days: 0,2638... + 5,00
+      {Day(3, 10), "0,00"},                         // due today
+      {Day(4, 10), "0,00"},                         // due in the future
+      {TDateTime(), "0,00"},                        // no due date: nothing is overdue
       {TDateTime::FromDate(2025, 3, 10), "14,63"},  // 365 days: 9,6319... + 5,00
   };
   for (const TCase& c : cases) {

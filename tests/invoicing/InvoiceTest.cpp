@@ -52,8 +52,9 @@ TEST_F(InvoiceRecord, CreateNewCopiesClientAndLinksVisits) {
   EXPECT_EQ(RawList("select VisitID from InvoiceItem where InvoiceID=" + QString::number(id) +
                     " order by ID"),
             (QStringList{QString::number(v1), QString::number(v2)}));
-  EXPECT_EQ(InvoiceColumn(id, "CreateDate || '|' || Name || '|' || InvoiceNumber || '|' || DueDate"),
-            "2026-03-10 09:30:00|Virtanen|" + QString::number(id) + "|1899-12-30 00:00:00");
+  EXPECT_EQ(
+      InvoiceColumn(id, "CreateDate || '|' || Name || '|' || InvoiceNumber || '|' || DueDate"),
+      "2026-03-10 09:30:00|Virtanen|" + QString::number(id) + "|1899-12-30 00:00:00");
   auto loaded = TInvoice::Load(Db(), id);
   EXPECT_EQ(loaded->VisitIDs(), (std::vector<int>{v1, v2}));
   ASSERT_EQ(loaded->ChangeList().size(), 1u);
@@ -108,8 +109,9 @@ TEST_F(InvoiceRecord, PaidMarksVisits) {
   invoice->SetStatus(isPaid);
   invoice->SetPaidDate(TDateTime::FromDate(2026, 3, 5));
   invoice->Save();
-  const QString paid = "select group_concat(Paid || '/' || IFNULL(PaidDate, '-'), ' ') from "
-                       "(select * from Visit order by ID)";
+  const QString paid =
+      "select group_concat(Paid || '/' || IFNULL(PaidDate, '-'), ' ') from "
+      "(select * from Visit order by ID)";
   EXPECT_EQ(Raw(paid), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
   (void)other;
   invoice->SetStatus(isSent);
@@ -216,6 +218,90 @@ TEST_F(InvoiceRecord, RevertRestoresLoadedValues) {
   EXPECT_FALSE(IsDateSet(invoice->DueDate()));
   invoice->Save();
   EXPECT_EQ(InvoiceColumn(id, "Name || '|' || DueDate"), "Virtanen|1899-12-30 00:00:00");
+}
+
+/// Marking many invoices paid at once leaves the rows, the paid visits and
+/// the change-log entries exactly as setting each one's status and paid
+/// date, saving and releasing it does: a given paid date, none (now), an
+/// invoice paid once and reopened, a deleted one.
+TEST_F(InvoiceRecord, MarkPaidAtOnceEqualsEachRecord) {
+  struct TCase {
+    int status;
+    TDateTime earlierPaidDate;
+    bool deleted;
+    TDateTime paidDate;
+  };
+  const TCase cases[] = {
+      {isSent, TDateTime(), false, TDateTime::FromDate(2026, 3, 5)},
+      {isFirstReminder, TDateTime(), false, TDateTime()},
+      {isSent, TDateTime::FromDate(2026, 1, 2), false, TDateTime()},
+      {isInCollection, TDateTime(), true, TDateTime::FromDate(2026, 3, 6)},
+  };
+  std::vector<int> each;
+  std::vector<TInvoice::TPaidMarking> atOnce;
+  for (const TCase& c : cases) {
+    for (const bool batch : {false, true}) {
+      const int client = AddClient("Virtanen");
+      auto invoice =
+          NewInvoice(client, {AddVisit(client, kDay, 5000, 1000), AddVisit(client, kDay, 3000)});
+      invoice->SetStatus(c.status);
+      invoice->SetPaidDate(c.earlierPaidDate);
+      invoice->Save();
+      if (c.deleted) {
+        invoice->Delete();
+      }
+      invoice->Release();
+      if (batch) {
+        atOnce.push_back({invoice->ID(), c.paidDate});
+      } else {
+        each.push_back(invoice->ID());
+      }
+    }
+  }
+  SetNow(TDateTime::FromDateTime(2026, 3, 11, 14, 0, 0));
+  for (size_t i = 0; i < each.size(); ++i) {
+    auto invoice = TInvoice::Load(Db(), each[i]);
+    invoice->SetStatus(isPaid);
+    invoice->SetPaidDate(cases[i].paidDate);
+    invoice->Save();
+  }
+  const std::vector<TInvoiceData> before = TInvoice::MarkPaid(Db(), atOnce);
+  ASSERT_EQ(before.size(), atOnce.size());
+  for (size_t i = 0; i < each.size(); ++i) {
+    EXPECT_EQ(before[i].Status, cases[i].status);
+    EXPECT_EQ(before[i].Deleted, cases[i].deleted);
+    const auto state = [this](int id) {
+      const QString key = QString::number(id);
+      return Raw("select Deleted || '|' || Status || '|' || SendDate || '|' || PaidDate || '|' "
+                 "|| ChangeDate from Invoice where ID = " +
+                 key) +
+             " " +
+             Raw("select group_concat(Paid || '/' || PaidDate, ' ') from (select * from Visit "
+                 "where ID in (select VisitID from InvoiceItem where InvoiceID = " +
+                 key + ") order by ID)") +
+             " " + Raw("select count(*) from InvoiceChangeLog where InvoiceID = " + key) + " " +
+             Raw("select replace(Data, 'id=\"' || " + key +
+                 ", 'id=\"') from InvoiceChangeLog where InvoiceID = " + key +
+                 " order by ID desc limit 1");
+    };
+    EXPECT_EQ(S(state(atOnce[i].invoiceId)), S(state(each[i]))) << i;
+  }
+  EXPECT_EQ(InvoiceColumn(atOnce[1].invoiceId, "PaidDate"), "2026-03-11 14:00:00");
+}
+
+/// A paid invoice and its paid visits are saved together: when the visits
+/// cannot be written, the invoice is not paid either.
+TEST_F(InvoiceRecord, PaidInvoiceAndVisitsTogether) {
+  const int client = AddClient("Virtanen");
+  const int id = SavedInvoice(client, {AddVisit(client, kDay, 5000)}, isSent);
+  RawExec(Path(), {"create trigger Refuse before update of Paid on Visit begin select "
+                   "raise(abort, 'levy täynnä'); end"});
+  auto invoice = TInvoice::Load(Db(), id);
+  invoice->SetStatus(isPaid);
+  EXPECT_THROW(invoice->Save(), EKuvoError);
+  EXPECT_TRUE(invoice->Modified());
+  EXPECT_EQ(InvoiceColumn(id, "Status"), "1");
+  invoice->Forget();
 }
 
 /// The status texts, "" outside the range.

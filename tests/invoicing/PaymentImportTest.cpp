@@ -12,7 +12,9 @@ void PrintTo(const TPaymentRow& row, std::ostream* out) {
 
 namespace {
 
-TDateTime Day(int year, int month, int day) { return TDateTime::FromDate(year, month, day); }
+TDateTime Day(int year, int month, int day) {
+  return TDateTime::FromDate(year, month, day);
+}
 
 /// Dates in the order the format names, with the two-digit year window
 /// around the reference year.
@@ -135,15 +137,13 @@ protected:
     invoice->Save();
     return invoice->ID();
   }
-  QString StatusAndPaid(int id) {
-    return InvoiceColumn(id, "Status || '|' || PaidDate");
-  }
+  QString StatusAndPaid(int id) { return InvoiceColumn(id, "Status || '|' || PaidDate"); }
 };
 
 /// Each row gets the result of its reference, state and amount; only an
 /// exact match marks the invoice paid, with the row's date.
 TEST_F(PaymentMarking, ResultsPerRow) {
-  const int padded = Invoice(10000, isSent, 123);          // reference 1 01239
+  const int padded = Invoice(10000, isSent, 123);  // reference 1 01239
   const int decimal = Invoice(12550, isFirstReminder, 200);
   const int fees = Invoice(10000, isInCollection, 201, 526);
   const int unsent = Invoice(5000, isUnsent, 202);
@@ -185,13 +185,13 @@ TEST_F(PaymentMarking, ResultsPerRow) {
   for (const TPaymentRow& row : import.Rows()) {
     results << row.result;
   }
-  EXPECT_EQ(results, (QStringList{"Merkitty maksetuksi", "Merkitty maksetuksi",
-                                  "Merkitty maksetuksi", "Lasku väärässä tilassa (Lähettämättä)",
-                                  "Ei laskua viitenumerolla", "Ei laskua viitenumerolla",
-                                  "Useita samalla viitenumerolla!", "Maksun määrä ei täsmää",
-                                  "Maksun muoto tuntematon", "Merkitty maksetuksi",
-                                  "Merkitty maksetuksi", "Päivämäärän muoto tuntematon",
-                                  "Ei laskua viitenumerolla", "kept"}));
+  EXPECT_EQ(results,
+            (QStringList{"Merkitty maksetuksi", "Merkitty maksetuksi", "Merkitty maksetuksi",
+                         "Lasku väärässä tilassa (Lähettämättä)", "Ei laskua viitenumerolla",
+                         "Ei laskua viitenumerolla", "Useita samalla viitenumerolla!",
+                         "Maksun määrä ei täsmää", "Maksun muoto tuntematon", "Merkitty maksetuksi",
+                         "Merkitty maksetuksi", "Päivämäärän muoto tuntematon",
+                         "Ei laskua viitenumerolla", "kept"}));
   EXPECT_EQ(StatusAndPaid(padded), "5|2026-03-05 00:00:00");
   EXPECT_EQ(StatusAndPaid(decimal), "5|2026-03-06 00:00:00");
   EXPECT_EQ(StatusAndPaid(fees), "5|2026-03-07 00:00:00");
@@ -203,7 +203,8 @@ TEST_F(PaymentMarking, ResultsPerRow) {
   EXPECT_EQ(InvoiceColumn(annulled, "Status"), "6");
   EXPECT_EQ(InvoiceColumn(paid, "Status"), "5");
   EXPECT_EQ(Raw("select Paid || '|' || PaidDate from Visit where ID = (select VisitID from "
-                "InvoiceItem where InvoiceID = " + QString::number(decimal) + ")"),
+                "InvoiceItem where InvoiceID = " +
+                QString::number(decimal) + ")"),
             "12550|2026-03-06 00:00:00");
 
   // A second run finds the paid invoices no longer open.
@@ -211,12 +212,48 @@ TEST_F(PaymentMarking, ResultsPerRow) {
   EXPECT_EQ(S(import.Rows()[0].result), "Ei laskua viitenumerolla");
 }
 
+/// Each row is reported once its marking is committed. An error part-way
+/// ends the run: the invoices committed before it stay marked (and can be
+/// undone), the rest are left as they were, and the error is raised.
+TEST_F(PaymentMarking, ErrorPartWayKeepsWhatWasDone) {
+  std::vector<int> ids;
+  TPaymentImport import;
+  import.Rows().clear();
+  for (int number = 400; number < 405; ++number) {
+    ids.push_back(Invoice(5000, isSent, number));
+    import.Rows().push_back({"5.3.2026", "50,00", MakeReferenceNumber(number), ""});
+  }
+  import.Rows().insert(import.Rows().begin() + 1, {"", "", MakeReferenceNumber(999), ""});
+  RawExec(Path(), {"create trigger Refuse before insert on InvoiceChangeLog when new.InvoiceID = " +
+                   QString::number(ids[3]) + " begin select raise(abort, 'levy täynnä'); end"});
+  import.SetMarkingsPerCommit(2);
+  QStringList reported;
+  EXPECT_THROW(import.MarkPaid(Db(), [&](size_t row) { reported << import.Rows()[row].result; }),
+               EKuvoError);
+  EXPECT_EQ(reported, (QStringList{"Merkitty maksetuksi", "Ei laskua viitenumerolla",
+                                   "Merkitty maksetuksi"}));
+  QStringList statuses;
+  for (const int id : ids) {
+    statuses << InvoiceColumn(id, "Status");
+  }
+  EXPECT_EQ(statuses, (QStringList{"5", "5", "1", "1", "1"}));
+  EXPECT_EQ(Raw("select count(*) from Visit where Paid = Payment"), "2");
+  EXPECT_FALSE(Db().InTransaction());
+  ASSERT_TRUE(import.CanUndo());
+  EXPECT_EQ(import.UndoLastMarking(Db()), 2);
+  EXPECT_EQ(Raw("select count(*) from Invoice where Status = 1"), "5");
+  EXPECT_EQ(Raw("select count(*) from Visit where Paid = Payment"), "0");
+}
+
 /// An amount of 125,5 is 125,50 and does not match an invoice of 12,55.
 TEST_F(PaymentMarking, DecimalAmountIsNotShifted) {
   const int small = Invoice(1255, isSent, 300);
   TPaymentImport import;
   import.Rows() = {{"", "125,5", MakeReferenceNumber(300), ""},
-                   {"", "125", MakeReferenceNumber(300), ""}};
+                   { "",
+                     "125",
+                     MakeReferenceNumber(300),
+                     "" }};
   EXPECT_EQ(import.MarkPaid(Db()), 0);
   EXPECT_EQ(S(import.Rows()[0].result), "Maksun määrä ei täsmää");
   EXPECT_EQ(S(import.Rows()[1].result), "Maksun määrä ei täsmää");

@@ -9,11 +9,15 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Widgets.h"
+#include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/Startup.h"
+#include "ui/main/TitleBar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -85,6 +89,45 @@ TEST(ProgramStart, FirstStartWithoutDataFolder) {
   ASSERT_NE(later, nullptr);
   EXPECT_TRUE(ui.messages.isEmpty()) << S(ui.messages.join(QLatin1Char('\n')));
   EXPECT_TRUE(Child<TFrontPage>(*later, "PanelFrontPage").ReminderOverdue());
+}
+
+/// What the start repaired is told in the status line: a damaged settings
+/// file replaced by its ".bak" copy, and practice files readable by others
+/// made private (once: the next start has nothing to tell).
+TEST(ProgramStart, RepairsAreNotedInTheStatusLine) {
+  TTempFolder home;
+  const QString dataFolder = home.Path(QStringLiteral("Library/Kuvo/"));
+  TScriptedInteraction ui;
+  TClockGuard clock(kDay);
+  ASSERT_NE(StartProgram(Options(dataFolder)), nullptr);
+  const QString settings = dataFolder + QStringLiteral("settings.xml");
+  const QString recovered =
+      QStringLiteral("Asetustiedosto oli vioittunut; sen edellinen versio otettiin käyttöön.");
+  const QString tightened =
+      QStringLiteral("Tietokannan ja asetusten käyttöoikeudet rajattiin vain sinulle.");
+  const auto status = [](const TFormMain& form) {
+    return S(Child<TTitleBar>(form, "PanelTitle").StatusLabel()->text());
+  };
+
+  WriteFile(settings + QStringLiteral(".bak"), ReadFile(settings));
+  QFile::setPermissions(settings + QStringLiteral(".bak"), QFile::ReadOwner | QFile::WriteOwner);
+  WriteFile(settings, "<configuration Language=");
+  std::unique_ptr<TFormMain> form = StartProgram(Options(dataFolder));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(status(*form), S(recovered));
+  form.reset();
+
+  QFile::setPermissions(dataFolder + QStringLiteral("kuvo.db"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+  form = StartProgram(Options(dataFolder));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(status(*form), S(tightened));
+  EXPECT_EQ(FileMode(dataFolder + QStringLiteral("kuvo.db")), 0600);
+  form.reset();
+
+  form = StartProgram(Options(dataFolder));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(status(*form), "");
 }
 
 /// A database without its version row ends the program after the message,

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 class TMapSource : public TReportValueSource {
 public:
@@ -27,8 +29,7 @@ TMapSource Values() {
   source.values.insert(QStringLiteral("Money"), TReportValue::Text(QStringLiteral("45,00")));
   source.values.insert(QStringLiteral("Word"), TReportValue::Text(QStringLiteral("abc")));
   source.values.insert(QStringLiteral("Deleted"), TReportValue::Boolean(true));
-  source.values.insert(QStringLiteral("Day"),
-                       TReportValue::Date(TDateTime::FromDate(2024, 3, 5)));
+  source.values.insert(QStringLiteral("Day"), TReportValue::Date(TDateTime::FromDate(2024, 3, 5)));
   return source;
 }
 
@@ -51,8 +52,8 @@ TEST(ReportExpression, Table) {
       {"[[Cents] / 100] euroa", QStringLiteral("45,5 euroa")},
       {"[Cents / 100]", QStringLiteral("45,5")},
       {"[FORMAT([Cents] / 100, 2)]", QStringLiteral("45,50")},
-      {"[FORMAT(1234567.891, 2, TRUE)]", QStringLiteral("1") + nbsp + QStringLiteral("234") +
-                                              nbsp + QStringLiteral("567,89")},
+      {"[FORMAT(1234567.891, 2, TRUE)]",
+       QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567,89")},
       {"[FORMAT(2.675, 2)]", QStringLiteral("2,68")},
       {"[FORMAT(-0.5, 0)]", QStringLiteral("-1")},
       {"[0.1 + 0.2]", QStringLiteral("0,3")},
@@ -120,6 +121,17 @@ TEST(ReportExpression, ErrorsShowAsMarkers) {
   const QString unclosed = Eval(QStringLiteral("alku [Name"), false, &errors);
   EXPECT_TRUE(unclosed.startsWith(QStringLiteral("alku [#VIRHE: "))) << S(unclosed);
   EXPECT_EQ(errors.size(), 1);
+  // A chain of operators deeper than the engine evaluates is such a part.
+  errors.clear();
+  const QString chain =
+      Eval(QStringLiteral("a [1") + QStringLiteral(" + 1").repeated(300) + QStringLiteral("] b"),
+           false, &errors);
+  EXPECT_TRUE(chain.startsWith(QStringLiteral("a [#VIRHE: lauseke on sisäkkäin liian syvä")))
+      << S(chain);
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(
+      S(Eval(QStringLiteral("[1") + QStringLiteral(" + 1").repeated(200) + QStringLiteral("]"))),
+      "201");
 }
 
 // A name without a value prints empty for customers and as itself in the
@@ -149,10 +161,20 @@ TEST(ReportExpression, DecimalParsing) {
     bool ok;
     const char* shortest;
   } cases[] = {
-      {"12", true, "12"},       {"-12,50", true, "-12.5"}, {"12.5", true, "12.5"},
-      {"1 234,5", true, "1234.5"}, {"+3", true, "3"},     {"", false, ""},
-      {"abc", false, ""},       {"1,2,3", false, ""},      {"1e5", false, ""},
+      {"12", true, "12"},
+      {"-12,50", true, "-12.5"},
+      {"12.5", true, "12.5"},
+      {"1 234,5", true, "1234.5"},
+      {"+3", true, "3"},
+      {"", false, ""},
+      {"abc", false, ""},
+      {"1,2,3", false, ""},
+      {"1e5", false, ""},
       {",5", true, "0.5"},
+      // Far more decimals than are kept: rounded, also to zero.
+      {"0,123456789049", true, "0.123456789"},
+      {"0,00000000005000000000000000000000000000001", true, "0.0000000001"},
+      {"0,00000000000000000000000000000000000000000000000000000000001", true, "0"},
   };
   for (const auto& c : cases) {
     TDecimal value;

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 QString Wrap(const QString& body, const QString& page = QString()) {
   return QStringLiteral("<?xml version=\"1.0\"?><configuration><report version=\"1\">") + page +
@@ -172,16 +174,14 @@ TEST(ReportXml, RejectsBadDefinitions) {
       {"unknown element", Wrap(QStringLiteral("<band type=\"data\"><circle/></band>")),
        "tuntematon elementti <circle>"},
       {"unknown band type", Wrap(QStringLiteral("<band type=\"group\"/>")), "group"},
-      {"negative width", Wrap(QStringLiteral("<band><text width=\"-5\"/></band>")),
-       "negatiivinen"},
+      {"negative width", Wrap(QStringLiteral("<band><text width=\"-5\"/></band>")), "negatiivinen"},
       {"negative band", Wrap(QStringLiteral("<band height=\"-1\"/>")), "negatiivinen"},
-      {"band taller than page", Wrap(QStringLiteral("<band name=\"Iso\" height=\"280\"/>")),
-       "Iso"},
+      {"band taller than page", Wrap(QStringLiteral("<band name=\"Iso\" height=\"280\"/>")), "Iso"},
       {"bad alignment", Wrap(QStringLiteral("<band><text align=\"middle\"/></band>")), "middle"},
       {"bad number", Wrap(QStringLiteral("<band><text x=\"1,5\"/></band>")), "1,5"},
       {"picture", Wrap(picture), "kuvaa \"P\""},
-      {"newer version",
-       QStringLiteral("<configuration><report version=\"9\"/></configuration>"), "9"},
+      {"newer version", QStringLiteral("<configuration><report version=\"9\"/></configuration>"),
+       "9"},
       {"header at top", Wrap(QStringLiteral("<band type=\"header\"/>")), "header"},
       {"margins", Wrap(QString(), QStringLiteral("<page left=\"150\" right=\"150\"/>")),
        "reunukset"},
@@ -204,14 +204,75 @@ TEST(ReportXml, RejectsBadDefinitions) {
   }
 }
 
+// Templates made to exhaust the program are refused on load with a reason
+// and their line: parentheses nested 9,875 levels, 26,500 chained
+// operators, NOT or minus signs, 11,250 nested data bands, a tag with
+// 100,000 attributes. Up to the limits they load.
+TEST(ReportXml, RejectsHostileNesting) {
+  const auto text = [](const QString& content) {
+    return Wrap(QStringLiteral("<band><text>") + content.toHtmlEscaped() +
+                QStringLiteral("</text></band>"));
+  };
+  const auto bands = [](int levels) {
+    return Wrap(QStringLiteral("<band>").repeated(levels) +
+                QStringLiteral("</band>").repeated(levels));
+  };
+  QString attributes = QStringLiteral("<band");
+  for (int i = 0; i < 100000; ++i) {
+    attributes += QStringLiteral(" a%1=\"\"").arg(i);
+  }
+  const struct {
+    const char* name;
+    QString text;
+    const char* reason;
+  } cases[] = {
+      {"parentheses",
+       text(QStringLiteral("[") + QStringLiteral("(").repeated(9875) + QStringLiteral("1") +
+            QStringLiteral(")").repeated(9875) + QStringLiteral("]")),
+       "lauseke on sisäkkäin liian syvä (yli 256 tasoa)"},
+      {"brackets",
+       text(QStringLiteral("[").repeated(5000) + QStringLiteral("1") +
+            QStringLiteral("]").repeated(5000)),
+       "lauseke on sisäkkäin liian syvä"},
+      {"chained operators",
+       text(QStringLiteral("[1") + QStringLiteral(" + 1").repeated(26500) + QStringLiteral("]")),
+       "lauseke on sisäkkäin liian syvä"},
+      {"NOT",
+       text(QStringLiteral("[") + QStringLiteral("NOT ").repeated(26500) + QStringLiteral("1]")),
+       "lauseke on sisäkkäin liian syvä"},
+      {"minus",
+       text(QStringLiteral("[") + QStringLiteral("-").repeated(26500) + QStringLiteral("1]")),
+       "lauseke on sisäkkäin liian syvä"},
+      {"bands", bands(11250), "kaistat ovat sisäkkäin yli 32 tasoa"},
+      {"attributes", Wrap(attributes + QStringLiteral("/>")),
+       "elementillä on yli 10000 attribuuttia"},
+  };
+  for (const auto& c : cases) {
+    TReport report;
+    try {
+      report.LoadFromXml(c.text);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EKuvoError& error) {
+      EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.reason)))
+          << c.name << ": " << S(error.Message().left(300));
+      EXPECT_TRUE(error.Message().contains(QStringLiteral("(rivi "))) << c.name;
+    }
+  }
+  TReport report;
+  EXPECT_NO_THROW(report.LoadFromXml(bands(kMaxBandNesting)));
+  EXPECT_NO_THROW(report.LoadFromXml(text(QStringLiteral("[") + QStringLiteral("(").repeated(200) +
+                                          QStringLiteral("1") + QStringLiteral(")").repeated(200) +
+                                          QStringLiteral("]"))));
+}
+
 // Problems that do not stop printing are warnings: duplicate object names,
 // and bands bound to datasets the program has not registered.
 TEST(ReportXml, WarnsAboutNamesAndDatasets) {
   TReport report;
   report.SetDataset(QStringLiteral("Known"), TReportDataset{});
-  report.LoadFromXml(Wrap(QStringLiteral(
-      "<band dataset=\"Known\"><text name=\"A\"/></band>"
-      "<band dataset=\"Unknown\"><text name=\"A\"/></band>")));
+  report.LoadFromXml(
+      Wrap(QStringLiteral("<band dataset=\"Known\"><text name=\"A\"/></band>"
+                          "<band dataset=\"Unknown\"><text name=\"A\"/></band>")));
   const QStringList warnings = report.Warnings();
   ASSERT_EQ(warnings.size(), 2) << S(warnings.join(QLatin1Char('\n')));
   EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"A\"")));

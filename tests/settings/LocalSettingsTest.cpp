@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 QByteArray Config(const QByteArray& attributes) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration UTF-8=\"True\" " + attributes +
@@ -149,12 +151,24 @@ TEST_F(LocalSettings, EmptyKeyPart) {
 TEST_F(LocalSettings, RecoveryOnLoad) {
   struct Case {
     const char* name;
-    QByteArray file;  // "-" for no file
-    QByteArray bak;   // "-" for no backup
+    QByteArray file;       // "-" for no file
+    QByteArray bak;        // "-" for no backup
     const char* language;  // "!" when the load fails
   };
   const QByteArray good = Config("Language=\"en\"");
+  // Files made to exhaust the program: nesting a million levels deep, and
+  // a hundred thousand attributes. Both are refused quickly with a reason.
+  const QByteArray deep = "<configuration>" + QByteArray("<a>").repeated(1000000) +
+                          QByteArray("</a>").repeated(1000000) + "</configuration>";
+  QByteArray wide = "<configuration";
+  for (int i = 0; i < 100000; ++i) {
+    wide += " A" + QByteArray::number(i) + "=\"x\"";
+  }
+  wide += "/>";
   const Case cases[] = {
+      {"nested a million levels", deep, "-", "!"},
+      {"a hundred thousand attributes", wide, "-", "!"},
+      {"nested, with backup", deep, good, "en"},
       {"only backup", "-", good, "en"},
       {"damaged with backup", "<configuration Language=", good, "en"},
       {"empty with backup", "", good, "en"},
@@ -223,9 +237,9 @@ TEST_F(LocalSettings, RenameFailureKeepsSettingsModified) {
   settings.SetValue(LocalKey::Language, "fi");
   settings.Flush();
   ASSERT_EQ(interaction.messages.size(), 1);
-  EXPECT_EQ(S(interaction.messages.at(0)), S(QStringLiteral("Could not rename ") + file +
-                                               QStringLiteral(" to ") + file +
-                                               QStringLiteral(".bak - Unable to save settings")));
+  EXPECT_EQ(S(interaction.messages.at(0)),
+            S(QStringLiteral("Could not rename ") + file + QStringLiteral(" to ") + file +
+              QStringLiteral(".bak - Unable to save settings")));
   EXPECT_TRUE(settings.Modified());
   EXPECT_TRUE(QFileInfo::exists(fresh));
   EXPECT_TRUE(ReadFile(file).contains("Language=\"en\""));

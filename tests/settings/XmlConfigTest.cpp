@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 /// Names that are valid XML names stay as they are; any other name is
 /// written with "_" and hexadecimal codes.
@@ -16,14 +18,10 @@ TEST(XmlConfig, EscapedNames) {
     const char* name;
     const char* escaped;
   } cases[] = {
-      {"Language", "Language"},
-      {"_hidden.x-1", "_hidden.x-1"},
-      {"UTF-8", "UTF-8"},
-      {"VisitFieldHeight12", "VisitFieldHeight12"},
-      {"1st", "_1st"},
-      {"a b", "_a_20b"},
-      {"-x_y", "_-x_5Fy"},
-      {"Ä", "__C4"},
+      {"Language", "Language"}, {"_hidden.x-1", "_hidden.x-1"},
+      {"UTF-8", "UTF-8"},       {"VisitFieldHeight12", "VisitFieldHeight12"},
+      {"1st", "_1st"},          {"a b", "_a_20b"},
+      {"-x_y", "_-x_5Fy"},      {"Ä", "__C4"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(S(EscapeXmlName(QString::fromUtf8(c.name))), c.escaped) << c.name;
@@ -85,6 +83,59 @@ TEST(XmlConfig, ReadsAndMissingDeletesChangeNothing) {
   config.DeletePath(QStringLiteral("a/b"));
   EXPECT_FALSE(config.Modified());
   EXPECT_EQ(config.Root().Children().size(), 0u);
+}
+
+/// Documents past the limits are refused with a reason and the line where
+/// they went past, not a crash; up to the limits they load, and attributes
+/// keep their order when one is removed.
+TEST(XmlConfig, Limits) {
+  const QByteArray deep = QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000);
+  try {
+    ParseXmlDocument(deep);
+    FAIL();
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), "XML-tiedoston elementit ovat sisäkkäin yli 64 tasoa (rivi 1)");
+  }
+  const QByteArray deepest =
+      QByteArray("<a>").repeated(kMaxXmlDepth) + QByteArray("</a>").repeated(kMaxXmlDepth);
+  EXPECT_NO_THROW(ParseXmlDocument(deepest));
+
+  const auto attributes = [](int count) {
+    QByteArray data = "<CONFIG\n";
+    for (int i = 0; i < count; ++i) {
+      data += " A" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    }
+    return data + "/>";
+  };
+  try {
+    ParseXmlDocument(attributes(kMaxXmlAttributes + 1));
+    FAIL();
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), "XML-tiedoston elementillä on yli 10000 attribuuttia (rivi 1)");
+  }
+  TKuvoXMLConfig config;
+  QByteArray data = attributes(kMaxXmlAttributes);
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  config.ReadFromStream(buffer);
+  EXPECT_EQ(S(config.GetValue(QStringLiteral("A9999"), "")), "9999");
+  config.DeleteValue(QStringLiteral("A1"));
+  EXPECT_EQ(S(config.Root().Attributes().at(1).first), "A2");
+  EXPECT_EQ(S(config.GetValue(QStringLiteral("A2"), "")), "2");
+  config.SetValue(QStringLiteral("A2"), QStringLiteral("kaksi"));
+  EXPECT_EQ(S(config.Root().Attributes().at(1).second), "kaksi");
+}
+
+/// A document of any depth made in memory is freed without exhausting the
+/// stack.
+TEST(XmlConfig, DeepDocumentIsFreed) {
+  auto root = std::make_unique<TKuvoXmlElement>(QStringLiteral("a"));
+  TKuvoXmlElement* element = root.get();
+  for (int i = 0; i < 1000000; ++i) {
+    element = &element->AddChild(QStringLiteral("a"));
+  }
+  root.reset();
+  SUCCEED();
 }
 
 }  // namespace

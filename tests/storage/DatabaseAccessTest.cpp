@@ -1,5 +1,6 @@
 #include "foundation/KuvoError.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 class DatabaseAccess : public testing::Test {
 protected:
@@ -241,6 +244,107 @@ TEST_F(DatabaseAccess, OtherErrorsAskAtOnce) {
   EXPECT_THROW(db->Query(QStringLiteral("select * from Missing")), EDatabaseError);
   EXPECT_EQ(sleeps, 0);
   EXPECT_EQ(interaction.questions.size(), 1);
+}
+
+/// A transaction keeps its writes together: committed they are there, left
+/// without a commit (an exception on its way out) none of them is.
+TEST_F(DatabaseAccess, TransactionKeepsWritesTogether) {
+  {
+    TTransaction transaction(*db);
+    EXPECT_TRUE(db->InTransaction());
+    db->Query(QStringLiteral("insert into T (Name) values ('d')"));
+    db->Query(QStringLiteral("update T set N = 40 where Name = 'd'"));
+    transaction.Commit();
+  }
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(RawValue(path, QStringLiteral("select N from T where Name='d'")), QStringLiteral("40"));
+
+  try {
+    TTransaction transaction(*db);
+    db->Query(QStringLiteral("insert into T (Name) values ('e')"));
+    db->Query(QStringLiteral("insert into T (Name) values ('a')"));  // unique: fails
+    transaction.Commit();
+    FAIL();
+  } catch (const EKuvoError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("SQLITE_CONSTRAINT"))) << S(e.Message());
+  }
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(RawValue(path, QStringLiteral("select count(*) from T where Name='e'")),
+            QStringLiteral("0"));
+}
+
+/// A transaction inside another joins it: its commit leaves the writes to
+/// the outer one, and the outer rollback undoes both. One rolled back
+/// (its failure caught on the way) makes the outer commit fail and keep
+/// nothing. The open cursor survives them all.
+TEST_F(DatabaseAccess, NestedTransactionsJoin) {
+  ASSERT_TRUE(db->Query(QStringLiteral("select Name from T order by ID")));
+  {
+    TTransaction outer(*db);
+    db->Exec(QStringLiteral("insert into T (Name) values ('d')"));
+    {
+      TTransaction inner(*db);
+      EXPECT_EQ(db->TransactionDepth(), 2);
+      db->Exec(QStringLiteral("insert into T (Name) values ('e')"));
+      inner.Commit();
+    }
+    EXPECT_EQ(db->TransactionDepth(), 1);
+    EXPECT_EQ(RawValue(path, QStringLiteral("select count(*) from T")), QStringLiteral("3"))
+        << "nothing is visible to others before the commit";
+    outer.Commit();
+  }
+  EXPECT_EQ(RawValue(path, QStringLiteral("select group_concat(Name, '') from T")),
+            QStringLiteral("abcde"));
+  {
+    TTransaction outer(*db);
+    TTransaction inner(*db);
+    db->Exec(QStringLiteral("delete from T"));
+    inner.Commit();
+  }
+  EXPECT_EQ(RawValue(path, QStringLiteral("select count(*) from T")), QStringLiteral("5"));
+  {
+    TTransaction outer(*db);
+    db->Exec(QStringLiteral("delete from T where Name = 'a'"));
+    try {
+      TTransaction inner(*db);
+      db->Exec(QStringLiteral("insert into T (Name) values ('b')"));  // unique: fails
+      inner.Commit();
+    } catch (const EKuvoError&) {
+    }
+    EXPECT_THROW(outer.Commit(), EKuvoError);
+  }
+  EXPECT_FALSE(db->InTransaction());
+  EXPECT_EQ(RawValue(path, QStringLiteral("select count(*) from T")), QStringLiteral("5"));
+  EXPECT_EQ(S(db->Fields(0).AsString()), "a");
+}
+
+/// Two writers: the second one's transaction waits for the first to commit
+/// and then reads what the first wrote.
+TEST_F(BusyDatabase, TransactionWaitsForTheWriteLock) {
+  TScriptedInteraction interaction;
+  TKuvoDatabase::TRetryPolicy policy;
+  policy.sleeper = [this](std::chrono::milliseconds) {
+    if (++sleeps == 3) {
+      sqlite3_exec(locker, "insert into T (Name) values ('x'); commit", nullptr, nullptr, nullptr);
+    }
+  };
+  db->SetRetryPolicy(policy);
+  TTransaction transaction(*db);
+  EXPECT_EQ(sleeps, 3);
+  ASSERT_TRUE(db->Query(QStringLiteral("select count(*) from T where Name = 'x'")));
+  EXPECT_EQ(db->Fields(0).AsInteger(), 1);
+  transaction.Commit();
+  EXPECT_TRUE(interaction.questions.isEmpty());
+}
+
+/// A lock that does not go away: the user is asked, and No leaves no
+/// transaction behind.
+TEST_F(BusyDatabase, TransactionRefusedWhenLocked) {
+  TScriptedInteraction interaction;
+  EXPECT_THROW(TTransaction transaction(*db), EDatabaseBusy);
+  EXPECT_EQ(interaction.questions.size(), 1);
+  EXPECT_EQ(db->TransactionDepth(), 0);
+  EXPECT_FALSE(db->InTransaction());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
 #include "storage/Restore.h"
+#include "storage/Transaction.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -59,6 +60,10 @@ TEST_F(PracticeFiles, KeepsItsFilesPrivate) {
     EXPECT_EQ(FileMode(practice->DataFolder()), 0700);
     EXPECT_EQ(FileMode(practice->DatabaseFile()), 0600);
     EXPECT_TRUE(practice->TightenedFiles().isEmpty());
+    // The engine's journal of a write takes the database's mode.
+    TTransaction write(practice->Database());
+    practice->Database().Exec("insert into Client (LastName) values ('Kesken')");
+    EXPECT_EQ(FileMode(practice->DatabaseFile() + "-journal"), 0600);
   }
   const QString data = Options().dataFolder;
   EXPECT_EQ(FileMode(data + "/settings.xml"), 0600);

@@ -48,3 +48,11 @@ TCliRun RunKuvoCli(const QStringList& arguments, const QProcessEnvironment& chan
   }
   return Run(arguments, false, environment);
 }
+
+std::unique_ptr<QProcess> StartKuvoCli(const QStringList& arguments) {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(KuvoCliEnvironment());
+  process->start(QStringLiteral(KUVO_CLI), arguments);
+  EXPECT_TRUE(process->waitForStarted()) << "kuvo-cli did not start";
+  return process;
+}

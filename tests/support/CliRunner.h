@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Runs kuvo-cli with the arguments and waits for it. Tests that use it add
 // a dependency on the kuvo-cli target (kuvo_add_test(... CLI)).
@@ -23,6 +26,10 @@ TCliRun RunKuvoCli(const QStringList& arguments, const QProcessEnvironment& chan
 
 // The environment RunKuvoCli starts from.
 QProcessEnvironment KuvoCliEnvironment();
+
+// Starts kuvo-cli in that environment without waiting for it, for tests
+// that run several at once or kill one part-way.
+std::unique_ptr<QProcess> StartKuvoCli(const QStringList& arguments);
 
 // Runs any program with the arguments in the environment and waits for it
 // (two minutes at most).

@@ -633,10 +633,11 @@ TEST_F(VisitEditor, HistoryRollbackShowsTheVisitAgain) {
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ensin");
 }
 
-/// A history entry that is not a well-formed document: "Muutokset..." and the
-/// menu's "Näytä muutokset..." show the parser's error in the error box, and
-/// the editor goes on with its visit and its edits.
-TEST_F(VisitEditor, UnreadableHistoryIsReported) {
+/// A history entry that is not a well-formed document does not keep the
+/// history shut: "Muutokset..." and the menu's "Näytä muutokset..." open it
+/// with the entry marked unreadable, and the editor goes on with its visit
+/// and its edits (saved before the history opens).
+TEST_F(VisitEditor, UnreadableHistoryIsShown) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const int visitId = NewVisit(client, [](TVisit& visit) {
     visit.SetDisplayFields1({vfVisitReason});
@@ -647,11 +648,25 @@ TEST_F(VisitEditor, UnreadableHistoryIsReported) {
   Open(visitId);
   auto* reason = static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason));
   reason->setText(QStringLiteral("Selkä"));
+  TDialogDriver driver;
+  QStringList memoTexts;
+  const auto readHistory = [&memoTexts](QWidget& dialog) {
+    auto& history = static_cast<TFormVisitChanges&>(dialog);
+    auto& changes = Child<TKuvoListView>(history, "ListViewChanges");
+    for (int row = 0; row < changes.RowCount(); ++row) {
+      changes.SelectRow(row);
+      memoTexts << history.MemoChanges()->toPlainText();
+    }
+    history.ButtonClose()->click();
+  };
+  driver.Then(readHistory);
+  driver.Then(readHistory);
   Frame().ButtonShowChanges()->click();
   m_form->Action(maShowVisitChanges)->trigger();
-  EXPECT_EQ(m_ui.errors.size(), 2);
-  EXPECT_TRUE(m_ui.errors.value(0).startsWith(QStringLiteral("Virhe: ")))
-      << S(m_ui.errors.value(0));
+  ASSERT_TRUE(driver.Done());
+  EXPECT_EQ(memoTexts.filter(QStringLiteral("Tätä muutosmerkintää ei voi lukea (")).size(), 2)
+      << S(memoTexts.join('|'));
+  EXPECT_TRUE(m_ui.errors.isEmpty()) << S(m_ui.errors.join('|'));
   ASSERT_NE(Frame().Visit(), nullptr);
   EXPECT_EQ(Frame().Visit()->ID(), visitId);
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Selkä");

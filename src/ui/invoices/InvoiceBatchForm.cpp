@@ -255,12 +255,11 @@ int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
   // The results so far are shown also when a database error ends the run.
   const auto restore = qScopeGuard([this] {
     RowsToGrid();
+    m_buttonUndo->setEnabled(m_import.CanUndo());
     setEnabled(true);
   });
   m_processed = true;
-  const int marked = m_import.MarkPaid(*m_database);
-  m_buttonUndo->setEnabled(m_import.CanUndo());
-  return marked;
+  return m_import.MarkPaid(*m_database);
 }
 
 int TInvoiceBatchForm::ButtonUndoMarkingClick() {
