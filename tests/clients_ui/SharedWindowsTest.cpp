@@ -81,8 +81,8 @@ TEST_F(ChangeWindows, BrokenEntryIsShownAsUnreadable) {
   TDialogDriver driver;
   QStringList memoTexts;
   driver.Then([&](QWidget&) {
-    for (int row = 0; row < form.ListViewChanges()->topLevelItemCount(); ++row) {
-      SelectRow(*form.ListViewChanges(), row);
+    for (int row = 0; row < form.ListViewChanges()->RowCount(); ++row) {
+      form.ListViewChanges()->SelectRow(row);
       memoTexts << form.MemoChanges()->toPlainText();
     }
     form.ButtonClose()->click();

@@ -715,8 +715,9 @@ TEST_F(VisitEditor, UnreadableHistoryIsShown) {
   QStringList memoTexts;
   const auto readHistory = [&memoTexts](QWidget& dialog) {
     auto& history = static_cast<TFormVisitChanges&>(dialog);
-    for (int row = 0; row < history.ListViewChanges()->topLevelItemCount(); ++row) {
-      history.ListViewChanges()->setCurrentItem(history.ListViewChanges()->topLevelItem(row));
+    auto& changes = Child<TKuvoListView>(history, "ListViewChanges");
+    for (int row = 0; row < changes.RowCount(); ++row) {
+      changes.SelectRow(row);
       memoTexts << history.MemoChanges()->toPlainText();
     }
     history.ButtonClose()->click();
