@@ -1026,7 +1026,7 @@ TEST_F(VisitEditor, PaidElsewhereIsNotWrittenBack) {
           .setCurrentIndex(isPaid);
       Settle();
       // This program's own change is shown at once.
-      EXPECT_EQ(S(editor.EditPaid()->text()), "45,5");
+      EXPECT_EQ(S(editor.EditPaid()->text()), "45,50");
     }
     ASSERT_EQ(Stored(visitId)->Paid(), 4550);
     const TDateTime paidDate = Stored(visitId)->PaidDate();
