@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,7 +178,8 @@ TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
 }
 
 /// A status set from the list on the invoice the data page shows changes
-/// that record itself, so its later saves keep the new status.
+/// that record itself, so its later saves keep the new status, and the data
+/// page shows it at once.
 TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
   const int client = AddClient("Virtanen", "Aino");
   const int id = AddInvoice(client, {AddVisit(client, 1000)}, isSent);
@@ -199,6 +201,7 @@ TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
   status->actions().at(6)->trigger();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isPaid);
+  EXPECT_EQ(Child<QComboBox>(DataPage(), "ComboBoxInvoiceStatus").currentIndex(), isPaid);
 
   ListPage().OpenSelectedInvoice();
   DataPage().EditInvoicePhone()->setText("050 1");

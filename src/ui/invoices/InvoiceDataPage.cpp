@@ -365,6 +365,25 @@ void TInvoiceDataPage::ConnectFields() {
   });
   connect(m_comboStatus, &QComboBox::currentIndexChanged, this,
           Guarded([this](int index) { ComboBoxInvoiceStatusChange(index); }));
+  // The shown invoice written elsewhere (a status from the list or the
+  // menu, a payment batch, another program whose change the record took in
+  // before its save): the page shows what the record now holds. The page's
+  // own saves redraw nothing unless the status moved, so typing is never
+  // disturbed.
+  const auto shows = [this](const TRecordChange& change) {
+    const TInvoice* invoice = m_session.ShownInvoice();
+    return change.kind == rkInvoice && invoice && invoice->ID() == change.id;
+  };
+  connect(&m_session, &TSession::Changed, this, Guarded([this, shows](const TRecordChange& change) {
+    if (shows(change)) {
+      DisplayInvoice();
+    }
+  }));
+  connect(&m_session, &TSession::Saved, this, Guarded([this, shows](const TRecordChange& change) {
+    if (shows(change) && m_comboStatus->currentIndex() != m_session.ShownInvoice()->Status()) {
+      DisplayInvoice();
+    }
+  }));
   connect(m_buttonCalculate, &QPushButton::clicked, this,
           Guarded([this] { ButtonCalculateOverdueFeesClick(); }));
   connect(m_buttonChangeNumber, &QPushButton::clicked, this,
