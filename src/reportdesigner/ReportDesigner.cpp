@@ -90,8 +90,10 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
 
 TReportDesigner::~TReportDesigner() {
   // The scene deletes its items when it goes; the selection they report
-  // then is of no interest.
+  // then is of no interest. The undo stack, a child, reports itself clean
+  // while it is destroyed, after this part of the object is gone.
   disconnect(m_scene, nullptr, this, nullptr);
+  disconnect(m_undo, nullptr, this, nullptr);
 }
 
 bool TReportDesigner::Design(TReport& report, QWidget* parent) {
