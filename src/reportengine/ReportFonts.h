@@ -21,7 +21,7 @@ QStringList RegisterReportFonts();
 inline constexpr double kMeasureDpi = 1200.0;
 QPaintDevice* MeasureDevice();
 
-// The font of a specification at its point size, without hinting.
+// The font the description names, at its point size, without hinting.
 QFont ReportFont(const TReportFontSpec& fontDef);
 
 // Model units from pixels of the measuring device, and back.

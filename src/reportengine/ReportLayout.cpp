@@ -345,15 +345,15 @@ int TLayoutEngine::LineStyle(const QColor& color, int width) {
 }
 
 const TTextFace* TLayoutEngine::Face(const TReportObject& object, double size) {
-  TReportFontSpec spec = object.font;
-  spec.size = size;
+  TReportFontSpec sized = object.font;
+  sized.size = size;
   auto face = std::make_unique<TTextFace>();
-  face->font = ReportFont(spec);
+  face->font = ReportFont(sized);
   face->metrics = std::make_unique<QFontMetricsF>(face->font, MeasureDevice());
   face->size = size;
   face->lineHeight = MeasureToUnits(face->metrics->lineSpacing());
   face->ascent = MeasureToUnits(face->metrics->ascent());
-  face->style = TextStyle(spec, object.color, face->ascent);
+  face->style = TextStyle(sized, object.color, face->ascent);
   std::unique_ptr<TTextFace>& slot = m_faces[face->style];
   if (!slot) {
     slot = std::move(face);

@@ -38,7 +38,7 @@ TEST(ExternalMail, SplitArguments) {
 }
 
 /// Values go inside their argument whatever they hold: a double quote in the
-/// subject keeps the compose specification one argument, a name inside a
+/// subject keeps the compose argument one argument, a name inside a
 /// value is not replaced again, and only the first of each name is used.
 TEST(ExternalMail, Arguments) {
   TExternalMailValues values;

@@ -185,7 +185,7 @@ TEST_F(Package, ProgramsAnswerVersionAndHelpWithoutDisplay) {
   }
 }
 
-/// The desktop entry follows the desktop entry specification.
+/// The desktop entry passes desktop-file-validate.
 TEST(DesktopFiles, DesktopEntryIsValid) {
   const TCliRun validate = RunProgram(QStringLiteral("desktop-file-validate"),
                                       {SourceDir() + "/packaging/kuvo.desktop"});
