@@ -15,10 +15,9 @@
 // README); the first run generates it.
 
 #include "bench/records/BenchData.h"
+#include "bench/support/BenchPractice.h"
 
-#include "foundation/Clock.h"
 #include "foundation/UserInteraction.h"
-#include "storage/KuvoDatabase.h"
 #include "storage/Practice.h"
 #include "storage/Restore.h"
 #include "ui/MainForm.h"
@@ -38,26 +37,11 @@
 
 namespace {
 
-// Answers every message silently: the benchmark measures, nobody reads.
-class TQuietInteraction final : public TUserInteraction {
-public:
-  void ShowMessage(const QString&) override {}
-  void ShowErrorBox(const QString& title, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-  }
-  bool AskYesNo(const QString&, const QString&) override { return false; }
-};
-
 double Seconds(const std::function<void()>& work) {
   QElapsedTimer timer;
   timer.start();
   work();
   return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void RunTool(const QString& program, const QStringList& arguments) {
@@ -68,13 +52,6 @@ void RunTool(const QString& program, const QStringList& arguments) {
                  process.readAllStandardError().constData());
     std::exit(1);
   }
-}
-
-TPracticeOptions Options(const QString& folder) {
-  TPracticeOptions options;
-  options.dataFolder = folder;
-  options.setUpTranslation = false;
-  return options;
 }
 
 }  // namespace
@@ -90,20 +67,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
   QTemporaryDir folder;
-  const QString data = folder.filePath(QStringLiteral("Kuvo"));
-  QDir().mkpath(data);
+  const QString data = CopyBenchPractice(RecordsBenchDatabase(), folder.path());
   const QString database = data + QStringLiteral("/kuvo.db");
-  if (!QFile::copy(RecordsBenchDatabase(), database)) {
-    std::fprintf(stderr, "Cannot copy the generated practice\n");
-    return 1;
-  }
-  {
-    // The vacuum is not due: a start as on most days.
-    TKuvoDatabase status(database);
-    status.Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
-    status.Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
-                DateToDb(KuvoClock::Today()) + QStringLiteral("')"));
-  }
   const double megabytes = static_cast<double>(QFileInfo(database).size()) / 1e6;
   std::printf("practice: %.0f MB, %d rounds\n", megabytes, rounds);
 
@@ -112,7 +77,7 @@ int main(int argc, char** argv) {
   const QString zipArchive = folder.filePath(QStringLiteral("zip.zip"));
   for (int round = 0; round < rounds; ++round) {
     starts.push_back(Seconds([&] {
-      TPractice practice(Options(data));
+      TPractice practice(BenchPracticeOptions(data));
       practice.Open();
       TFormMain form(practice);
       if (form.Terminating()) {
@@ -120,7 +85,7 @@ int main(int argc, char** argv) {
       }
     }));
 
-    TPractice practice(Options(data));
+    TPractice practice(BenchPracticeOptions(data));
     practice.Open();
     QFile::remove(archive);
     backups.push_back(Seconds([&] { practice.CreateBackup(archive); }));

@@ -18,8 +18,8 @@
 // works on a copy in a temporary folder.
 
 #include "bench/invoicing/InvoiceBenchData.h"
+#include "bench/support/BenchPractice.h"
 
-#include "foundation/Clock.h"
 #include "foundation/UserInteraction.h"
 #include "records/Client.h"
 #include "session/Session.h"
@@ -31,7 +31,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -48,16 +47,6 @@
 #include <vector>
 
 namespace {
-
-// Answers every message silently: the benchmark measures, nobody reads.
-class TQuietInteraction final : public TUserInteraction {
-public:
-  void ShowMessage(const QString&) override {}
-  void ShowErrorBox(const QString& title, const QString& text) override {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-  }
-  bool AskYesNo(const QString&, const QString&) override { return false; }
-};
 
 // Wall-clock time and the process's processor time since Start: on a
 // machine shared with other work the wall time grows while the processor
@@ -104,11 +93,6 @@ private:
   double m_firstPaint = -1;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The widget of the window by its object name; missing ones end the run.
 template <typename T>
 T& Find(QWidget& parent, const char* name) {
@@ -138,13 +122,6 @@ double ResidentMegabytes() {
     }
   }
   return 0;
-}
-
-TPracticeOptions Options(const QString& folder) {
-  TPracticeOptions options;
-  options.dataFolder = folder;
-  options.setUpTranslation = false;
-  return options;
 }
 
 // Gives the client 500 visits (copies of the practice's first visits),
@@ -184,23 +161,9 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
   QTemporaryDir folder;
-  const QString data = folder.filePath(QStringLiteral("Kuvo"));
-  QDir().mkpath(data);
+  const QString data = CopyBenchPractice(InvoiceBenchDatabase(), folder.path());
   const QString database = data + QStringLiteral("/kuvo.db");
-  if (!QFile::copy(InvoiceBenchDatabase(), database)) {
-    std::fprintf(stderr, "Cannot copy the generated practice\n");
-    return 1;
-  }
-  QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-  int manyVisitsClient = 0;
-  {
-    // The vacuum is not due: a start as on most days.
-    TKuvoDatabase status(database);
-    status.Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
-    status.Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
-                DateToDb(KuvoClock::Today()) + QStringLiteral("')"));
-  }
-  manyVisitsClient = ClientWithManyVisits(database);
+  const int manyVisitsClient = ClientWithManyVisits(database);
   std::printf("practice: %.0f MB, %d rounds\n",
               static_cast<double>(QFileInfo(database).size()) / 1e6, rounds);
 
@@ -211,7 +174,7 @@ int main(int argc, char** argv) {
   std::vector<double> starts;
   for (int round = 0; round < rounds; ++round) {
     timer.start();
-    TPractice practice(Options(data));
+    TPractice practice(BenchPracticeOptions(data));
     practice.Open();
     TFormMain form(practice);
     form.show();
@@ -220,7 +183,7 @@ int main(int argc, char** argv) {
     cpu["start"].push_back(timer.CpuSeconds());
   }
 
-  TPractice practice(Options(data));
+  TPractice practice(BenchPracticeOptions(data));
   practice.Open();
   TFormMain form(practice);
   form.resize(1280, 800);
