@@ -137,3 +137,10 @@ std::optional<qint64> ParseHundredths(const QString& text, TDecimalRounding roun
   }
   return negative ? -value : value;
 }
+
+QString FixedHundredthsText(qint64 hundredths) {
+  const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+  return (hundredths < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
+         QLocale().decimalPoint() +
+         QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}

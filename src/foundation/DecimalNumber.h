@@ -34,3 +34,8 @@ struct TNumberFormat {
 // mode a fraction finer than hundredths.
 std::optional<qint64> ParseHundredths(const QString& text, TDecimalRounding rounding,
                                       const TNumberFormat& format = TNumberFormat::User());
+
+// Hundredths (cents) as text with exactly two decimals and the default
+// QLocale's decimal point, no digit grouping, "-" as the minus sign
+// ("1234,50" in Finnish).
+QString FixedHundredthsText(qint64 hundredths);

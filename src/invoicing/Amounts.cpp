@@ -1,5 +1,7 @@
 #include "invoicing/Amounts.h"
 
+#include "foundation/DecimalNumber.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -16,10 +18,7 @@ QString PlainMinus(QString text, const QLocale& locale) {
 }  // namespace
 
 QString MoneyText(qint64 cents) {
-  const QLocale locale;
-  const qint64 magnitude = cents < 0 ? -cents : cents;
-  return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
-         locale.decimalPoint() + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+  return FixedHundredthsText(cents);
 }
 
 QString GroupedMoneyText(qint64 cents) {

@@ -10,6 +10,7 @@
 #include "storage/KuvoDatabase.h"
 #include "storage/Transaction.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <array>
@@ -81,6 +82,36 @@ QString InvoiceStatusText(int status) {
     return QString();
   }
   return Msg(kStatusMessages[status]);
+}
+
+TChangeFields InvoiceChangeFields() {
+  const auto form = [](const char* text) {
+    return QCoreApplication::translate("TInvoiceDataPage", text);
+  };
+  QStringList statuses;
+  for (int status = 0; status < kInvoiceStatusCount; ++status) {
+    statuses << InvoiceStatusText(status);
+  }
+  return {
+      {"deleted", Msg("rschangedeleted"), cvkFlag, {}},
+      {"name", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Nimi")), cvkText, {}},
+      {"address", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Osoite")), cvkText, {}},
+      {"phone", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Puhelinnumero")), cvkText, {}},
+      {"email", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Sähköposti")), cvkText, {}},
+      {"senddate", Msg("rschangesenddate"), cvkDate, {}},
+      {"firstreminderdate", Msg("rschangefirstreminderdate"), cvkDate, {}},
+      {"secondreminderdate", Msg("rschangesecondreminderdate"), cvkDate, {}},
+      {"collectiondate", Msg("rschangecollectiondate"), cvkDate, {}},
+      {"duedate", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Eräpäivä")), cvkDate, {}},
+      {"paiddate", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Maksupäivä")), cvkDate, {}},
+      {"invoicenumber", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Laskun numero")), cvkText, {}},
+      {"referencenumber", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Viitenumero")), cvkText, {}},
+      {"status", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Tila")), cvkCode, statuses},
+      {"overduefees",
+       form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Huomautusmaksu ja korko")),
+       cvkMoney,
+       {}},
+  };
 }
 
 TInvoiceItem OverdueFeeItem(int overdueFees) {

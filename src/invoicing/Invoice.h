@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/ChangeLines.h"
 #include "records/ChangeLog.h"
 #include "records/LoggedRecord.h"
 
@@ -32,6 +33,10 @@ inline constexpr int kInvoiceStatusMenuOrder[kInvoiceStatusCount] = {
 // The text of a status ("Lähettämättä" ... "Mitätöity"); "" for any other
 // value.
 QString InvoiceStatusText(int status);
+
+// The invoice's logged fields as its history window reads them, captioned
+// as the invoice page names them (ReadableChangeLines).
+TChangeFields InvoiceChangeFields();
 
 // Which amount an invoice total adds up.
 enum TPaymentTotalType {

@@ -178,6 +178,11 @@ std::vector<TChangeElement> TChangeEntry::ReadableElements() const {
   return ParseElements(m_data, error);
 }
 
+std::vector<TChangeElement> TChangeEntry::ReadableElements(QString& error) const {
+  error.clear();
+  return ParseElements(m_data, error);
+}
+
 QString TChangeEntry::ChangeText(const QString& separator) const {
   QString error;
   const std::vector<TChangeElement> elements = ParseElements(m_data, error);

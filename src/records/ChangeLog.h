@@ -177,6 +177,9 @@ public:
   QString ReadError() const;
   // The changed fields, none for an entry that cannot be read.
   std::vector<TChangeElement> ReadableElements() const;
+  // The same, with the reason in error (empty for a readable entry), from
+  // one reading of the document.
+  std::vector<TChangeElement> ReadableElements(QString& error) const;
   // The text the history windows show: for every element
   // " name: old<separator>new " and CR LF; for an entry that cannot be
   // read a line saying so ("rschangeentryunreadable") with the reason.

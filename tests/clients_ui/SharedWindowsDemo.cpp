@@ -95,6 +95,14 @@ int main(int argc, char** argv) {
     auto visit = TVisit::Load(database, visitId);
     visit->SetTreatment(QStringLiteral("Pehmytkudoskäsittely & venyttelyohjeet \"kotiin\""));
     visit->SetPaid(6500);
+    visit->SetPaidDate(TDateTime::FromDate(2026, 11, 24));
+    // A long entry: a drawn picture (kilobytes of Base64) and a long note.
+    visit->SetBodyImage2(QString(48 * 1024, QLatin1Char('A')));
+    visit->SetBodyImage2Format(QStringLiteral("png"));
+    visit->SetHistory(QStringLiteral(
+        "Oireet alkaneet kolme viikkoa sitten etätyöjakson aikana. Säteilyä oikeaan olkavarteen "
+        "etenkin iltaisin; yöuni häiriintynyt. Aiemmin vastaavaa jaksoa 2019, joka helpotti "
+        "fysioterapialla ja liikeharjoittelulla.\nEi tapaturmaa."));
   }
 
   {

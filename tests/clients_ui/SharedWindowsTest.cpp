@@ -2,17 +2,20 @@
 // histories with the visit rollback, the attachments frame and the
 // guardian dialog.
 
+#include "invoicing/Invoice.h"
 #include "records/Attachments.h"
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "tests/mainwindow/DialogDriver.h"
 #include "tests/records/RecordsFixture.h"
 #include "tests/support/ListViews.h"
+#include "tests/support/Widgets.h"
 #include "ui/attachments/AttachmentDialog.h"
 #include "ui/attachments/FrameAttachments.h"
 #include "ui/clients/FormGuardianSelection.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormClientChanges.h"
+#include "ui/history/FormInvoiceChanges.h"
 #include "ui/history/FormVisitChanges.h"
 
 #include <QFile>
@@ -31,8 +34,9 @@ namespace {
 using ChangeWindows = TRecordsTest;
 
 /// The client window: caption with the ID, the record's dates, one row per
-/// entry newest first, and the selected entry's text in the box, where a
-/// quote, an ampersand and a line break come back as they were typed.
+/// entry newest first, each field under its page's caption, and the
+/// selected entry's lines in the box, where a quote, an ampersand and a
+/// line break come back as they were typed.
 TEST_F(ChangeWindows, ClientHistoryShowsEntriesNewestFirst) {
   int id = 0;
   {
@@ -44,31 +48,38 @@ TEST_F(ChangeWindows, ClientHistoryShowsEntriesNewestFirst) {
   SetNow(TDateTime::FromDateTime(2026, 3, 11, 10, 0, 0));
   auto client = TClient::Load(Db(), id);
   client->SetAddress("O'Brien & Co\nKatu 1");
+  client->SetGender(1);
   client->Release();
 
   TFormClientChanges form;
   TDialogDriver driver;
   QStringList memoTexts;
+  QStringList cells;
   driver.Then([&](QWidget& dialog) {
     EXPECT_EQ(S(dialog.windowTitle()), "Asiakkaan " + std::to_string(id) + " muutoshistoria");
-    EXPECT_EQ(S(form.EditCreateDate()->text()), "10.3.2026 9.30.00");
-    EXPECT_EQ(S(form.EditChangeDate()->text()), "11.3.2026 10.00.00");
-    EXPECT_EQ(form.EditAddedBy()->text(), QString());
-    EXPECT_EQ(form.SelectedRow(), -1);
-    memoTexts << form.MemoChanges()->toPlainText();
-    EXPECT_EQ(form.ListViewChanges()->RowCount(), 2);
-    form.ListViewChanges()->SelectRow(0);
-    memoTexts << form.MemoChanges()->toPlainText();
-    form.ListViewChanges()->SelectRow(1);
-    memoTexts << form.MemoChanges()->toPlainText();
-    form.ListViewChanges()->clearSelection();
-    memoTexts << form.MemoChanges()->toPlainText();
-    form.ButtonClose()->click();
+    EXPECT_EQ(S(Child<QLineEdit>(dialog, "EditCreateDate").text()), "10.3.2026 9.30.00");
+    EXPECT_EQ(S(Child<QLineEdit>(dialog, "EditChangeDate").text()), "11.3.2026 10.00.00");
+    EXPECT_EQ(Child<QLineEdit>(dialog, "EditAddedBy").text(), QString());
+    auto& list = Child<TKuvoListView>(dialog, "ListViewChanges");
+    auto& memo = Child<QPlainTextEdit>(dialog, "MemoChanges");
+    EXPECT_EQ(list.SelectedRow(), -1);
+    cells = ListColumn(list, 2);
+    memoTexts << memo.toPlainText();
+    list.SelectRow(0);
+    memoTexts << memo.toPlainText();
+    list.SelectRow(1);
+    memoTexts << memo.toPlainText();
+    list.clearSelection();
+    memoTexts << memo.toPlainText();
+    Child<QPushButton>(dialog, "ButtonClose").click();
   });
   form.ShowChanges(*client);
   EXPECT_TRUE(driver.Done());
-  EXPECT_EQ(memoTexts, (QStringList{"", " address:  --> O'Brien & Co\nKatu 1 \n",
-                                    " lastname:  --> Virtanen \n", ""}));
+  EXPECT_EQ(cells, (QStringList{"Sukupuoli: - → nainen; Osoite: (tyhjä) → O'Brien & Co Katu 1",
+                                "Sukunimi: (tyhjä) → Virtanen"}));
+  EXPECT_EQ(memoTexts,
+            (QStringList{"", "Sukupuoli: - → nainen\nOsoite: (tyhjä) → O'Brien & Co\nKatu 1",
+                         "Sukunimi: (tyhjä) → Virtanen", ""}));
 }
 
 /// An entry that is not a well-formed document does not keep the history
@@ -80,17 +91,57 @@ TEST_F(ChangeWindows, BrokenEntryIsShownAsUnreadable) {
   TFormClientChanges form;
   TDialogDriver driver;
   QStringList memoTexts;
-  driver.Then([&](QWidget&) {
-    for (int row = 0; row < form.ListViewChanges()->RowCount(); ++row) {
-      form.ListViewChanges()->SelectRow(row);
-      memoTexts << form.MemoChanges()->toPlainText();
+  driver.Then([&](QWidget& dialog) {
+    auto& list = Child<TKuvoListView>(dialog, "ListViewChanges");
+    for (int row = 0; row < list.RowCount(); ++row) {
+      list.SelectRow(row);
+      memoTexts << Child<QPlainTextEdit>(dialog, "MemoChanges").toPlainText();
     }
-    form.ButtonClose()->click();
+    Child<QPushButton>(dialog, "ButtonClose").click();
   });
   form.ShowChanges(*client);
   EXPECT_TRUE(driver.Done());
   EXPECT_TRUE(memoTexts.join('|').contains("Tätä muutosmerkintää ei voi lukea ("))
       << S(memoTexts.join('|'));
+}
+
+/// The invoice window names the status, as the invoice page does, and
+/// shows amounts and dates in the user's format.
+TEST_F(ChangeWindows, InvoiceHistoryNamesTheStatus) {
+  auto client = TClient::CreateNew(Db());
+  client->SetLastName("Virtanen");
+  client->Save();
+  auto visit = TVisit::CreateNew(Db(), client->ID());
+  visit->SetPayment(5000);
+  visit->Save();
+  int id = 0;
+  {
+    auto invoice = TInvoice::CreateNew(Db(), client.get(), {visit->ID()});
+    id = invoice->ID();
+    invoice->SetStatus(isFirstReminder);
+    invoice->Release();
+  }
+  {
+    auto invoice = TInvoice::Load(Db(), id);
+    invoice->SetStatus(isPaid);
+    invoice->SetOverdueFees(1250);
+    invoice->Release();
+  }
+  auto invoice = TInvoice::Load(Db(), id);
+  TFormInvoiceChanges form;
+  TDialogDriver driver;
+  QStringList lines;
+  driver.Then([&](QWidget& dialog) {
+    EXPECT_EQ(S(dialog.windowTitle()), "Laskun " + std::to_string(id) + " muutoshistoria");
+    Child<TKuvoListView>(dialog, "ListViewChanges").SelectRow(0);
+    lines = Child<QPlainTextEdit>(dialog, "MemoChanges").toPlainText().split('\n');
+    Child<QPushButton>(dialog, "ButtonClose").click();
+  });
+  form.ShowChanges(*invoice);
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(lines,
+            (QStringList{"Maksupäivä: (tyhjä) → 10.3.2026 9.30.00", "Tila: 1. huomautus → Maksettu",
+                         "Huomautusmaksu ja korko: 0,00 → 12,50"}));
 }
 
 /// The visit rollback: without a selected row the user is told to choose
@@ -119,12 +170,16 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
   TDialogDriver driver;
   driver.Then([&](QWidget& dialog) {
     EXPECT_EQ(S(dialog.windowTitle()), "Käynnin " + std::to_string(visitId) + " muutoshistoria");
-    form.ButtonRollback()->click();
+    auto& rollback = Child<QPushButton>(dialog, "ButtonRollback");
+    rollback.click();
     EXPECT_EQ(ui.messages, QStringList{"Valitse rivi ensin"});
     EXPECT_TRUE(dialog.isVisible());
-    form.ListViewChanges()->SelectRow(1);
-    EXPECT_TRUE(form.MemoChanges()->toPlainText().contains(" reason: , --> Niska \n"));
-    form.ButtonRollback()->click();
+    Child<TKuvoListView>(dialog, "ListViewChanges").SelectRow(1);
+    const QStringList lines =
+        Child<QPlainTextEdit>(dialog, "MemoChanges").toPlainText().split('\n');
+    EXPECT_TRUE(lines.contains("Käynnin syy: (tyhjä) → Niska")) << S(lines.join('|'));
+    EXPECT_TRUE(lines.contains("Maksu: 0,00 → 50,00")) << S(lines.join('|'));
+    rollback.click();
   });
   EXPECT_TRUE(form.ShowChanges(*visit));
   EXPECT_TRUE(driver.Done());

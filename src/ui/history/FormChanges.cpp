@@ -16,8 +16,8 @@
 
 namespace {
 
-// A list cell holds at most this much of a change text: a visit's entry may
-// carry whole pictures, which the box below shows in full.
+// A list cell holds at most this much of an entry's lines: long texts
+// (a visit's notes) are shown in full in the box below.
 constexpr int kMaxCellText = 400;
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
@@ -122,8 +122,8 @@ void TFormChanges::Fill(const QString& caption, TDateTime createDate, TDateTime 
   for (const TChangeHistoryRow& row : rows) {
     items.Add(static_cast<int>(m_texts.size()),
               {DateTimeToText(UtcToLocal(row.date)), row.userName,
-               SingleLine(row.text.left(kMaxCellText)).simplified()});
-    m_texts.push_back(row.text);
+               SingleLine(row.lines.join(QStringLiteral("; ")).left(kMaxCellText)).simplified()});
+    m_texts.push_back(row.lines.join(QLatin1Char('\n')));
   }
   m_listViewChanges->SetRows(std::move(items), false);
   // No entry is chosen until the user chooses one.
@@ -139,6 +139,7 @@ int TFormChanges::SelectedRow() const {
 void TFormChanges::ListViewChangesSelectItem() {
   const int row = SelectedRow();
   QString text = row >= 0 ? m_texts[static_cast<size_t>(row)] : QString();
+  // Texts typed on Windows keep their CR LF; the box shows one line break.
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   m_memoChanges->setPlainText(text);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "records/ChangeLines.h"
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -15,16 +17,16 @@ class TKuvoListView;
 
 // One row of a change-history window.
 struct TChangeHistoryRow {
-  TDateTime date;    // the entry's date as stored (the database's UTC time)
-  QString userName;  // always empty: the program records no users
-  QString text;      // the change text, one " name: old --> new " line per field
+  TDateTime date;     // the entry's date as stored (the database's UTC time)
+  QString userName;   // always empty: the program records no users
+  QStringList lines;  // the readable change lines, one per field
 };
 
 // The window the three change histories share: the record's "Lisätty",
 // "Muokattu" and "Lisääjä" at the top, the list of entries ("Päivämäärä",
-// "Käyttäjä", "Muutokset"), newest first, the change text of the selected
-// entry in a box below, and "Sulje" (also Escape). Modal, centred on the
-// window it belongs to.
+// "Käyttäjä", "Muutokset" with the entry's lines on one line), newest
+// first, the lines of the selected entry in a box below, and "Sulje" (also Escape). Modal, centred
+// on the window it belongs to.
 //
 // The entry dates are stored in UTC; the list shows them in local time, as
 // "Lisätty" and "Muokattu" are.
@@ -72,14 +74,16 @@ private:
   std::vector<QString> m_texts;
 };
 
-// The rows of a record's entries, newest first. Reading an entry that is
-// not a well-formed document raises the parser's error.
+// The rows of a record's entries, newest first, each field under its
+// caption with readable values; an entry that cannot be read is a row
+// saying so.
 template <typename TEntry>
-std::vector<TChangeHistoryRow> ChangeHistoryRows(const std::vector<TEntry>& entries) {
+std::vector<TChangeHistoryRow> ChangeHistoryRows(const std::vector<TEntry>& entries,
+                                                 const TChangeFields& fields) {
   std::vector<TChangeHistoryRow> rows;
   rows.reserve(entries.size());
   for (const TEntry& entry : entries) {
-    rows.push_back({entry.Date(), entry.UserName(), entry.ChangeText()});
+    rows.push_back({entry.Date(), entry.UserName(), ReadableChangeLines(entry, fields)});
   }
   return rows;
 }

@@ -9,6 +9,7 @@ TFormClientChanges::TFormClientChanges(QWidget* parent)
 
 void TFormClientChanges::ShowChanges(TClient& client) {
   Fill(Fmt(Msg("rsclienthistory"), {QString::number(client.ID())}), client.CreateDate(),
-       client.ChangeDate(), QString(), ChangeHistoryRows(client.ChangeList()));
+       client.ChangeDate(), QString(),
+       ChangeHistoryRows(client.ChangeList(), TChangeCaptions::ClientFields()));
   Execute();
 }

@@ -13,6 +13,6 @@ public:
   explicit TFormClientChanges(QWidget* parent = nullptr);
 
   // Fills the window from the client's entries and shows it modally. An
-  // entry that cannot be read raises before the window opens.
+  // entry that cannot be read is a row saying so.
   void ShowChanges(TClient& client);
 };

@@ -8,6 +8,7 @@ TFormInvoiceChanges::TFormInvoiceChanges(QWidget* parent)
 
 void TFormInvoiceChanges::ShowChanges(TInvoice& invoice) {
   Fill(Fmt(Msg("rsinvoicehistory"), {QString::number(invoice.ID())}), invoice.CreateDate(),
-       invoice.ChangeDate(), QString(), ChangeHistoryRows(invoice.ChangeList()));
+       invoice.ChangeDate(), QString(),
+       ChangeHistoryRows(invoice.ChangeList(), InvoiceChangeFields()));
   Execute();
 }

@@ -12,6 +12,6 @@ public:
   explicit TFormInvoiceChanges(QWidget* parent = nullptr);
 
   // Fills the window from the invoice's entries and shows it modally. An
-  // entry that cannot be read raises before the window opens.
+  // entry that cannot be read is a row saying so.
   void ShowChanges(TInvoice& invoice);
 };

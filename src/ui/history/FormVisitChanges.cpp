@@ -17,7 +17,8 @@ TFormVisitChanges::TFormVisitChanges(QWidget* parent)
 
 bool TFormVisitChanges::ShowChanges(TVisit& visit) {
   Fill(Fmt(Msg("rsvisithistory"), {QString::number(visit.ID())}), visit.CreateDate(),
-       visit.ChangeDate(), visit.AddedBy(), ChangeHistoryRows(visit.ChangeList()));
+       visit.ChangeDate(), visit.AddedBy(),
+       ChangeHistoryRows(visit.ChangeList(), TChangeCaptions::VisitFields()));
   m_visit = &visit;
   const bool restored = Execute() == QDialog::Accepted;
   m_visit = nullptr;

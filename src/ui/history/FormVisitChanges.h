@@ -16,8 +16,8 @@ public:
 
   // Fills the window from the visit's entries and shows it modally. True
   // when the user restored a state: the visit has been saved with it and
-  // the caller shows the visit again. An entry that cannot be read raises
-  // before the window opens.
+  // the caller shows the visit again. An entry that cannot be read is a
+  // row saying so; its state cannot be restored (the visit says why).
   bool ShowChanges(TVisit& visit);
 
   QPushButton* ButtonRollback() const { return m_buttonRollback; }
