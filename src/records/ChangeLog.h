@@ -180,9 +180,10 @@ public:
   // The same, with the reason in error (empty for a readable entry), from
   // one reading of the document.
   std::vector<TChangeElement> ReadableElements(QString& error) const;
-  // The text the history windows show: for every element
+  // The entry in its stored terms: for every element
   // " name: old<separator>new " and CR LF; for an entry that cannot be
   // read a line saying so ("rschangeentryunreadable") with the reason.
+  // The history windows show ReadableChangeLines (ChangeLines.h) instead.
   QString ChangeText(const QString& separator) const;
 
 private:

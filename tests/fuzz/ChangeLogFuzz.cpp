@@ -4,6 +4,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "foundation/KuvoError.h"
+#include "records/ChangeLines.h"
 #include "records/ChangeLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,5 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EKuvoError&) {
     // Refused with a reason.
   }
+  // The readable lines never raise: a broken entry is a line saying so,
+  // values of the wrong kind show as stored.
+  (void)ReadableChangeLines(entry, TChangeCaptions::ClientFields());
+  (void)ReadableChangeLines(entry, TChangeCaptions::VisitFields());
   return 0;
 }
