@@ -602,18 +602,15 @@ TEST_F(ClientPages, ClientAndClientListPrintouts) {
   });
   m_pages->OpenClientID(first);
   TDialogDriver driver;
-  driver.Then(
-      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button2()->click(); });
+  driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button2").click(); });
   Data().ButtonPrintClient()->click();
   EXPECT_TRUE(printed.isEmpty());
-  driver.Then(
-      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button1()->click(); });
+  driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button1").click(); });
   m_form->Action(maPrintClient)->trigger();
   EXPECT_EQ(printed, QStringList{"client"});
 
   SearchAll();
-  driver.Then(
-      [](QWidget& dialog) { static_cast<TFormReportSelection&>(dialog).Button1()->click(); });
+  driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button1").click(); });
   List().ButtonPrintClientList()->click();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(printed, (QStringList{"client", "list"}));

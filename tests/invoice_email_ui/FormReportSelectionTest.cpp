@@ -7,19 +7,24 @@
 
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/records/RecordsFixture.h"
+#include "tests/support/ListViews.h"
+#include "tests/support/Widgets.h"
 
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPushButton>
 
 namespace {
 
-QStringList Items(const QListWidget& list) {
-  QStringList items;
-  for (int row = 0; row < list.count(); ++row) {
-    items.append(list.item(row)->text());
-  }
-  return items;
+TKuvoListView& List(const TFormReportSelection& form) {
+  return Child<TKuvoListView>(form, "ListBoxReports");
+}
+
+QStringList Items(const TFormReportSelection& form) {
+  return ListColumn(List(form), 0);
+}
+
+QPushButton& Button(const TFormReportSelection& form, const char* name) {
+  return Child<QPushButton>(form, name);
 }
 
 class ReportSelection : public TRecordsTest {
@@ -56,40 +61,38 @@ TEST_F(ReportSelection, ChoosesAndRemembers) {
   std::optional<int> chosen = Choose(ReportKind::Invoice, [](TFormReportSelection& form) {
     EXPECT_EQ(S(form.windowTitle()), "Tulostusmallin valinta");
     EXPECT_EQ(form.size(), QSize(400, 300));
-    EXPECT_EQ(Items(*form.ListBoxReports()),
-              (QStringList{"Mallipohja - lasku", "Mallipohja - huomautuslasku",
-                           "Mallipohja - kuitti", "A", "B"}));
-    EXPECT_EQ(form.ListBoxReports()->currentRow(), 0);
-    EXPECT_EQ(form.focusWidget(), form.ListBoxReports());
-    EXPECT_EQ(S(form.Button1()->text()), "OK");
-    EXPECT_EQ(S(form.Button2()->text()), "Peruuta");
-    form.ListBoxReports()->setCurrentRow(4);
-    form.Button1()->click();
+    EXPECT_EQ(Items(form), (QStringList{"Mallipohja - lasku", "Mallipohja - huomautuslasku",
+                                        "Mallipohja - kuitti", "A", "B"}));
+    EXPECT_EQ(List(form).SelectedRow(), 0);
+    EXPECT_EQ(form.focusWidget(), &List(form));
+    EXPECT_EQ(S(Button(form, "Button1").text()), "OK");
+    EXPECT_EQ(S(Button(form, "Button2").text()), "Peruuta");
+    List(form).SelectRow(4);
+    Button(form, "Button1").click();
   });
   EXPECT_EQ(chosen, 4);
   EXPECT_EQ(Remembered(ReportKind::Invoice), 4);
 
   chosen = Choose(ReportKind::Invoice, [](TFormReportSelection& form) {
-    EXPECT_EQ(form.ListBoxReports()->currentRow(), 4);
-    form.ListBoxReports()->setCurrentRow(3);
-    form.Button2()->click();
+    EXPECT_EQ(List(form).SelectedRow(), 4);
+    List(form).SelectRow(3);
+    Button(form, "Button2").click();
   });
   EXPECT_FALSE(chosen);
   EXPECT_EQ(Remembered(ReportKind::Invoice), 3);
 
   // A double-click on an item is OK; Enter presses OK.
   chosen = Choose(ReportKind::Invoice, [](TFormReportSelection& form) {
-    EXPECT_EQ(form.ListBoxReports()->currentRow(), 3);
-    QListWidgetItem* item = form.ListBoxReports()->item(1);
-    form.ListBoxReports()->setCurrentItem(item);
-    emit form.ListBoxReports()->itemDoubleClicked(item);
+    EXPECT_EQ(List(form).SelectedRow(), 3);
+    List(form).SelectRow(1);
+    emit List(form).RowActivated();
   });
   EXPECT_EQ(chosen, 1);
   chosen = Choose(ReportKind::Client, [](TFormReportSelection& form) {
-    EXPECT_EQ(Items(*form.ListBoxReports()), (QStringList{"Mallipohja", "Asiakasote"}));
-    form.ListBoxReports()->setCurrentRow(1);
+    EXPECT_EQ(Items(form), (QStringList{"Mallipohja", "Asiakasote"}));
+    List(form).SelectRow(1);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form.ListBoxReports(), &enter);
+    QApplication::sendEvent(&List(form), &enter);
   });
   EXPECT_EQ(chosen, 1);
   EXPECT_EQ(Remembered(ReportKind::Client), 1);
@@ -104,9 +107,8 @@ TEST_F(ReportSelection, GoneTemplateFallsBackToTheFirst) {
     SCOPED_TRACE(remembered);
     m_local.SetValue(SelectedReportKey(ReportKind::Monthly), remembered);
     const std::optional<int> chosen = Choose(ReportKind::Monthly, [](TFormReportSelection& form) {
-      EXPECT_EQ(Items(*form.ListBoxReports()),
-                (QStringList{"Mallipohja", "Mallipohja kirjanpitoon", "Oma"}));
-      form.Button1()->click();
+      EXPECT_EQ(Items(form), (QStringList{"Mallipohja", "Mallipohja kirjanpitoon", "Oma"}));
+      Button(form, "Button1").click();
     });
     EXPECT_EQ(chosen, remembered == 2 ? 2 : 0);
   }

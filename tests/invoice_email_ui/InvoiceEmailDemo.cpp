@@ -24,11 +24,11 @@
 #include "tests/support/Screenshots.h"
 
 #include "tests/invoice_email_ui/ModalSteps.h"
+#include "ui/lists/KuvoListView.h"
 
 #include <QAction>
 #include <QDir>
 #include <QEventLoop>
-#include <QListWidget>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -99,10 +99,9 @@ int main(int argc, char** argv) {
   form.ShowPage(pnInvoiceData);
 
   OnModal(form, QStringLiteral("FormReportSelection"), [&folder](QWidget& dialog) {
-    auto& chooser = static_cast<TFormReportSelection&>(dialog);
     DemoScreenshot(folder + QStringLiteral("/template-chooser.png"));
-    chooser.ListBoxReports()->setCurrentRow(0);
-    chooser.Button1()->click();
+    dialog.findChild<TKuvoListView*>(QStringLiteral("ListBoxReports"))->SelectRow(0);
+    dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
   });
   OnModal(form, QStringLiteral("FormSendEmail"), [&folder](QWidget& dialog) {
     auto& sendForm = static_cast<TFormSendEmail&>(dialog);

@@ -25,9 +25,10 @@
 #include "tests/invoice_email/EmailTestSupport.h"
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/Widgets.h"
+#include "ui/lists/KuvoListView.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QTimer>
 
 namespace {
@@ -80,10 +81,10 @@ protected:
   // The chooser's step: selects the position and presses OK, or Peruuta.
   void ChooseOnDialog(int position, bool ok = true) {
     OnModal(*m_form, QStringLiteral("FormReportSelection"), [this, position, ok](QWidget& dialog) {
-      auto& chooser = static_cast<TFormReportSelection&>(dialog);
-      m_chooserItems = chooser.ListBoxReports()->count();
-      chooser.ListBoxReports()->setCurrentRow(position);
-      (ok ? chooser.Button1() : chooser.Button2())->click();
+      auto& list = Child<TKuvoListView>(dialog, "ListBoxReports");
+      m_chooserItems = list.RowCount();
+      list.SelectRow(position);
+      Child<QPushButton>(dialog, ok ? "Button1" : "Button2").click();
     });
   }
 

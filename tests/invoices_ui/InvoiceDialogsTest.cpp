@@ -17,24 +17,32 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
 
 namespace {
 
 using Dialogs = InvoicePagesTest;
 
-// Fills a grid row as the user types it.
-void Type(QTableWidget& grid, int row, const QString& date, const QString& amount,
+TKuvoListView& Grid(const QWidget& form) {
+  return Child<TKuvoListView>(form, "StringGrid");
+}
+
+QPushButton& Button(const QWidget& form, const char* name) {
+  return Child<QPushButton>(form, name);
+}
+
+// Fills a grid row as the user's edits store it.
+void Type(TKuvoListView& grid, int row, const QString& date, const QString& amount,
           const QString& reference) {
   const QString cells[] = {date, amount, reference};
   for (int column = 0; column < 3; ++column) {
-    grid.setItem(row, column, new QTableWidgetItem(cells[column]));
+    EXPECT_TRUE(grid.Model().setData(grid.Model().index(row, column), cells[column]));
   }
 }
 
-QString Result(const QTableWidget& grid, int row) {
-  const QTableWidgetItem* item = grid.item(row, TInvoiceBatchForm::bcResult);
-  return item ? item->text() : QString();
+QString Result(const TKuvoListView& grid, int row) {
+  return grid.Model().Text(row, TInvoiceBatchForm::bcResult);
 }
 
 /// "Merkitse maksetuiksi" marks only what a row matches exactly: the right
@@ -66,10 +74,10 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
     opened = true;
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
     EXPECT_EQ(S(form.windowTitle()), "Laskujen merkintä maksetuiksi");
-    QTableWidget& grid = *form.StringGrid();
-    EXPECT_EQ(grid.rowCount(), 4);
-    form.ButtonAddRows()->click();
-    ASSERT_EQ(grid.rowCount(), 9);
+    TKuvoListView& grid = Grid(form);
+    EXPECT_EQ(grid.RowCount(), 4);
+    Button(form, "ButtonAddRows").click();
+    ASSERT_EQ(grid.RowCount(), 9);
     Type(grid, 0, "14.3.2024", "100,00", ref(exact));
     Type(grid, 1, "", "105,26", "0000" + ref(withFees).remove(' '));
     Type(grid, 2, "", "50", ref(unsent));
@@ -79,7 +87,7 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
     Type(grid, 6, "", "abc", ref(noAmount));
     Type(grid, 7, "", "", ref(noAmount));
     Type(grid, 8, "", "10,00", "999");
-    form.ButtonMarkAsPaid()->click();
+    Button(form, "ButtonMarkAsPaid").click();
     EXPECT_TRUE(form.isEnabled());
     const char* expected[] = {"Merkitty maksetuksi",
                               "Merkitty maksetuksi",
@@ -93,14 +101,19 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
     for (int row = 0; row < 9; ++row) {
       EXPECT_EQ(S(Result(grid, row)), expected[row]) << row;
     }
-    EXPECT_FALSE(grid.item(0, TInvoiceBatchForm::bcResult)->flags() & Qt::ItemIsEditable);
+    // Only the result column is read-only.
+    for (int column = 0; column < TInvoiceBatchForm::bcColumnCount; ++column) {
+      EXPECT_EQ(bool(grid.Model().flags(grid.Model().index(0, column)) & Qt::ItemIsEditable),
+                column != TInvoiceBatchForm::bcResult)
+          << column;
+    }
 
-    form.ButtonCopyResults()->click();
+    Button(form, "ButtonCopyResults").click();
     const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
     EXPECT_EQ(lines.size(), 10);
     EXPECT_EQ(S(lines.value(0)), "Maksupäivä\tMaksu\tViitenumero\tTulos");
     EXPECT_EQ(S(lines.value(1)), S("14.3.2024\t100,00\t" + ref(exact) + "\tMerkitty maksetuksi"));
-    form.ButtonClose()->click();
+    Button(form, "ButtonClose").click();
   });
   m_form->Action(maPaymentBatch)->trigger();
   ASSERT_TRUE(opened);
@@ -125,10 +138,10 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
   // again finds the paid invoices no longer open.
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
-    QTableWidget& grid = *form.StringGrid();
-    ASSERT_EQ(grid.rowCount(), 9);
+    TKuvoListView& grid = Grid(form);
+    ASSERT_EQ(grid.RowCount(), 9);
     EXPECT_EQ(S(Result(grid, 0)), "Merkitty maksetuksi");
-    form.ButtonMarkAsPaid()->click();
+    Button(form, "ButtonMarkAsPaid").click();
     EXPECT_EQ(S(Result(grid, 0)), "Ei laskua viitenumerolla");
     form.reject();
   });
@@ -143,9 +156,10 @@ TEST_F(Dialogs, BatchTakesTheCellBeingEdited) {
   const int id = AddInvoice(client, {AddVisit(client, 4000)}, isSent);
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
-    TPaymentGrid& grid = *form.StringGrid();
-    grid.setCurrentCell(0, TInvoiceBatchForm::bcReference);
-    grid.editItem(grid.item(0, TInvoiceBatchForm::bcReference));
+    TKuvoListView& grid = Grid(form);
+    const QModelIndex cell = grid.Model().index(0, TInvoiceBatchForm::bcReference);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!editor) {
       editor = grid.findChild<QLineEdit*>();
@@ -158,6 +172,34 @@ TEST_F(Dialogs, BatchTakesTheCellBeingEdited) {
   });
   SearchPage().ActionMarkInvoicesAsPaidExecute();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
+}
+
+/// A cell edited by hand is stored in its row when the edit ends (Tab
+/// moves on to the next cell), and the row's result then shows what
+/// marking would do with it.
+TEST_F(Dialogs, BatchPreviewsAnEditedRow) {
+  const int client = AddClient("Virtanen", "Aino");
+  const int id = AddInvoice(client, {AddVisit(client, 4000)}, isSent);
+  OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
+    TKuvoListView& grid = Grid(dialog);
+    Type(grid, 1, "3.1.2024", "40,00", "");
+    const QModelIndex cell = grid.Model().index(1, TInvoiceBatchForm::bcReference);
+    grid.setFocus();
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(Stored(id)->ReferenceNumber());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editor, &tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex(), grid.Model().index(1, TInvoiceBatchForm::bcResult));
+    EXPECT_EQ(S(Result(grid, 1)), S("Merkitään maksetuksi: lasku " + QString::number(id) +
+                                    ", Virtanen, Aino, 40,00, Lähetetty"));
+    EXPECT_EQ(Stored(id)->Status(), isSent);
+    static_cast<QDialog&>(dialog).reject();
+  });
+  SearchPage().ActionMarkInvoicesAsPaidExecute();
 }
 
 /// A bank file with the default layout is loaded into the grid (outgoing
@@ -178,14 +220,12 @@ TEST_F(Dialogs, BatchLoadsTheBankFile) {
       folders.append(folder);
       return files.takeFirst();
     });
-    form.ButtonLoadFile()->click();
-    QTableWidget& grid = *form.StringGrid();
-    ASSERT_EQ(grid.rowCount(), 1);
-    EXPECT_EQ(S(grid.item(0, 0)->text()), "31.12.2023");
-    EXPECT_EQ(S(grid.item(0, 1)->text()), "125,50");
-    EXPECT_EQ(S(grid.item(0, 2)->text()), "101239");
-    form.ButtonLoadFile()->click();
-    EXPECT_EQ(grid.rowCount(), 0);
+    Button(form, "ButtonLoadFile").click();
+    TKuvoListView& grid = Grid(form);
+    ASSERT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(ListRow(grid, 0).mid(0, 3), (QStringList{"31.12.2023", "125,50", "101239"}));
+    Button(form, "ButtonLoadFile").click();
+    EXPECT_EQ(grid.RowCount(), 0);
     form.reject();
   });
   SearchPage().ActionMarkInvoicesAsPaidExecute();
@@ -208,22 +248,22 @@ TEST_F(Dialogs, BatchPreviewsAndUndoes) {
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
     form.SetFileChooser([&](QWidget*, const QString&) { return file; });
-    form.ButtonLoadFile()->click();
-    QTableWidget& grid = *form.StringGrid();
-    ASSERT_EQ(grid.rowCount(), 1);
+    Button(form, "ButtonLoadFile").click();
+    TKuvoListView& grid = Grid(form);
+    ASSERT_EQ(grid.RowCount(), 1);
     EXPECT_EQ(S(Result(grid, 0)), S("Merkitään maksetuksi: lasku " + QString::number(id) +
                                     ", Äijälä, Åke, 40,00, 1. huomautus"));
     EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
-    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
-    form.ButtonMarkAsPaid()->click();
+    EXPECT_FALSE(Button(form, "ButtonUndoMarking").isEnabled());
+    Button(form, "ButtonMarkAsPaid").click();
     EXPECT_EQ(Stored(id)->Status(), isPaid);
-    ASSERT_TRUE(form.ButtonUndoMarking()->isEnabled());
-    form.ButtonUndoMarking()->click();
+    ASSERT_TRUE(Button(form, "ButtonUndoMarking").isEnabled());
+    Button(form, "ButtonUndoMarking").click();
     EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
     EXPECT_FALSE(IsDateSet(Stored(id)->PaidDate()));
-    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
+    EXPECT_FALSE(Button(form, "ButtonUndoMarking").isEnabled());
     EXPECT_TRUE(Result(grid, 0).startsWith("Merkitään maksetuksi"));
-    form.ButtonMarkAsPaid()->click();
+    Button(form, "ButtonMarkAsPaid").click();
     form.reject();
   });
   SearchPage().ActionMarkInvoicesAsPaidExecute();
@@ -232,7 +272,7 @@ TEST_F(Dialogs, BatchPreviewsAndUndoes) {
             QStringList{"Viimeisin merkintä peruttu: 1 laskua palautettu entiseen tilaansa."});
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
     auto& form = static_cast<TInvoiceBatchForm&>(dialog);
-    EXPECT_FALSE(form.ButtonUndoMarking()->isEnabled());
+    EXPECT_FALSE(Button(form, "ButtonUndoMarking").isEnabled());
     form.reject();
   });
   SearchPage().ActionMarkInvoicesAsPaidExecute();

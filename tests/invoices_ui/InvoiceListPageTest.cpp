@@ -148,7 +148,8 @@ TEST_F(Lists, ColumnClicksSort) {
 }
 
 /// "Näytä myös poistetut laskut" searches again with the other terms
-/// unchanged; a status change from the list restores a deleted invoice
+/// unchanged; a deleted invoice's row is dimmed with the tooltip "Poistettu
+/// lasku"; a status change from the list restores a deleted invoice
 /// (saving clears the mark) and keeps the row selected.
 TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
   const int client = AddClient("Virtanen", "Aino");
@@ -170,11 +171,18 @@ TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
   EXPECT_TRUE(m_form->Session()->Invoices().IncludeDeleted());
   EXPECT_EQ(S(m_form->Session()->Invoices().Name()), "Virtanen");
   ASSERT_EQ(ListedIDs(), QList<int>{gone});
+  const auto toolTip = [this] {
+    return InvoiceList().Model().index(0, TInvoiceListPage::icName).data(Qt::ToolTipRole);
+  };
+  EXPECT_TRUE(InvoiceList().Model().Dimmed(0));
+  EXPECT_EQ(S(toolTip().toString()), "Poistettu lasku");
   m_form->Action(maInvoiceStatusSecondReminder)->trigger();
   EXPECT_EQ(Stored(gone)->Status(), isSecondReminder);
   EXPECT_FALSE(Stored(gone)->Deleted());
   EXPECT_EQ(ListPage().SelectedInvoiceID(), gone);
   EXPECT_EQ(S(ListColumn(InvoiceList(), TInvoiceListPage::icStatus).value(0)), "2. huomautus");
+  EXPECT_FALSE(InvoiceList().Model().Dimmed(0));
+  EXPECT_FALSE(toolTip().isValid());
 }
 
 /// A status set from the list on the invoice the data page shows changes

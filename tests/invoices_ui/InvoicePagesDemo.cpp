@@ -250,9 +250,9 @@ int main(int argc, char** argv) {
       OnModal(form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
         auto& batch = static_cast<TInvoiceBatchForm&>(dialog);
         batch.SetFileChooser([&](QWidget*, const QString&) { return bankFile; });
-        batch.ButtonLoadFile()->click();
-        batch.ButtonAddRows()->click();
-        batch.ButtonMarkAsPaid()->click();
+        batch.findChild<QPushButton*>(QStringLiteral("ButtonLoadFile"))->click();
+        batch.findChild<QPushButton*>(QStringLiteral("ButtonAddRows"))->click();
+        batch.findChild<QPushButton*>(QStringLiteral("ButtonMarkAsPaid"))->click();
         shot(QStringLiteral("4-batch"));
         batch.reject();
       });

@@ -130,9 +130,8 @@ protected:
   // Peruuta.
   void ChooseTemplate(int position, bool ok = true) {
     OnModal(*m_form, QStringLiteral("FormReportSelection"), [position, ok](QWidget& dialog) {
-      auto& chooser = static_cast<TFormReportSelection&>(dialog);
-      chooser.ListBoxReports()->setCurrentRow(position);
-      (ok ? chooser.Button1() : chooser.Button2())->click();
+      Child<TKuvoListView>(dialog, "ListBoxReports").SelectRow(position);
+      Child<QPushButton>(dialog, ok ? "Button1" : "Button2").click();
     });
   }
 

@@ -7,6 +7,7 @@
 #include "printouts/Reports.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "storage/LocalSettings.h"
+#include "tests/support/ListViews.h"
 #include "tests/support/Widgets.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/printouts/FormReportSelection.h"
@@ -16,7 +17,6 @@
 #include "tests/settings_ui/SettingsUiSupport.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,20 +32,22 @@ protected:
     return *qobject_cast<TPrintoutsPage*>(Form().PagePanel(pnPrintouts));
   }
 
-  QListWidget& List(const QString& kind) { return *Page().Group(kind).list; }
+  TKuvoListView& List(const QString& kind) {
+    return Child<TKuvoListView>(Page(), QStringLiteral("ListBox%1Reports").arg(kind));
+  }
 
-  QStringList Items(const QString& kind) {
-    QStringList items;
-    for (int row = 0; row < List(kind).count(); ++row) {
-      items.append(List(kind).item(row)->text());
-    }
-    return items;
+  QStringList Items(const QString& kind) { return ListColumn(List(kind), 0); }
+
+  // One of the kind's template buttons: "Design", "Add", "Copy", "Rename"
+  // or "Delete".
+  TKuvoButton& Button(const char* action, const QString& kind) {
+    return Child<TKuvoButton>(Page(), QStringLiteral("Button%1%2Report").arg(action, kind));
   }
 
   // Design, Rename and Delete of the kind's group, enabled or not.
   std::vector<bool> UserButtons(const QString& kind) {
-    const TPrintoutsPage::TTemplateGroup& group = Page().Group(kind);
-    return {group.design->isEnabled(), group.rename->isEnabled(), group.remove->isEnabled()};
+    return {Button("Design", kind).isEnabled(), Button("Rename", kind).isEnabled(),
+            Button("Delete", kind).isEnabled()};
   }
 
   // Answers the next name dialog with the text (OK) or cancels it; records
@@ -61,7 +63,7 @@ protected:
     });
   }
 
-  void Click(TKuvoButton* button) { button->click(); }
+  void Click(const char* action, const QString& kind) { Button(action, kind).click(); }
 
   TReports& Reports() { return Form().Session()->Reports(); }
 
@@ -77,10 +79,10 @@ TEST_F(PrintoutsPage, ButtonsFollowTheSelection) {
   Page();
   for (QLatin1String kind : kKinds) {
     SCOPED_TRACE(S(kind));
-    EXPECT_EQ(List(kind).currentRow(), 0);
+    EXPECT_EQ(List(kind).SelectedRow(), 0);
     EXPECT_EQ(UserButtons(kind), (std::vector<bool>{false, false, false}));
-    EXPECT_TRUE(Page().Group(kind).add->isEnabled());
-    EXPECT_TRUE(Page().Group(kind).copy->isEnabled());
+    EXPECT_TRUE(Button("Add", kind).isEnabled());
+    EXPECT_TRUE(Button("Copy", kind).isEnabled());
   }
   EXPECT_EQ(Items(ReportKind::Invoice),
             (QStringList{"Mallipohja - lasku", "Mallipohja - huomautuslasku", "Mallipohja - kuitti",
@@ -88,11 +90,11 @@ TEST_F(PrintoutsPage, ButtonsFollowTheSelection) {
   EXPECT_EQ(Items(ReportKind::Monthly), (QStringList{"Mallipohja", "Mallipohja kirjanpitoon"}));
   EXPECT_EQ(Items(ReportKind::Client), QStringList{"Mallipohja"});
 
-  List(ReportKind::Invoice).setCurrentRow(1);
+  List(ReportKind::Invoice).SelectRow(1);
   EXPECT_EQ(UserButtons(ReportKind::Invoice), (std::vector<bool>{false, false, false}));
-  List(ReportKind::Invoice).setCurrentRow(3);
+  List(ReportKind::Invoice).SelectRow(3);
   EXPECT_EQ(UserButtons(ReportKind::Invoice), (std::vector<bool>{true, true, true}));
-  List(ReportKind::Invoice).setCurrentRow(2);
+  List(ReportKind::Invoice).SelectRow(2);
   EXPECT_EQ(UserButtons(ReportKind::Invoice), (std::vector<bool>{false, false, false}));
 }
 
@@ -100,16 +102,16 @@ TEST_F(PrintoutsPage, ButtonsFollowTheSelection) {
 /// dialog or giving no name adds nothing.
 TEST_F(PrintoutsPage, AddPutsTheTemplateLast) {
   AnswerName(QStringLiteral("Asiakaskortti"));
-  Click(Page().Group(ReportKind::Client).add);
+  Click("Add", ReportKind::Client);
   AnswerName(QStringLiteral("Lyhyt"));
-  Click(Page().Group(ReportKind::Client).add);
+  Click("Add", ReportKind::Client);
   AnswerName(QStringLiteral("Peruttu"), false);
-  Click(Page().Group(ReportKind::Client).add);
+  Click("Add", ReportKind::Client);
   AnswerName(QString());
-  Click(Page().Group(ReportKind::Client).add);
+  Click("Add", ReportKind::Client);
   EXPECT_EQ(Items(ReportKind::Client), (QStringList{"Mallipohja", "Asiakaskortti", "Lyhyt"}));
   EXPECT_EQ(m_offered.first(), QStringLiteral("Uusi tulostusmalli | "));
-  EXPECT_EQ(List(ReportKind::Client).currentRow(), 0);
+  EXPECT_EQ(List(ReportKind::Client).SelectedRow(), 0);
   EXPECT_EQ(Reports().ReportData(ReportKind::Client, 1), QString());
   EXPECT_EQ(Reports().ReportCount(ReportKind::ClientList), 0);
 }
@@ -120,18 +122,18 @@ TEST_F(PrintoutsPage, CopyTakesTheSelectedTemplatesText) {
   Reports().AddReport(ReportKind::Invoice, QStringLiteral("A"));
   Reports().SetReportData(ReportKind::Invoice, 0, QStringLiteral("<a/>"));
   Page();
-  List(ReportKind::Invoice).setCurrentRow(1);
+  List(ReportKind::Invoice).SelectRow(1);
   AnswerName(QStringLiteral("Oma huomautus"));
-  Click(Page().Group(ReportKind::Invoice).copy);
+  Click("Copy", ReportKind::Invoice);
   EXPECT_EQ(m_offered.last(),
             QStringLiteral("Tulostusmallin kopiointi | Kopio: Mallipohja - huomautuslasku"));
   EXPECT_EQ(Items(ReportKind::Invoice).mid(3), (QStringList{"A", "Oma huomautus"}));
   EXPECT_EQ(Reports().ReportData(ReportKind::Invoice, 1),
             Form().Session()->Printouts().BuiltInText(brReminder));
 
-  List(ReportKind::Invoice).setCurrentRow(3);
+  List(ReportKind::Invoice).SelectRow(3);
   AnswerName(QStringLiteral("A2"));
-  Click(Page().Group(ReportKind::Invoice).copy);
+  Click("Copy", ReportKind::Invoice);
   EXPECT_EQ(Reports().ReportData(ReportKind::Invoice, 2), QStringLiteral("<a/>"));
 }
 
@@ -141,19 +143,19 @@ TEST_F(PrintoutsPage, RenameAndDeleteByPosition) {
   Reports().AddReport(ReportKind::Monthly, QStringLiteral("A"));
   Reports().AddReport(ReportKind::Monthly, QStringLiteral("B"));
   Page();
-  List(ReportKind::Monthly).setCurrentRow(2);
+  List(ReportKind::Monthly).SelectRow(2);
   AnswerName(QStringLiteral("A uusi"));
-  Click(Page().Group(ReportKind::Monthly).rename);
+  Click("Rename", ReportKind::Monthly);
   EXPECT_EQ(m_offered.last(), QStringLiteral("Nimeä tulostusmalli | A"));
   EXPECT_EQ(Items(ReportKind::Monthly).mid(2), (QStringList{"A uusi", "B"}));
 
-  List(ReportKind::Monthly).setCurrentRow(2);
+  List(ReportKind::Monthly).SelectRow(2);
   m_ui.AnswerNext(false);
-  Click(Page().Group(ReportKind::Monthly).remove);
+  Click("Delete", ReportKind::Monthly);
   EXPECT_EQ(Items(ReportKind::Monthly).mid(2), (QStringList{"A uusi", "B"}));
-  List(ReportKind::Monthly).setCurrentRow(2);
+  List(ReportKind::Monthly).SelectRow(2);
   m_ui.AnswerNext(true);
-  Click(Page().Group(ReportKind::Monthly).remove);
+  Click("Delete", ReportKind::Monthly);
   EXPECT_EQ(S(m_ui.questions.last()), "Poista tulostusmalli: Poistetaanko tulostusmalli?");
   EXPECT_EQ(Items(ReportKind::Monthly).mid(2), QStringList{"B"});
   EXPECT_EQ(Reports().ReportName(ReportKind::Monthly, 0), QStringLiteral("B"));
@@ -166,8 +168,8 @@ TEST_F(PrintoutsPage, RenameAndDeleteByPosition) {
 TEST_F(PrintoutsPage, DesignerSaveQuestion) {
   Reports().AddReport(ReportKind::ClientList, QStringLiteral("Lista"));
   Page();
-  QListWidget& list = List(ReportKind::ClientList);
-  emit list.itemDoubleClicked(list.item(0));
+  TKuvoListView& list = List(ReportKind::ClientList);
+  emit list.RowActivated();
   EXPECT_TRUE(m_ui.messages.isEmpty());
 
   // Each close of the designer is answered in turn; the designer gets an
@@ -189,8 +191,8 @@ TEST_F(PrintoutsPage, DesignerSaveQuestion) {
                 designer.reject();
               }
             });
-    list.setCurrentRow(1);
-    emit list.itemDoubleClicked(list.item(1));
+    list.SelectRow(1);
+    emit list.RowActivated();
   };
 
   QString title;
@@ -212,7 +214,7 @@ TEST_F(PrintoutsPage, DesignerSaveQuestion) {
 /// prints the year typed, or the current year for a text that is no year.
 TEST_F(PrintoutsPage, MonthlyReportYear) {
   TPrintoutsPage& page = Page();
-  EXPECT_EQ(S(page.MaskEditMonthlyReportYear()->text()), "2024");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "MaskEditMonthlyReportYear").text()), "2024");
   TFormReportSelection chooser(&Form());
   QList<int> years;
   QList<const TReport*> reports;
@@ -221,13 +223,12 @@ TEST_F(PrintoutsPage, MonthlyReportYear) {
     reports.append(&report);
   });
   const auto print = [&](const QString& year, int position) {
-    page.MaskEditMonthlyReportYear()->setText(year);
+    Child<TKuvoEdit>(page, "MaskEditMonthlyReportYear").setText(year);
     OnModal(Form(), QStringLiteral("FormReportSelection"), [position](QWidget& dialog) {
-      auto& form = static_cast<TFormReportSelection&>(dialog);
-      form.ListBoxReports()->setCurrentRow(position);
-      form.Button1()->click();
+      Child<TKuvoListView>(dialog, "ListBoxReports").SelectRow(position);
+      Child<QPushButton>(dialog, "Button1").click();
     });
-    page.ButtonPrintMonthlyAccountingReport()->click();
+    Child<TKuvoButton>(page, "ButtonPrintMonthlyAccountingReport").click();
   };
   print(QStringLiteral("2019"), 1);
   print(QStringLiteral("abc"), 0);

@@ -182,15 +182,15 @@ int main(int argc, char** argv) {
   form.ShowPage(pnPrintouts, true);
   DemoScreenshot(printoutsFolder + QStringLiteral("/printouts-page.png"));
   auto* printouts = qobject_cast<TPrintoutsPage*>(form.PagePanel(pnPrintouts));
-  QListWidget* invoices = printouts->Group(ReportKind::Invoice).list;
-  invoices->setCurrentRow(3);
+  auto* invoices = printouts->findChild<TKuvoListView*>(QStringLiteral("ListBoxInvoiceReports"));
+  invoices->SelectRow(3);
   DemoScreenshot(printoutsFolder + QStringLiteral("/printouts-page-user-template.png"));
   OnModal(form, QStringLiteral("ReportDesigner"), [&printoutsFolder](QWidget& dialog) {
     dialog.setGeometry(0, 0, 1280, 800);
     DemoScreenshot(printoutsFolder + QStringLiteral("/printouts-designer.png"));
     dialog.close();
   });
-  emit invoices->itemDoubleClicked(invoices->item(3));
+  emit invoices->RowActivated();
 
   // The smallest window.
   form.setGeometry(0, 0, 400, 300);

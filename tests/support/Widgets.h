@@ -19,3 +19,8 @@ T& Child(const QObject& parent, const char* name) {
   }
   return *found;
 }
+
+template <typename T>
+T& Child(const QObject& parent, const QString& name) {
+  return Child<T>(parent, name.toLatin1().constData());
+}

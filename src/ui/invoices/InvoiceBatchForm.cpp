@@ -4,6 +4,7 @@
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
 #include "ui/invoices/InvoicePageLook.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 
@@ -13,10 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,20 +43,6 @@ QColor ResultColour(const QString& result) {
 
 }  // namespace
 
-// TPaymentGrid -------------------------------------------------------------
-
-TPaymentGrid::TPaymentGrid(QWidget* parent) : QTableWidget(parent) {}
-
-void TPaymentGrid::CommitEdit() {
-  if (state() != QAbstractItemView::EditingState) {
-    return;
-  }
-  if (QWidget* editor = indexWidget(currentIndex())) {
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-  }
-}
-
 // TInvoiceBatchForm --------------------------------------------------------
 
 QStringList TInvoiceBatchForm::HeaderTexts() {
@@ -66,7 +51,7 @@ QStringList TInvoiceBatchForm::HeaderTexts() {
 
 TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
     : QDialog(parent),
-      m_grid(new TPaymentGrid(this)),
+      m_grid(new TKuvoListView(this)),
       m_buttonAddRows(new QPushButton(tr("Lisää rivejä"), this)),
       m_buttonLoadFile(new QPushButton(tr("Lataa tiedosto..."), this)),
       m_buttonMark(new QPushButton(tr("Merkitse maksetuiksi"), this)),
@@ -80,21 +65,34 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   resize(kSize);
 
   m_grid->setObjectName(QStringLiteral("StringGrid"));
-  m_grid->setColumnCount(bcColumnCount);
-  m_grid->setHorizontalHeaderLabels(HeaderTexts());
+  // The texts are the rows' own; an edited cell is stored in its row.
+  const auto rowText = [this](QString TPaymentRow::*field) {
+    return [this, field](int row) { return m_import.Rows()[static_cast<size_t>(row)].*field; };
+  };
+  const auto rowEdit = [this](QString TPaymentRow::*field) {
+    return [this, field](int row, const QString& text) {
+      m_import.Rows()[static_cast<size_t>(row)].*field = text;
+    };
+  };
+  const QStringList titles = HeaderTexts();
+  std::vector<TListColumn> columns;
+  QString TPaymentRow::*const fields[bcColumnCount] = {
+      &TPaymentRow::date, &TPaymentRow::amount, &TPaymentRow::reference, &TPaymentRow::result};
   for (int column = 0; column < bcColumnCount; ++column) {
-    m_grid->setColumnWidth(column, kColumnWidths[column]);
+    TListColumn& added = columns.emplace_back(titles[column], kColumnWidths[column],
+                                              column == bcAmount, rowText(fields[column]));
+    if (column != bcResult) {
+      added.edit = rowEdit(fields[column]);
+    }
   }
-  m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  m_grid->horizontalHeader()->setStretchLastSection(true);
-  m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
-  m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-  m_grid->setTabKeyNavigation(true);
-  m_grid->setWordWrap(false);
+  columns.back().colour = [this](int row) {
+    const QString& result = m_import.Rows()[static_cast<size_t>(row)].result;
+    return result.isEmpty() ? QColor() : ResultColour(result);
+  };
+  m_grid->SetColumns(std::move(columns), false);
+  m_grid->SetSource([this] { return static_cast<int>(m_import.Rows().size()); },
+                    [](int row) { return row; });
+  m_grid->EditCells();
 
   for (QPushButton* button : {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonUndo,
                               m_buttonCopy, m_buttonClose}) {
@@ -135,11 +133,7 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   m_previewTimer->setSingleShot(true);
   m_previewTimer->setInterval(0);
   connect(m_previewTimer, &QTimer::timeout, this, Guarded([this] { PreviewRows(); }));
-  connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (!m_filling && item->column() != bcResult) {
-      m_previewTimer->start();
-    }
-  });
+  connect(&m_grid->Model(), &TListModel::Edited, m_previewTimer, qOverload<>(&QTimer::start));
   connect(m_buttonClose, &QPushButton::clicked, this, &QDialog::reject);
 
   RowsToGrid();
@@ -164,43 +158,16 @@ bool TInvoiceBatchForm::Execute(TKuvoDatabase& database, const TKuvoSettings& se
 }
 
 void TInvoiceBatchForm::GridToRows() {
+  // The edited cells are in the rows already; only an edit still open is
+  // not.
   m_grid->CommitEdit();
-  std::vector<TPaymentRow>& rows = m_import.Rows();
-  rows.resize(static_cast<size_t>(m_grid->rowCount()));
-  for (int row = 0; row < m_grid->rowCount(); ++row) {
-    const auto cell = [this, row](int column) {
-      const QTableWidgetItem* item = m_grid->item(row, column);
-      return item ? item->text() : QString();
-    };
-    TPaymentRow& target = rows[static_cast<size_t>(row)];
-    target.date = cell(bcDate);
-    target.amount = cell(bcAmount);
-    target.reference = cell(bcReference);
-    target.result = cell(bcResult);
-  }
 }
 
 void TInvoiceBatchForm::RowsToGrid() {
-  const QScopedValueRollback filling(m_filling, true);
-  const std::vector<TPaymentRow>& rows = m_import.Rows();
-  m_grid->setRowCount(static_cast<int>(rows.size()));
-  for (int row = 0; row < m_grid->rowCount(); ++row) {
-    const TPaymentRow& source = rows[static_cast<size_t>(row)];
-    const QString texts[bcColumnCount] = {source.date, source.amount, source.reference,
-                                          source.result};
-    for (int column = 0; column < bcColumnCount; ++column) {
-      auto* item = new QTableWidgetItem(texts[column]);
-      if (column == bcAmount) {
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      }
-      if (column == bcResult) {
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (!source.result.isEmpty()) {
-          item->setForeground(ResultColour(source.result));
-        }
-      }
-      m_grid->setItem(row, column, item);
-    }
+  if (m_grid->RowCount() == static_cast<int>(m_import.Rows().size())) {
+    m_grid->Model().Repaint();
+  } else {
+    m_grid->Refill(true);
   }
 }
 

@@ -3,25 +3,14 @@
 #include "invoicing/PaymentImport.h"
 
 #include <QDialog>
-#include <QTableWidget>
 
 #include <functional>
 
 class QPushButton;
 class QTimer;
 class TKuvoDatabase;
+class TKuvoListView;
 class TKuvoSettings;
-
-// The payment grid: in-place editing of the date, amount and reference
-// cells; the result column is read-only.
-class TPaymentGrid : public QTableWidget {
-  Q_OBJECT
-
-public:
-  explicit TPaymentGrid(QWidget* parent = nullptr);
-  // Ends an edit in progress, keeping what was typed.
-  void CommitEdit();
-};
 
 // "Laskujen merkintä maksetuiksi" (ActionMarkInvoicesAsPaid): the bank's
 // incoming payments, loaded from its file or typed in, in a grid of
@@ -70,15 +59,6 @@ public:
 
   void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-  TPaymentGrid* StringGrid() const { return m_grid; }
-  const TPaymentImport& Import() const { return m_import; }
-  QPushButton* ButtonAddRows() const { return m_buttonAddRows; }
-  QPushButton* ButtonLoadFile() const { return m_buttonLoadFile; }
-  QPushButton* ButtonMarkAsPaid() const { return m_buttonMark; }
-  QPushButton* ButtonCopyResults() const { return m_buttonCopy; }
-  QPushButton* ButtonClose() const { return m_buttonClose; }
-  QPushButton* ButtonUndoMarking() const { return m_buttonUndo; }
-
   // The header texts of the four columns.
   static QStringList HeaderTexts();
 
@@ -87,14 +67,15 @@ private:
   void RowsToGrid();
 
   TPaymentImport m_import;
-  TPaymentGrid* m_grid;
+  // The grid on the import's rows: an edited cell is stored in its row at
+  // once.
+  TKuvoListView* m_grid;
   QPushButton* m_buttonAddRows;
   QPushButton* m_buttonLoadFile;
   QPushButton* m_buttonMark;
   QPushButton* m_buttonCopy;
   QPushButton* m_buttonClose;
   QPushButton* m_buttonUndo;
-  bool m_filling = false;
   // Previews the rows once the edits of one event are stored.
   QTimer* m_previewTimer;
   TFileChooser m_chooseFile;

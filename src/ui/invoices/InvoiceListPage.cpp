@@ -111,6 +111,7 @@ void TInvoiceListPage::BuildPage() {
   m_list->SetSource([&invoices] { return invoices.Count(); },
                     [&invoices](int row) { return invoices.ID(row); },
                     [&invoices](int row) { return invoices.Deleted(row); });
+  m_list->Model().SetDimmedToolTip(tr("Poistettu lasku"));
   connect(&m_session, &TSession::InvoicesSearched, this, Guarded([this] { FillList(true); }));
 
   auto* layout = new QVBoxLayout;

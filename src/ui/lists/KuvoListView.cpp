@@ -75,7 +75,37 @@ void TKuvoListView::SetSource(std::function<int()> count, std::function<int(int)
   m_model->SetSource(std::move(count), std::move(id), std::move(dimmed));
 }
 
+void TKuvoListView::EditCells() {
+  m_editCells = true;
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setAllColumnsShowFocus(false);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  setTabKeyNavigation(true);
+  setWordWrap(false);
+}
+
+void TKuvoListView::CommitEdit() {
+  if (state() != QAbstractItemView::EditingState) {
+    return;
+  }
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 void TKuvoListView::Refill(bool keepSelection) {
+  if (m_editCells) {
+    const QModelIndex current = currentIndex();
+    m_model->Refill();
+    const int row = std::min(current.row(), RowCount() - 1);
+    if (current.isValid() && row >= 0) {
+      setCurrentIndex(m_model->index(row, current.column()));
+    }
+    return;
+  }
   const bool hadFocus = hasFocus();
   const int selected = keepSelection ? SelectedID() : -1;
   m_model->Refill();
@@ -145,7 +175,8 @@ void TKuvoListView::ShowSortColumn(int column, bool ascending) {
 }
 
 void TKuvoListView::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedRow() >= 0) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_editCells &&
+      SelectedRow() >= 0) {
     event->accept();
     emit RowActivated();
     return;
@@ -180,6 +211,30 @@ void TKuvoListView::contextMenuEvent(QContextMenuEvent* event) {
   // A mouse press has already selected the row under the pointer.
   event->accept();
   m_popupMenu->popup(event->globalPos());
+}
+
+QModelIndex TKuvoListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (!m_editCells || !current.isValid() || (action != MoveNext && action != MovePrevious)) {
+    return QTreeView::moveCursor(action, modifiers);
+  }
+  // Tab and Shift+Tab go along the row to the next cell, and on to the
+  // next row (or back), as in a spreadsheet; the list's tree moves down.
+  const int first = m_model->FirstShownColumn();
+  const int last = m_model->columnCount() - 1;
+  int row = current.row();
+  int column = current.column() + (action == MoveNext ? 1 : -1);
+  if (column > last) {
+    column = first;
+    ++row;
+  } else if (column < first) {
+    column = last;
+    --row;
+  }
+  if (row < 0 || row >= RowCount()) {
+    return current;
+  }
+  return m_model->index(row, column);
 }
 
 QString SingleLine(const QString& text, const QString& separator) {

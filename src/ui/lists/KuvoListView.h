@@ -49,6 +49,14 @@ public:
   // The sort arrow on the column: up for ascending, down for descending.
   void ShowSortColumn(int column, bool ascending);
 
+  // Makes the list a grid of cells (the payment rows typed in by hand):
+  // cells, and ranges of them, are selected instead of rows; typing, F2 or
+  // a double click edits the cell of a column that has an edit function;
+  // Tab moves to the next cell. Refilling keeps the current cell.
+  void EditCells();
+  // Ends an edit in progress, storing what was typed.
+  void CommitEdit();
+
   // The popup menu opened by the right mouse button, after the press has
   // selected the row under the pointer; not owned.
   void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
@@ -66,12 +74,14 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
   void Reselect(int id, bool hadFocus);
 
   TListModel* m_model;
   QMenu* m_popupMenu = nullptr;
+  bool m_editCells = false;
   // The record of the selected row, taken when it was selected: the
   // source may already hold another search when the list is refilled.
   int m_selectedId = -1;

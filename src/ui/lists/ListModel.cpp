@@ -42,6 +42,12 @@ void TListModel::Refill() {
   endResetModel();
 }
 
+void TListModel::Repaint() {
+  if (m_rowCount > 0 && columnCount() > 0) {
+    emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1));
+  }
+}
+
 bool TListModel::Listed(int row) const {
   // The source may have been searched again before the list was refilled:
   // a row it no longer has shows nothing.
@@ -76,15 +82,22 @@ QString TListModel::Text(int row, int column) const {
   if (m_hidden && column == kIDColumn) {
     return QString::number(m_id(row));
   }
-  const int shown = column - FirstShownColumn();
-  if (shown < 0 || shown >= static_cast<int>(m_columns.size())) {
+  const TListColumn* definition = ShownColumn(column);
+  if (!definition) {
     return QString();
   }
   if (m_ownRows) {
-    return m_rows.texts[static_cast<size_t>(row)].value(shown);
+    return m_rows.texts[static_cast<size_t>(row)].value(column - FirstShownColumn());
   }
-  const TListColumn& definition = m_columns[static_cast<size_t>(shown)];
-  return definition.text ? definition.text(row) : QString();
+  return definition->text ? definition->text(row) : QString();
+}
+
+const TListColumn* TListModel::ShownColumn(int column) const {
+  const int shown = column - FirstShownColumn();
+  if (shown < 0 || shown >= static_cast<int>(m_columns.size())) {
+    return nullptr;
+  }
+  return &m_columns[static_cast<size_t>(shown)];
 }
 
 int TListModel::rowCount(const QModelIndex& parent) const {
@@ -101,10 +114,24 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
   }
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
       return Text(index.row(), index.column());
-    case Qt::ForegroundRole:
+    case Qt::ForegroundRole: {
       if (Dimmed(index.row())) {
         return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+      }
+      const TListColumn* column = ShownColumn(index.column());
+      if (column && column->colour && Listed(index.row())) {
+        const QColor colour = column->colour(index.row());
+        if (colour.isValid()) {
+          return colour;
+        }
+      }
+      return {};
+    }
+    case Qt::ToolTipRole:
+      if (!m_dimmedToolTip.isEmpty() && Dimmed(index.row())) {
+        return m_dimmedToolTip;
       }
       return {};
     case Qt::TextAlignmentRole:
@@ -115,6 +142,26 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+Qt::ItemFlags TListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  const TListColumn* column = index.isValid() ? ShownColumn(index.column()) : nullptr;
+  if (column && column->edit && !m_ownRows) {
+    flags |= Qt::ItemIsEditable;
+  }
+  return flags;
+}
+
+bool TListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const TListColumn* column = index.isValid() ? ShownColumn(index.column()) : nullptr;
+  if (role != Qt::EditRole || !column || !column->edit || m_ownRows || !Listed(index.row())) {
+    return false;
+  }
+  column->edit(index.row(), value.toString());
+  emit dataChanged(index, index);
+  emit Edited(index.row(), index.column());
+  return true;
 }
 
 QVariant TListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 #include <functional>
 #include <vector>
 
 // One column of a list: its title, its width in pixels (0: the rest of the
-// list's width), numbers aligned right, and the text of a row.
+// list's width), numbers aligned right, and the text of a row. A column
+// with an edit function is edited in place (in a list on a source, see
+// TKuvoListView::EditCells): the function stores the typed text of a row.
+// A colour function gives a cell's own text colour (an invalid colour:
+// the list's).
 struct TListColumn {
   TListColumn(QString columnTitle, int columnWidth = 0, bool right = false,
               std::function<QString(int row)> rowText = {})
@@ -20,6 +25,8 @@ struct TListColumn {
   int width = 0;
   bool alignRight = false;
   std::function<QString(int row)> text;
+  std::function<void(int row, const QString& text)> edit;
+  std::function<QColor(int row)> colour;
 };
 
 // The rows of a list prepared by its owner: the record ID of each, its
@@ -34,6 +41,16 @@ struct TListRows {
     ids.push_back(id);
     texts.push_back(std::move(rowTexts));
     dimmed.push_back(rowDimmed);
+  }
+
+  // One row per text, of one column, each with its position as its ID: a
+  // list of names that are addressed by their place in the list.
+  static TListRows Positions(const QStringList& names) {
+    TListRows rows;
+    for (int position = 0; position < names.size(); ++position) {
+      rows.Add(position, {names[position]});
+    }
+    return rows;
   }
 };
 
@@ -67,6 +84,12 @@ public:
   void SetRows(TListRows rows);
   // The source has changed: every row again.
   void Refill();
+  // The texts of the rows have changed, their number and records not:
+  // shown again without losing the current cell or an open editor.
+  void Repaint();
+  // The tooltip over a dimmed row (what the dimming means); none when
+  // empty.
+  void SetDimmedToolTip(QString text) { m_dimmedToolTip = std::move(text); }
 
   int ID(int row) const;
   // The row of the record, -1 when it is not listed.
@@ -77,17 +100,27 @@ public:
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 
+signals:
+  // A cell was edited in place and its column's edit function has stored
+  // the text.
+  void Edited(int row, int column);
+
 private:
   bool Listed(int row) const;
+  // The definition of a shown column, nullptr for a hidden one.
+  const TListColumn* ShownColumn(int column) const;
 
   std::vector<TListColumn> m_columns;
   bool m_hidden = true;
   std::function<int()> m_count;
   std::function<int(int)> m_id;
   std::function<bool(int)> m_dimmed;
+  QString m_dimmedToolTip;
   TListRows m_rows;
   bool m_ownRows = false;
   int m_rowCount = 0;

@@ -3,10 +3,10 @@
 #include "printouts/Reports.h"
 #include "storage/LocalSettings.h"
 #include "ui/DialogPlacement.h"
+#include "ui/lists/KuvoListView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,7 +21,7 @@ constexpr int kBottomPanelHeight = 39;
 
 TFormReportSelection::TFormReportSelection(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_listBoxReports(new QListWidget(this)),
+      m_listBoxReports(new TKuvoListView(this)),
       m_panelBottom(new QWidget(this)),
       m_button1(new QPushButton(tr("OK"), m_panelBottom)),
       m_button2(new QPushButton(tr("Peruuta"), m_panelBottom)) {
@@ -29,7 +29,8 @@ TFormReportSelection::TFormReportSelection(QWidget* parent)
   setWindowTitle(tr("Tulostusmallin valinta"));
   resize(kWidth, kHeight);
   m_listBoxReports->setObjectName(QStringLiteral("ListBoxReports"));
-  m_listBoxReports->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_listBoxReports->SetColumns({TListColumn(tr("Tulostusmalli"))}, false);
+  m_listBoxReports->setHeaderHidden(true);
   m_panelBottom->setObjectName(QStringLiteral("Panel1"));
   m_panelBottom->setFixedHeight(kBottomPanelHeight);
   m_button1->setObjectName(QStringLiteral("Button1"));
@@ -49,14 +50,8 @@ TFormReportSelection::TFormReportSelection(QWidget* parent)
 
   connect(m_button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_button2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_listBoxReports, &QListWidget::itemDoubleClicked, this,
-          &TFormReportSelection::ListBoxReportsDblClick);
-}
-
-void TFormReportSelection::ListBoxReportsDblClick(QListWidgetItem* item) {
-  if (item != nullptr) {
-    accept();
-  }
+  // A double click on a template (or Enter) chooses it.
+  connect(m_listBoxReports, &TKuvoListView::RowActivated, this, &QDialog::accept);
 }
 
 void TFormReportSelection::showEvent(QShowEvent* event) {
@@ -67,18 +62,16 @@ void TFormReportSelection::showEvent(QShowEvent* event) {
 std::optional<int> TFormReportSelection::ChooseTemplate(const TReports& reports,
                                                         TKuvoLocalSettings& settings,
                                                         const QString& kind) {
-  m_listBoxReports->clear();
-  m_listBoxReports->addItems(reports.ListNames(kind));
+  m_listBoxReports->SetRows(TListRows::Positions(reports.ListNames(kind)), false);
   const QString key = SelectedReportKey(kind);
   const int remembered = settings.GetValue(key, LocalDefault::SelectedReport);
-  const int row = remembered >= 0 && remembered < m_listBoxReports->count() ? remembered : 0;
-  m_listBoxReports->setCurrentRow(row);
-  m_listBoxReports->scrollToItem(m_listBoxReports->currentItem());
+  const int row = remembered >= 0 && remembered < m_listBoxReports->RowCount() ? remembered : 0;
+  m_listBoxReports->SelectRow(row);
 
   CentreOnOwner(*this);
   const bool ok = exec() == QDialog::Accepted;
 
-  const int position = std::max(m_listBoxReports->currentRow(), 0);
+  const int position = std::max(m_listBoxReports->SelectedRow(), 0);
   settings.SetValue(key, position);
   if (!ok) {
     return std::nullopt;

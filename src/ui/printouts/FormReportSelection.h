@@ -4,10 +4,9 @@
 
 #include <optional>
 
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QWidget;
+class TKuvoListView;
 class TKuvoLocalSettings;
 class TReports;
 
@@ -30,17 +29,11 @@ public:
   std::optional<int> ChooseTemplate(const TReports& reports, TKuvoLocalSettings& settings,
                                     const QString& kind);
 
-  QListWidget* ListBoxReports() const { return m_listBoxReports; }
-  QPushButton* Button1() const { return m_button1; }
-  QPushButton* Button2() const { return m_button2; }
-
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void ListBoxReportsDblClick(QListWidgetItem* item);
-
-  QListWidget* m_listBoxReports;
+  TKuvoListView* m_listBoxReports;
   QWidget* m_panelBottom;
   QPushButton* m_button1;
   QPushButton* m_button2;

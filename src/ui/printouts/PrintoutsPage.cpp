@@ -11,6 +11,7 @@
 #include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/printouts/FormReportSelection.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScopeGuard>
@@ -185,10 +185,11 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
   group.groupBox->setObjectName(QString::fromLatin1(groupName));
   group.groupBox->setFixedWidth(kGroupWidth);
   QWidget* box = group.groupBox;
-  group.list = new QListWidget(box);
+  group.list = new TKuvoListView(box);
   group.list->setObjectName(QStringLiteral("ListBox%1Reports").arg(kind));
   group.list->setFixedHeight(kListHeight);
-  group.list->setSelectionMode(QAbstractItemView::SingleSelection);
+  group.list->SetColumns({TListColumn(caption)}, false);
+  group.list->setHeaderHidden(true);
   group.design = Button(tr("Muokkaa..."), QStringLiteral("ButtonDesign%1Report").arg(kind), box);
   group.add = Button(tr("Lisää..."), QStringLiteral("ButtonAdd%1Report").arg(kind), box);
   group.copy = Button(tr("Kopioi..."), QStringLiteral("ButtonCopy%1Report").arg(kind), box);
@@ -217,9 +218,9 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
   const auto on = [this, kind](void (TPrintoutsPage::*handler)(const QString&)) {
     return Guarded([this, kind, handler] { (this->*handler)(kind); });
   };
-  connect(group.list, &QListWidget::currentRowChanged, this,
+  connect(group.list, &TKuvoListView::SelectionChanged, this,
           on(&TPrintoutsPage::ListBoxReportsSelectionChange));
-  connect(group.list, &QListWidget::itemDoubleClicked, this,
+  connect(group.list, &TKuvoListView::RowActivated, this,
           on(&TPrintoutsPage::ListBoxReportsDblClick));
   connect(group.design, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonDesignReportClick));
   connect(group.add, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonAddReportClick));
@@ -318,19 +319,18 @@ void TPrintoutsPage::RefreshLists() {
 
 void TPrintoutsPage::RefreshList(const QString& kind) {
   const TTemplateGroup& group = Group(kind);
-  group.list->clear();
-  group.list->addItems(m_session.Reports().ListNames(kind));
-  group.list->setCurrentRow(0);
+  // Selecting the first template applies the enabling rule.
+  group.list->SetRows(TListRows::Positions(m_session.Reports().ListNames(kind)), false);
   ListBoxReportsSelectionChange(kind);
 }
 
 int TPrintoutsPage::SelectedPosition(const QString& kind) const {
-  return Group(kind).list->currentRow();
+  return Group(kind).list->SelectedRow();
 }
 
 QString TPrintoutsPage::SelectedText(const QString& kind) const {
-  const QListWidgetItem* item = Group(kind).list->currentItem();
-  return item ? item->text() : QString();
+  const TKuvoListView& list = *Group(kind).list;
+  return list.Model().Text(list.SelectedRow(), 0);
 }
 
 void TPrintoutsPage::ListBoxReportsSelectionChange(const QString& kind) {

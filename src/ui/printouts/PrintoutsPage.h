@@ -11,11 +11,11 @@
 #include <memory>
 
 class QGridLayout;
-class QListWidget;
 class TFormReportSelection;
 class TKuvoButton;
 class TKuvoEdit;
 class TKuvoGroupBox;
+class TKuvoListView;
 class TKuvoPanel;
 class TKuvoScrollBox;
 class TReport;
@@ -34,7 +34,7 @@ public:
   struct TTemplateGroup {
     QString kind;
     TKuvoGroupBox* groupBox = nullptr;
-    QListWidget* list = nullptr;
+    TKuvoListView* list = nullptr;
     TKuvoButton* design = nullptr;
     TKuvoButton* add = nullptr;
     TKuvoButton* copy = nullptr;
