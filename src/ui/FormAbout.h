@@ -34,8 +34,6 @@ public:
   // The click on the database link.
   void LabelDatabaseClick();
 
-  QLabel* LabelDatabase() const { return m_labelDatabase; }
-
   // Escape and the close box close the window with OK as well.
   void reject() override;
 

@@ -21,9 +21,6 @@ public:
   // user chose OK; text is the edit's text either way.
   bool AskText(const QString& title, const QString& prompt, QString& text, bool password);
 
-  QLabel* LabelPrompt() const { return m_labelPrompt; }
-  TKuvoEdit* EditInput() const { return m_editInput; }
-
 protected:
   void showEvent(QShowEvent* event) override;
 

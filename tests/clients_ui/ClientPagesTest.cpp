@@ -126,22 +126,23 @@ TEST_F(ClientPages, SearchFillsTheList) {
   AddClient("Virtala", "Olli");
   AddClient("Korhonen", "Kalle");
   m_form->ShowPage(pnClientSearch, true);
-  Search().EditSearchName()->setText("virta");
-  PressKey(*Search().EditSearchName(), Qt::Key_Return);
+  Child<TKuvoEdit>(Search(), "EditSearchName").setText("virta");
+  PressKey(Child<TKuvoEdit>(Search(), "EditSearchName"), Qt::Key_Return);
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
-  EXPECT_EQ(ListColumn(*List().ListViewClients(), 2),
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(List(), "ListViewClients"), 2),
             (QStringList{"Virtala, Olli", "Virtanen, Maija"}));
-  EXPECT_EQ(List().ListViewClients()->SelectedRow(), 0);
-  EXPECT_EQ(S(List().EditFoundCount()->text()), "2");
+  EXPECT_EQ(Child<TKuvoListView>(List(), "ListViewClients").SelectedRow(), 0);
+  EXPECT_EQ(S(Child<QLineEdit>(List(), "EditFoundCount").text()), "2");
   EXPECT_EQ(m_form->History().Pages().last(), pnClientSearch);
 
-  Search().DateEditSearchVisitBegin()->SetDate(TDateTime::FromDate(2026, 1, 1));
-  Search().CheckBoxSearchUninvoiced()->setChecked(true);
-  Search().ButtonClearSearchTerms()->click();
-  EXPECT_EQ(Search().EditSearchName()->text(), QString());
-  EXPECT_TRUE(Search().DateEditSearchVisitBegin()->IsEmpty());
-  EXPECT_FALSE(Search().CheckBoxSearchUninvoiced()->isChecked());
-  EXPECT_EQ(List().ListViewClients()->RowCount(), 2);  // no search ran
+  Child<TKuvoDateEdit>(Search(), "DateEditSearchVisitBegin")
+      .SetDate(TDateTime::FromDate(2026, 1, 1));
+  Child<QCheckBox>(Search(), "CheckBoxSearchUninvoiced").setChecked(true);
+  Child<QPushButton>(Search(), "ButtonClearSearchTerms").click();
+  EXPECT_EQ(Child<TKuvoEdit>(Search(), "EditSearchName").text(), QString());
+  EXPECT_TRUE(Child<TKuvoDateEdit>(Search(), "DateEditSearchVisitBegin").IsEmpty());
+  EXPECT_FALSE(Child<QCheckBox>(Search(), "CheckBoxSearchUninvoiced").isChecked());
+  EXPECT_EQ(Child<TKuvoListView>(List(), "ListViewClients").RowCount(), 2);  // no search ran
 }
 
 /// A refill after a column click keeps the same client selected although
@@ -153,7 +154,7 @@ TEST_F(ClientPages, ColumnClickKeepsTheSelectedClient) {
   AddVisit(early, "2025-01-01 00:00:00", "Niska");
   AddVisit(late, "2024-01-01 00:00:00", "Selkä");
   SearchAll();
-  TKuvoListView& list = *List().ListViewClients();
+  TKuvoListView& list = Child<TKuvoListView>(List(), "ListViewClients");
   ASSERT_TRUE(list.SelectID(early));
   List().ListViewClientsColumnClick(3);  // first visit, ascending
   EXPECT_EQ(ListColumn(list, 2), (QStringList{"Bäck, Bert", "Aalto, Aino"}));
@@ -180,14 +181,15 @@ TEST_F(ClientPages, ShowDeletedClients) {
   gone->Delete();
   gone.reset();
   m_form->ShowPage(pnClientSearch, true);
-  Search().EditSearchName()->setText("Virtanen");
+  Child<TKuvoEdit>(Search(), "EditSearchName").setText("Virtanen");
   Search().ButtonSearchClick();
-  EXPECT_EQ(List().ListViewClients()->RowCount(), 1);
-  List().CheckBoxShowDeletedClients()->click();
-  EXPECT_EQ(ListColumn(*List().ListViewClients(), 2),
+  EXPECT_EQ(Child<TKuvoListView>(List(), "ListViewClients").RowCount(), 1);
+  Child<QCheckBox>(List(), "CheckBoxShowDeletedClients").click();
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(List(), "ListViewClients"), 2),
             (QStringList{"Virtanen, Maija", "Virtanen, Pekka"}));
-  EXPECT_EQ(ListColumn(*List().ListViewClients(), 6), (QStringList{"", "poistettu"}));
-  EXPECT_TRUE(List().PopupMenuClients()->actions().last()->isChecked());
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(List(), "ListViewClients"), 6),
+            (QStringList{"", "poistettu"}));
+  EXPECT_TRUE(Child<QMenu>(List(), "PopupMenuClients").actions().last()->isChecked());
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
 }
 
@@ -213,11 +215,11 @@ TEST_F(ClientPages, FillingNeverMarksModified) {
   EXPECT_FALSE(m_form->Session()->ShownClient()->Modified());
   EXPECT_EQ(m_form->CurrentPage(), pnClientData);
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Ville");
-  EXPECT_EQ(S(Data().MemoAddress()->toPlainText()), "Katu 1\n00100 Helsinki");
-  EXPECT_EQ(S(Data().ComboBoxGender()->currentText()), "mies");
-  EXPECT_EQ(S(Data().ComboBoxBloodType()->currentText()), "A+");
-  EXPECT_EQ(S(Data().EditGuardian()->text()), "Virtanen, Maija");
-  EXPECT_TRUE(Data().LabelGuardian()->font().underline());
+  EXPECT_EQ(S(Child<TKuvoMemo>(Data(), "MemoAddress").toPlainText()), "Katu 1\n00100 Helsinki");
+  EXPECT_EQ(S(Child<TKuvoComboBox>(Data(), "ComboBoxGender").currentText()), "mies");
+  EXPECT_EQ(S(Child<TKuvoComboBox>(Data(), "ComboBoxBloodType").currentText()), "A+");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditGuardian").text()), "Virtanen, Maija");
+  EXPECT_TRUE(Child<QLabel>(Data(), "LabelGuardian").font().underline());
 
   // Every editor writes to its own field.
   for (const auto& [editor, logName] : Data().TextEditors()) {
@@ -248,7 +250,7 @@ TEST_F(ClientPages, SwitchingClientSavesTheFirst) {
       QStringLiteral("select Data from ClientChangeLog where ClientID=%1").arg(first);
   const auto before = RawColumn(DbPath(), entries).size();
   m_pages->OpenClientID(first);
-  Data().EditLastName()->setText("Virtanen-Laine");
+  Child<TKuvoEdit>(Data(), "EditLastName").setText("Virtanen-Laine");
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen-Laine, Maija");
   EXPECT_TRUE(m_form->Session()->ShownClient()->Modified());
   m_pages->OpenClientID(second);
@@ -257,7 +259,7 @@ TEST_F(ClientPages, SwitchingClientSavesTheFirst) {
   const QStringList after = RawColumn(DbPath(), entries);
   ASSERT_EQ(after.size(), before + 1);
   EXPECT_TRUE(after.last().contains("<lastname old=\"Virtanen\" new=\"Virtanen-Laine\"/>"));
-  EXPECT_EQ(S(Data().EditLastName()->text()), "Korhonen");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditLastName").text()), "Korhonen");
 }
 
 /// Deleting asks nothing and keeps the client shown with the deleted mark
@@ -265,12 +267,12 @@ TEST_F(ClientPages, SwitchingClientSavesTheFirst) {
 TEST_F(ClientPages, DeleteThenEditRestores) {
   m_pages->OpenClientID(AddClient("Virtanen", "Maija"));
   const int id = m_form->Session()->ShownClient()->ID();
-  Data().ButtonDeleteClient()->click();
+  Child<QPushButton>(Data(), "ButtonDeleteClient").click();
   EXPECT_TRUE(ui.questions.isEmpty());
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija (poistettu)");
   EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Asiakastiedot - Virtanen, Maija (poistettu)");
   EXPECT_EQ(Raw(QStringLiteral("select Deleted from Client where ID=%1").arg(id)), "1");
-  Data().EditFirstNames()->setText("Maija Liisa");
+  Child<TKuvoEdit>(Data(), "EditFirstNames").setText("Maija Liisa");
   EXPECT_TRUE(Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick());
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija Liisa");
   EXPECT_EQ(Raw(QStringLiteral("select Deleted from Client where ID=%1").arg(id)), "0");
@@ -280,24 +282,24 @@ TEST_F(ClientPages, DeleteThenEditRestores) {
 /// values as loaded and shows them.
 TEST_F(ClientPages, UndoShowsTheLoadedValues) {
   m_pages->OpenClientID(AddClient("Virtanen", "Maija"));
-  Data().EditLastName()->setText("Laine");
-  Data().ComboBoxGender()->setCurrentIndex(1);
+  Child<TKuvoEdit>(Data(), "EditLastName").setText("Laine");
+  Child<TKuvoComboBox>(Data(), "ComboBoxGender").setCurrentIndex(1);
   ASSERT_TRUE(m_form->Action(maUndo)->isEnabled());
   m_form->Action(maUndo)->trigger();
-  EXPECT_EQ(S(Data().EditLastName()->text()), "Virtanen");
-  EXPECT_EQ(Data().ComboBoxGender()->currentIndex(), 0);
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditLastName").text()), "Virtanen");
+  EXPECT_EQ(Child<TKuvoComboBox>(Data(), "ComboBoxGender").currentIndex(), 0);
   EXPECT_EQ(S(Title()), "Asiakastiedot - Virtanen, Maija");
 
   // A save that fails during the undo is shown in the error box; the page
   // keeps the client and its edit.
-  Data().EditLastName()->setText("Laine");
+  Child<TKuvoEdit>(Data(), "EditLastName").setText("Laine");
   Db().Exec(
       QStringLiteral("create trigger RefuseClient before update on Client "
                      "begin select raise(abort, 'refused'); end"));
   m_form->Action(maUndo)->trigger();
   ASSERT_EQ(ui.errors.size(), 1);
   EXPECT_TRUE(ui.errors.first().contains("refused")) << S(ui.errors.first());
-  EXPECT_EQ(S(Data().EditLastName()->text()), "Laine");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditLastName").text()), "Laine");
   EXPECT_TRUE(m_form->Session()->ShownClient()->Modified());
   Db().Exec(QStringLiteral("drop trigger RefuseClient"));
 }
@@ -312,28 +314,29 @@ TEST_F(ClientPages, GuardianFieldAndLink) {
   TDialogDriver driver;
   driver.Then([&](QWidget& dialog) {
     auto& form = static_cast<TFormGuardianSelection&>(dialog);
-    form.EditName()->setText("Virtanen, Maija");
-    form.ButtonSearch()->click();
-    form.ButtonSelect()->click();
+    Child<TKuvoEdit>(form, "EditName").setText("Virtanen, Maija");
+    Child<QPushButton>(form, "ButtonSearch").click();
+    Child<QPushButton>(form, "ButtonSelect").click();
   });
-  PressKey(*Data().EditGuardian(), Qt::Key_V);
+  PressKey(Child<TKuvoEdit>(Data(), "EditGuardian"), Qt::Key_V);
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(m_form->Session()->ShownClient()->GuardianID(), guardian);
-  EXPECT_EQ(S(Data().EditGuardian()->text()), "Virtanen, Maija");
-  EXPECT_TRUE(Data().LabelGuardian()->font().underline());
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditGuardian").text()), "Virtanen, Maija");
+  EXPECT_TRUE(Child<QLabel>(Data(), "LabelGuardian").font().underline());
 
-  PressKey(*Data().EditGuardian(), Qt::Key_Backspace);
+  PressKey(Child<TKuvoEdit>(Data(), "EditGuardian"), Qt::Key_Backspace);
   EXPECT_EQ(m_form->Session()->ShownClient()->GuardianID(), 0);
-  EXPECT_EQ(Data().EditGuardian()->text(), QString());
-  EXPECT_FALSE(Data().LabelGuardian()->font().underline());
+  EXPECT_EQ(Child<TKuvoEdit>(Data(), "EditGuardian").text(), QString());
+  EXPECT_FALSE(Child<QLabel>(Data(), "LabelGuardian").font().underline());
 
   m_form->Session()->ShownClient()->SetGuardianID(guardian);
   Data().ShowGuardian();
   QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                     Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(Data().LabelGuardian(), &click);
+  QApplication::sendEvent(&Child<QLabel>(Data(), "LabelGuardian"), &click);
   EXPECT_EQ(m_form->Session()->ShownClient()->ID(), guardian);
-  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Ville"});
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(Data(), "ListViewDependents"), 2),
+            QStringList{"Virtanen, Ville"});
 }
 
 /// "Lisää uusi" on the dependents tab makes a new client in the shown
@@ -346,26 +349,27 @@ TEST_F(ClientPages, Dependents) {
   gone.reset();
   AddClient("Virtanen", "Aapo", guardian);
   m_pages->OpenClientID(guardian);
-  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2), QStringList{"Virtanen, Aapo"});
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(Data(), "ListViewDependents"), 2),
+            QStringList{"Virtanen, Aapo"});
   Data().ShowSection(TClientDataPage::csDependents);
-  Data().ButtonAddDependent()->setFocus();
-  Data().ButtonAddDependent()->click();
-  EXPECT_EQ(m_form->focusWidget(), Data().EditLastName());
+  Child<QPushButton>(Data(), "ButtonAddDependent").setFocus();
+  Child<QPushButton>(Data(), "ButtonAddDependent").click();
+  EXPECT_EQ(m_form->focusWidget(), &Child<TKuvoEdit>(Data(), "EditLastName"));
   TClient* added = m_form->Session()->ShownClient();
   ASSERT_NE(added->ID(), guardian);
   EXPECT_EQ(added->GuardianID(), guardian);
-  EXPECT_EQ(S(Data().EditGuardian()->text()), "Virtanen, Maija");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditGuardian").text()), "Virtanen, Maija");
   EXPECT_EQ(Data().CurrentSection(), TClientDataPage::csBasic);
-  Data().EditLastName()->setText("Virtanen");
-  Data().EditFirstNames()->setText("Bea");
+  Child<TKuvoEdit>(Data(), "EditLastName").setText("Virtanen");
+  Child<TKuvoEdit>(Data(), "EditFirstNames").setText("Bea");
 
   m_pages->OpenClientID(guardian);
-  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2),
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(Data(), "ListViewDependents"), 2),
             (QStringList{"Virtanen, Aapo", "Virtanen, Bea"}));
   Data().ListViewDependentsColumnClick(2);
-  EXPECT_EQ(ListColumn(*Data().ListViewDependents(), 2),
+  EXPECT_EQ(ListColumn(Child<TKuvoListView>(Data(), "ListViewDependents"), 2),
             (QStringList{"Virtanen, Bea", "Virtanen, Aapo"}));
-  Data().ButtonShowDependent()->click();
+  Child<QPushButton>(Data(), "ButtonShowDependent").click();
   EXPECT_EQ(S(m_form->Session()->ShownClient()->FirstNames()), "Bea");
 }
 
@@ -383,13 +387,13 @@ TEST_F(ClientPages, VisitListAndDelayedOpen) {
   QList<int> opened;
   m_form->Requests().openVisit = [&](int visitId) { opened.append(visitId); };
   m_pages->OpenClientID(id);
-  TKuvoListView& list = *Data().ListViewVisits();
+  TKuvoListView& list = Child<TKuvoListView>(Data(), "ListViewVisits");
   EXPECT_EQ(ListColumn(list, 3), (QStringList{"Selkä", "Niska"}));
   EXPECT_EQ(ListColumn(list, 2), (QStringList{"7.2.2026 14.30.00", "5.1.2026"}));
   EXPECT_EQ(ListColumn(list, 4), (QStringList{"50", "45"}));
-  Data().CheckBoxShowDeletedVisits()->click();
+  Child<QCheckBox>(Data(), "CheckBoxShowDeletedVisits").click();
   EXPECT_EQ(ListColumn(list, 7), (QStringList{"poistettu", "", ""}));
-  EXPECT_TRUE(Data().PopupMenuVisits()->actions().last()->isChecked());
+  EXPECT_TRUE(Child<QMenu>(Data(), "PopupMenuVisits").actions().last()->isChecked());
 
   ASSERT_TRUE(list.SelectID(older));
   Data().ListViewVisitsColumnClick(4);  // payment, keeps descending
@@ -406,7 +410,7 @@ TEST_F(ClientPages, VisitListAndDelayedOpen) {
                           Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list.viewport(), &doubleClick);
   EXPECT_TRUE(opened.isEmpty());
-  EXPECT_TRUE(Data().TimerSelectVisit()->isActive());
+  EXPECT_TRUE(Child<QTimer>(Data(), "TimerSelectVisit").isActive());
   list.SelectID(newer);
   Wait(60);
   EXPECT_EQ(opened, QList<int>{newer});
@@ -419,7 +423,7 @@ TEST_F(ClientPages, AddVisitOpensIt) {
   QList<int> opened;
   m_form->Requests().openVisit = [&](int visitId) { opened.append(visitId); };
   m_pages->OpenClientID(id);
-  Data().ButtonAddVisit()->click();
+  Child<QPushButton>(Data(), "ButtonAddVisit").click();
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(Raw(QStringLiteral("select ClientID from Visit where ID=%1").arg(opened.first())),
             QString::number(id));
@@ -428,7 +432,7 @@ TEST_F(ClientPages, AddVisitOpensIt) {
             "1");
   EXPECT_NE(Raw(QStringLiteral("select DisplayFields1 from Visit where ID=%1").arg(opened.first())),
             QString());
-  EXPECT_EQ(Data().ListViewVisits()->SelectedID(), opened.first());
+  EXPECT_EQ(Child<TKuvoListView>(Data(), "ListViewVisits").SelectedID(), opened.first());
 }
 
 /// "Tee lasku käynneistä" from the data page makes the invoice and asks the
@@ -456,7 +460,7 @@ TEST_F(ClientPages, InvoiceVisits) {
   const int other = AddClient("Korhonen", "Kalle");
   AddVisit(other, "2026-03-02 00:00:00", "Selkä", 3000);
   SearchAll();
-  List().ListViewClients()->SelectID(other);
+  Child<TKuvoListView>(List(), "ListViewClients").SelectID(other);
   m_form->Action(maInvoiceVisits)->trigger();
   ASSERT_EQ(opened.size(), 2);
   ASSERT_EQ(m_form->Session()->ShownInvoice()->ID(), opened.last().first);
@@ -469,12 +473,12 @@ TEST_F(ClientPages, InvoiceVisits) {
 TEST_F(ClientPages, OneColumnOrTabs) {
   m_pages->OpenClientID(AddClient("Virtanen", "Maija"));
   m_form->show();
-  EXPECT_TRUE(Data().PageControlClient()->isVisible());
-  EXPECT_EQ(Data().PageControlClient()->count(), 5);
-  Data().CheckBoxClientTabs()->click();
+  EXPECT_TRUE(Child<QTabWidget>(Data(), "PageControlClient").isVisible());
+  EXPECT_EQ(Child<QTabWidget>(Data(), "PageControlClient").count(), 5);
+  Child<QCheckBox>(Data(), "CheckBoxClientTabs").click();
   EXPECT_FALSE(m_form->LocalSettings().GetValue(LocalKey::ClientTabs, true));
-  EXPECT_FALSE(Data().PageControlClient()->isVisible());
-  EXPECT_TRUE(Data().ScrollBoxClient()->isVisible());
+  EXPECT_FALSE(Child<QTabWidget>(Data(), "PageControlClient").isVisible());
+  EXPECT_TRUE(Child<TKuvoScrollBox>(Data(), "ScrollBoxClient").isVisible());
   int bars = 0;
   for (QLabel* bar : Data().SectionTitleBars()) {
     bars += bar->isVisible() ? 1 : 0;
@@ -487,13 +491,14 @@ TEST_F(ClientPages, OneColumnOrTabs) {
             TClientDataPage::kColumnListHeight);
   EXPECT_EQ(Data().CtrlTabTabs(), nullptr);
 
-  Data().CheckBoxClientTabs()->click();
-  EXPECT_TRUE(Data().PageControlClient()->isVisible());
-  EXPECT_TRUE(Data().EditLastName()->isVisible());
-  PressKey(*Data().EditLastName(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(Data().PageControlClient()->currentIndex(), 1);
-  PressKey(*Data().PageControlClient(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(Data().PageControlClient()->currentIndex(), 0);
+  Child<QCheckBox>(Data(), "CheckBoxClientTabs").click();
+  EXPECT_TRUE(Child<QTabWidget>(Data(), "PageControlClient").isVisible());
+  EXPECT_TRUE(Child<TKuvoEdit>(Data(), "EditLastName").isVisible());
+  PressKey(Child<TKuvoEdit>(Data(), "EditLastName"), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(Child<QTabWidget>(Data(), "PageControlClient").currentIndex(), 1);
+  PressKey(Child<QTabWidget>(Data(), "PageControlClient"), Qt::Key_Backtab,
+           Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Child<QTabWidget>(Data(), "PageControlClient").currentIndex(), 0);
 }
 
 /// The requests of other pages: openClient shows the data page; a visit
@@ -505,21 +510,21 @@ TEST_F(ClientPages, RequestsAndFrontPageLink) {
   m_form->Requests().openClient(id);
   EXPECT_EQ(m_form->CurrentPage(), pnClientData);
   EXPECT_EQ(m_form->Session()->ShownClient()->ID(), id);
-  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 0);
+  EXPECT_EQ(Child<TKuvoListView>(Data(), "ListViewVisits").RowCount(), 0);
   const int visitId = AddVisit(id, "2026-03-01 00:00:00", "Niska");
   m_form->Session()->NoteChanged({rkVisit, visitId, {}, id});
-  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 1);
+  EXPECT_EQ(Child<TKuvoListView>(Data(), "ListViewVisits").RowCount(), 1);
 
   m_form->ShowPage(pnFrontPage, true);
-  Search().EditSearchName()->setText("Kor");
+  Child<TKuvoEdit>(Search(), "EditSearchName").setText("Kor");
   auto* link = Child<TFrontPage>(*m_form, "PanelFrontPage")
                    .findChild<QLabel*>(QStringLiteral("LabelFrontPageClientCount"));
   QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                     Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(link, &click);
   EXPECT_EQ(m_form->CurrentPage(), pnClientList);
-  EXPECT_EQ(List().ListViewClients()->RowCount(), 2);
-  EXPECT_EQ(Search().EditSearchName()->text(), QString());
+  EXPECT_EQ(Child<TKuvoListView>(List(), "ListViewClients").RowCount(), 2);
+  EXPECT_EQ(Child<TKuvoEdit>(Search(), "EditSearchName").text(), QString());
   EXPECT_EQ(m_form->History().Pages().mid(m_form->History().Count() - 2),
             (QList<TPageNumber>{pnFrontPage, pnClientSearch}));
 }
@@ -536,25 +541,30 @@ TEST_F(ClientPages, ClientExport) {
   const QString path = m_folder.Path("asiakkaat.csv");
   int asked = 0;
   dialog.SetChooseFile([&](QWidget*) { return ++asked == 1 ? QString() : path; });
+  // The check list's entry of a field.
+  const auto field = [&dialog](int row) {
+    return Child<QListWidget>(dialog, "CheckListBoxExportFields").item(row);
+  };
+  QPushButton& ok = Child<QPushButton>(dialog, "ButtonOK");
   TDialogDriver driver;
   driver.Then([&](QWidget&) {
-    EXPECT_EQ(dialog.CheckListBoxExportFields()->item(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(dialog.CheckListBoxExportFields()->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(dialog.CheckBoxTitleLine()->isChecked());
-    dialog.ButtonOK()->click();  // the file choice is cancelled: the dialog stays
+    EXPECT_EQ(field(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(field(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "CheckBoxTitleLine").isChecked());
+    ok.click();  // the file choice is cancelled: the dialog stays
     EXPECT_TRUE(dialog.isVisible());
-    dialog.ButtonOK()->click();
+    ok.click();
   });
-  List().ButtonExportClients()->click();
+  Child<QPushButton>(List(), "ButtonExportClients").click();
   EXPECT_EQ(ui.messages, QStringList{"Vienti valmis"});
   EXPECT_EQ(ReadFile(path), "maija@example.fi\n");
 
   driver.Then([&](QWidget&) {
-    EXPECT_EQ(dialog.CheckListBoxExportFields()->item(1)->checkState(), Qt::Checked);
-    dialog.CheckListBoxExportFields()->item(0)->setCheckState(Qt::Checked);
-    dialog.ButtonOK()->click();
+    EXPECT_EQ(field(1)->checkState(), Qt::Checked);
+    field(0)->setCheckState(Qt::Checked);
+    ok.click();
   });
-  List().ButtonExportClients()->click();
+  Child<QPushButton>(List(), "ButtonExportClients").click();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(ReadFile(path), "\"Korhonen, Kalle\",\n\"Virtanen, Maija\",maija@example.fi\n");
 }
@@ -579,7 +589,7 @@ TEST_F(ClientPages, VisitPopupCommands) {
   EXPECT_EQ(windows, QList<int>{visit});
   Data().CopyVisit();
   EXPECT_EQ(copied, visit);
-  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 2);
+  EXPECT_EQ(Child<TKuvoListView>(Data(), "ListViewVisits").RowCount(), 2);
   Wait(60);
   ASSERT_EQ(opened.size(), 1);
   EXPECT_NE(opened.first(), visit);
@@ -603,7 +613,7 @@ TEST_F(ClientPages, ClientAndClientListPrintouts) {
   m_pages->OpenClientID(first);
   TDialogDriver driver;
   driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button2").click(); });
-  Data().ButtonPrintClient()->click();
+  Child<QPushButton>(Data(), "ButtonPrintClient").click();
   EXPECT_TRUE(printed.isEmpty());
   driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button1").click(); });
   m_form->Action(maPrintClient)->trigger();
@@ -611,15 +621,15 @@ TEST_F(ClientPages, ClientAndClientListPrintouts) {
 
   SearchAll();
   driver.Then([](QWidget& dialog) { Child<QPushButton>(dialog, "Button1").click(); });
-  List().ButtonPrintClientList()->click();
+  Child<QPushButton>(List(), "ButtonPrintClientList").click();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(printed, (QStringList{"client", "list"}));
   EXPECT_TRUE(ui.errors.isEmpty());
   ASSERT_EQ(m_form->Session()->ShownClient()->ID(), last);
-  List().ListViewClients()->SelectID(first);
+  Child<TKuvoListView>(List(), "ListViewClients").SelectID(first);
   m_form->ShowPage(pnClientData, true);
-  EXPECT_EQ(S(Data().EditLastName()->text()), "Virtanen");
-  EXPECT_EQ(Data().ListViewVisits()->RowCount(), 1);
+  EXPECT_EQ(S(Child<TKuvoEdit>(Data(), "EditLastName").text()), "Virtanen");
+  EXPECT_EQ(Child<TKuvoListView>(Data(), "ListViewVisits").RowCount(), 1);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
   WhileModal([&](QDialog& dialog) {
     auto& guardian = static_cast<TFormGuardianSelection&>(dialog);
-    guardian.EditName()->setText(QStringLiteral("virt"));
+    guardian.findChild<TKuvoEdit*>(QStringLiteral("EditName"))->setText(QStringLiteral("virt"));
     guardian.ButtonSearchClick();
     DemoScreenshot(folder + QStringLiteral("/guardian-dialog.png"));
   });

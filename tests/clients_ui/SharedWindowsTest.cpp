@@ -194,7 +194,7 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
 
   // Closing without a rollback reports nothing restored.
   TDialogDriver closer;
-  closer.Then([&](QWidget&) { form.ButtonClose()->click(); });
+  closer.Then([&](QWidget&) { Child<QPushButton>(form, "ButtonClose").click(); });
   EXPECT_FALSE(form.ShowChanges(*visit));
 }
 
@@ -243,7 +243,9 @@ protected:
   void AnswerDialog(const QString& file, const QString& description) {
     m_answers.emplace_back(file, description);
   }
-  QStringList Shown(int column) { return ListColumn(*m_frame.ListViewAttachments(), column); }
+  QStringList Shown(int column) {
+    return ListColumn(Child<TKuvoListView>(m_frame, "ListViewAttachments"), column);
+  }
 
   TFrameAttachments m_frame;
   std::unique_ptr<TClient> m_client;
@@ -271,7 +273,7 @@ TEST_F(AttachmentsFrame, BigFileAsksFirst) {
   EXPECT_EQ(Shown(2), QStringList{"lähete 'a'.pdf"});
   EXPECT_EQ(Shown(3), QStringList{"Lähete lääkäriltä"});
   EXPECT_EQ(Shown(6), QStringList{"10 MB"});
-  EXPECT_EQ(m_frame.ListViewAttachments()->SelectedRow(), 0);
+  EXPECT_EQ(Child<TKuvoListView>(m_frame, "ListViewAttachments").SelectedRow(), 0);
 }
 
 /// Attachments of the visit and of the client stay on their own lists.
@@ -282,7 +284,7 @@ TEST_F(AttachmentsFrame, VisitAndClientListsAreSeparate) {
   EXPECT_EQ(Shown(2), QStringList{"kuva.png"});
   EXPECT_EQ(Shown(6), QStringList{"1023 B"});
   m_frame.LoadClient(*m_client, Db());
-  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
+  EXPECT_EQ(Child<TKuvoListView>(m_frame, "ListViewAttachments").RowCount(), 0);
   AnswerDialog(MakeFile("lahete.pdf", 2048), "");
   m_frame.ButtonAddClick();
   EXPECT_EQ(Shown(2), QStringList{"lahete.pdf"});
@@ -338,7 +340,7 @@ TEST_F(AttachmentsFrame, EditAndDelete) {
   m_frame.ButtonDeleteClick();
   EXPECT_EQ(ui.questions.size(), 2);
   EXPECT_TRUE(ui.questions.last().startsWith("Poista liite: Poistetaanko liitetiedosto?"));
-  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
+  EXPECT_EQ(Child<TKuvoListView>(m_frame, "ListViewAttachments").RowCount(), 0);
   EXPECT_EQ(Raw("select count(*) from Attachment"), "0");
 
   // Without a selected row the buttons do nothing.
@@ -361,10 +363,10 @@ TEST_F(AttachmentsFrame, OpenAndSaveCopy) {
   m_frame.ButtonAddClick();
   AnswerDialog(m_folder.Path("two/sama.txt"), "");
   m_frame.ButtonAddClick();
-  m_frame.ListViewAttachments()->SelectRow(0);
-  emit m_frame.ListViewAttachments()->RowActivated();
-  m_frame.ListViewAttachments()->SelectRow(1);
-  m_frame.ButtonOpen()->click();
+  Child<TKuvoListView>(m_frame, "ListViewAttachments").SelectRow(0);
+  emit Child<TKuvoListView>(m_frame, "ListViewAttachments").RowActivated();
+  Child<TKuvoListView>(m_frame, "ListViewAttachments").SelectRow(1);
+  Child<QPushButton>(m_frame, "ButtonOpenAttachment").click();
   ASSERT_EQ(opened.size(), 2);
   EXPECT_EQ(opened.at(0), opened.at(1));
   EXPECT_EQ(QFileInfo(opened.at(0)).fileName(), "sama.txt");
@@ -387,8 +389,8 @@ TEST_F(AttachmentsFrame, ClearedFrameDoesNothing) {
   m_frame.ButtonAddClick();
   m_frame.Clear();
   EXPECT_FALSE(m_frame.IsLoaded());
-  EXPECT_EQ(m_frame.ListViewAttachments()->RowCount(), 0);
-  EXPECT_FALSE(m_frame.ButtonAdd()->isEnabled());
+  EXPECT_EQ(Child<TKuvoListView>(m_frame, "ListViewAttachments").RowCount(), 0);
+  EXPECT_FALSE(Child<QPushButton>(m_frame, "ButtonAddAttachment").isEnabled());
   AnswerDialog(MakeFile("b.txt", 1), "");
   m_frame.ButtonAddClick();
   EXPECT_EQ(asked.size(), 1);
@@ -405,10 +407,10 @@ TEST_F(ChangeWindows, AttachmentDialogReturnsItsTexts) {
   });
   TDialogDriver driver;
   driver.Then([&](QWidget&) {
-    EXPECT_FALSE(dialog.EditFileName()->isReadOnly());
-    dialog.ButtonBrowse()->click();
-    dialog.MemoDescription()->setPlainText("Kuvaus");
-    dialog.ButtonSave()->click();
+    EXPECT_FALSE(Child<TKuvoEdit>(dialog, "EditFileName").isReadOnly());
+    Child<QToolButton>(dialog, "ButtonBrowse").click();
+    Child<TKuvoMemo>(dialog, "MemoDescription").setPlainText("Kuvaus");
+    Child<QPushButton>(dialog, "ButtonSave").click();
   });
   QString file;
   QString description;
@@ -417,10 +419,10 @@ TEST_F(ChangeWindows, AttachmentDialogReturnsItsTexts) {
   EXPECT_EQ(description, "Kuvaus");
 
   driver.Then([&](QWidget&) {
-    EXPECT_TRUE(dialog.EditFileName()->isReadOnly());
-    EXPECT_TRUE(dialog.ButtonBrowse()->isHidden());
-    dialog.MemoDescription()->setPlainText("Muutettu");
-    dialog.ButtonCancel()->click();
+    EXPECT_TRUE(Child<TKuvoEdit>(dialog, "EditFileName").isReadOnly());
+    EXPECT_TRUE(Child<QToolButton>(dialog, "ButtonBrowse").isHidden());
+    Child<TKuvoMemo>(dialog, "MemoDescription").setPlainText("Muutettu");
+    Child<QPushButton>(dialog, "ButtonCancel").click();
   });
   EXPECT_FALSE(dialog.Execute(file, description, true));
   EXPECT_EQ(description, "Kuvaus");
@@ -459,26 +461,28 @@ TEST_F(GuardianDialog, SearchSortAndChoose) {
   TDialogDriver driver;
   driver.Then([&](QWidget& dialog) {
     EXPECT_EQ(S(dialog.windowTitle()), "Huoltaja");
-    form.EditName()->setText("virt");
+    Child<TKuvoEdit>(form, "EditName").setText("virt");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(form.EditName(), &enter);
+    QApplication::sendEvent(&Child<TKuvoEdit>(form, "EditName"), &enter);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(ListColumn(*form.ListViewClients(), 2),
+    EXPECT_EQ(ListColumn(Child<TKuvoListView>(form, "ListViewClients"), 2),
               (QStringList{"Virtanen, Anna", "Virtanen, Olli"}));
-    form.ListViewClients()->SelectID(anna);
+    Child<TKuvoListView>(form, "ListViewClients").SelectID(anna);
     form.ListViewClientsColumnClick(3);
-    EXPECT_EQ(ListColumn(*form.ListViewClients(), 3), (QStringList{"Akatu 1", "Bkatu 2"}));
+    EXPECT_EQ(ListColumn(Child<TKuvoListView>(form, "ListViewClients"), 3),
+              (QStringList{"Akatu 1", "Bkatu 2"}));
     form.ListViewClientsColumnClick(3);
-    EXPECT_EQ(ListColumn(*form.ListViewClients(), 3), (QStringList{"Bkatu 2", "Akatu 1"}));
+    EXPECT_EQ(ListColumn(Child<TKuvoListView>(form, "ListViewClients"), 3),
+              (QStringList{"Bkatu 2", "Akatu 1"}));
     EXPECT_FALSE(form.SortAscending());
     form.ListViewClientsColumnClick(2);
     EXPECT_EQ(form.SortType(), cstName);
     EXPECT_FALSE(form.SortAscending());
-    EXPECT_EQ(form.ListViewClients()->SelectedID(), anna);
-    form.ButtonSelect()->click();
+    EXPECT_EQ(Child<TKuvoListView>(form, "ListViewClients").SelectedID(), anna);
+    Child<QPushButton>(form, "ButtonSelect").click();
   });
   EXPECT_EQ(form.SelectGuardian(), anna);
-  driver.Then([&](QWidget&) { form.ButtonCancel()->click(); });
+  driver.Then([&](QWidget&) { Child<QPushButton>(form, "ButtonCancel").click(); });
   EXPECT_EQ(form.SelectGuardian(), 0);
   EXPECT_TRUE(driver.Done());
 }

@@ -8,6 +8,7 @@
 #include "tests/email/SmtpTestServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Widgets.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -22,7 +23,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 const QString kUser = QStringLiteral("kuvo");
 const QString kPassword = QStringLiteral("sala sana ä");
@@ -67,12 +70,12 @@ QJsonObject Headers(const QJsonObject& message) {
 // both buttons and the fields usable.
 void ExpectIdle(const TFormSendEmail& form) {
   EXPECT_FALSE(form.Sending());
-  EXPECT_FALSE(form.ProgressBar()->isVisible());
-  EXPECT_EQ(S(form.LabelStatus()->text()), "");
-  EXPECT_TRUE(form.ButtonSendEmail()->isEnabled());
-  EXPECT_TRUE(form.ButtonCancel()->isEnabled());
-  EXPECT_FALSE(form.EditSubject()->isReadOnly());
-  EXPECT_FALSE(form.MemoMessage()->isReadOnly());
+  EXPECT_FALSE(Child<QProgressBar>(form, "ProgressBar").isVisible());
+  EXPECT_EQ(S(Child<QLabel>(form, "LabelStatus").text()), "");
+  EXPECT_TRUE(Child<TKuvoButton>(form, "ButtonSendEmail").isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(form, "ButtonCancel").isEnabled());
+  EXPECT_FALSE(Child<TKuvoEdit>(form, "EditSubject").isReadOnly());
+  EXPECT_FALSE(Child<TKuvoMemo>(form, "MemoMessage").isReadOnly());
 }
 
 class FormSendEmail : public ::testing::Test {
@@ -92,11 +95,12 @@ protected:
   }
 
   void SetUp() override {
-    QObject::connect(m_form.ProgressBar(), &QProgressBar::valueChanged, &m_form, [this](int value) {
-      if (value > 0) {
-        m_progress.append({value, m_form.LabelStatus()->text()});
-      }
-    });
+    QObject::connect(&Child<QProgressBar>(m_form, "ProgressBar"), &QProgressBar::valueChanged,
+                     &m_form, [this](int value) {
+                       if (value > 0) {
+                         m_progress.append({value, Child<QLabel>(m_form, "LabelStatus").text()});
+                       }
+                     });
   }
 };
 
@@ -116,18 +120,21 @@ TEST_F(FormSendEmail, SendsAndIsReused) {
 
   OnDialog(m_form, [&] {
     EXPECT_EQ(S(m_form.windowTitle()), "Sähköpostin lähetys");
-    EXPECT_EQ(S(m_form.EditSender()->text()), "Terapia Äijälä <t@terapia.fi>");
-    EXPECT_EQ(S(m_form.EditRecipient()->text()), "Matti Meikäläinen <m@x.fi>;; b@x.fi");
-    EXPECT_EQ(S(m_form.EditCC()->text()), "");
-    EXPECT_EQ(S(m_form.EditBCC()->text()), "arkisto@terapia.fi");
-    EXPECT_EQ(S(m_form.EditSubject()->text()), "Lasku 42 – erääntyy 5.3.");
-    EXPECT_EQ(S(m_form.MemoMessage()->toPlainText()), "Hei Matti,\n\nohessa lasku.");
-    EXPECT_EQ(S(m_form.EditAttachment()->text()), S(pdf));
-    EXPECT_TRUE(m_form.EditAttachment()->isReadOnly());
-    EXPECT_EQ(S(m_form.EditCC()->toolTip()), "Erottele vastaanottajat puolipisteillä");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditSender").text()), "Terapia Äijälä <t@terapia.fi>");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditRecipient").text()),
+              "Matti Meikäläinen <m@x.fi>;; b@x.fi");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditCC").text()), "");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditBCC").text()), "arkisto@terapia.fi");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditSubject").text()), "Lasku 42 – erääntyy 5.3.");
+    EXPECT_EQ(S(Child<TKuvoMemo>(m_form, "MemoMessage").toPlainText()),
+              "Hei Matti,\n\nohessa lasku.");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditAttachment").text()), S(pdf));
+    EXPECT_TRUE(Child<TKuvoEdit>(m_form, "EditAttachment").isReadOnly());
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditCC").toolTip()),
+              "Erottele vastaanottajat puolipisteillä");
     ExpectIdle(m_form);
-    m_form.EditCC()->setText(QStringLiteral("c@x.fi"));
-    m_form.ButtonSendEmail()->click();
+    Child<TKuvoEdit>(m_form, "EditCC").setText(QStringLiteral("c@x.fi"));
+    Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
   });
   EXPECT_TRUE(SendEmailInDialog(local, QStringLiteral("Matti Meikäläinen <m@x.fi>;; b@x.fi"),
                                 QStringLiteral("Lasku 42 – erääntyy 5.3."),
@@ -156,10 +163,10 @@ TEST_F(FormSendEmail, SendsAndIsReused) {
 
   m_progress.clear();
   OnDialog(m_form, [&] {
-    EXPECT_EQ(S(m_form.EditCC()->text()), "");
-    EXPECT_EQ(S(m_form.EditRecipient()->text()), "liisa@x.fi");
-    EXPECT_EQ(S(m_form.EditAttachment()->text()), "");
-    m_form.ButtonSendEmail()->click();
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditCC").text()), "");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditRecipient").text()), "liisa@x.fi");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditAttachment").text()), "");
+    Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
   });
   EXPECT_TRUE(SendEmailInDialog(local, QStringLiteral("liisa@x.fi"), QStringLiteral("Kuitti"),
                                 QStringLiteral("Kiitos maksusta."), QString(), m_form));
@@ -183,25 +190,30 @@ TEST_F(FormSendEmail, RequiredFieldsAndClosing) {
     std::function<void(TFormSendEmail&)> blank;
     bool escape;
   } cases[] = {
-      {"sender", [](TFormSendEmail& f) { f.EditSender()->setText(QStringLiteral("  ")); }, false},
-      {"recipients", [](TFormSendEmail& f) { f.EditRecipient()->setText(QStringLiteral(" ; ;")); },
+      {"sender",
+       [](TFormSendEmail& f) { Child<TKuvoEdit>(f, "EditSender").setText(QStringLiteral("  ")); },
+       false},
+      {"recipients",
+       [](TFormSendEmail& f) {
+         Child<TKuvoEdit>(f, "EditRecipient").setText(QStringLiteral(" ; ;"));
+       },
        true},
-      {"subject", [](TFormSendEmail& f) { f.EditSubject()->clear(); }, false},
-      {"message", [](TFormSendEmail& f) { f.MemoMessage()->clear(); }, false},
+      {"subject", [](TFormSendEmail& f) { Child<TKuvoEdit>(f, "EditSubject").clear(); }, false},
+      {"message", [](TFormSendEmail& f) { Child<TKuvoMemo>(f, "MemoMessage").clear(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_ui.messages.clear();
     OnDialog(m_form, [&] {
       c.blank(m_form);
-      m_form.ButtonSendEmail()->click();
+      Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
       EXPECT_EQ(m_ui.messages, QStringList{kFieldsRequired});
       EXPECT_TRUE(m_form.isVisible());
       ExpectIdle(m_form);
       if (c.escape) {
         PressEscape(m_form);
       } else {
-        m_form.ButtonCancel()->click();
+        Child<QPushButton>(m_form, "ButtonCancel").click();
       }
     });
     EXPECT_FALSE(SendEmailInDialog(local, QStringLiteral("m@x.fi"), QStringLiteral("Lasku 1"),
@@ -222,22 +234,23 @@ TEST_F(FormSendEmail, CancelBeforeData) {
     TMailTestHome::StoreAccount(local, server.Port(), ssStartTls, kUser, kPassword);
     m_ui.messages.clear();
     m_progress.clear();
-    const QMetaObject::Connection cancelAt = QObject::connect(
-        m_form.ProgressBar(), &QProgressBar::valueChanged, &m_form, [this, at](int value) {
-          if (value == at) {
-            EXPECT_TRUE(m_form.Cancellable());
-            m_form.ButtonCancel()->click();
-            EXPECT_FALSE(m_form.ButtonCancel()->isEnabled());
-            EXPECT_TRUE(m_form.isVisible());
-          }
-        });
+    const QMetaObject::Connection cancelAt =
+        QObject::connect(&Child<QProgressBar>(m_form, "ProgressBar"), &QProgressBar::valueChanged,
+                         &m_form, [this, at](int value) {
+                           if (value == at) {
+                             EXPECT_TRUE(m_form.Cancellable());
+                             Child<QPushButton>(m_form, "ButtonCancel").click();
+                             EXPECT_FALSE(Child<QPushButton>(m_form, "ButtonCancel").isEnabled());
+                             EXPECT_TRUE(m_form.isVisible());
+                           }
+                         });
     OnDialog(m_form, [&] {
-      m_form.ButtonSendEmail()->click();
+      Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
       EXPECT_TRUE(m_form.Cancelled());
       EXPECT_EQ(m_ui.messages, QStringList{"Lähetys peruutettu"});
       EXPECT_TRUE(m_form.isVisible());
       ExpectIdle(m_form);
-      m_form.ButtonCancel()->click();
+      Child<QPushButton>(m_form, "ButtonCancel").click();
     });
     EXPECT_FALSE(SendEmailInDialog(local, QStringLiteral("m@x.fi"), QStringLiteral("Lasku 1"),
                                    QStringLiteral("Hei"), QString(), m_form));
@@ -258,18 +271,19 @@ TEST_F(FormSendEmail, CancelAfterDataHasNoEffect) {
   QTimer tryCancel;
   tryCancel.setInterval(10);
   QObject::connect(&tryCancel, &QTimer::timeout, &m_form, [&] {
-    if (m_form.Sending() && !m_form.Cancellable() && m_form.ProgressBar()->value() < 100) {
+    if (m_form.Sending() && !m_form.Cancellable() &&
+        Child<QProgressBar>(m_form, "ProgressBar").value() < 100) {
       ++lateTries;
-      m_form.ButtonCancel()->click();
+      Child<QPushButton>(m_form, "ButtonCancel").click();
       PressEscape(m_form);
       m_form.ButtonSendEmailClick();
       EXPECT_TRUE(m_form.isVisible());
-      EXPECT_TRUE(m_form.ButtonCancel()->isEnabled());
+      EXPECT_TRUE(Child<QPushButton>(m_form, "ButtonCancel").isEnabled());
     }
   });
   OnDialog(m_form, [&] {
     tryCancel.start();
-    m_form.ButtonSendEmail()->click();
+    Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
   });
   EXPECT_TRUE(SendEmailInDialog(local, QStringLiteral("m@x.fi"), QStringLiteral("Lasku 1"),
                                 QStringLiteral("Hei"), QString(), m_form));
@@ -298,14 +312,14 @@ TEST_F(FormSendEmail, FailuresKeepTheDialogOpen) {
     SCOPED_TRACE(c.name);
     m_ui.errors.clear();
     OnDialog(m_form, [&] {
-      m_form.ButtonSendEmail()->click();
+      Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
       ASSERT_EQ(m_ui.errors.size(), 1);
       EXPECT_EQ(S(m_ui.errors.constFirst()).rfind(c.errorStarts, 0), 0u)
           << S(m_ui.errors.constFirst());
       EXPECT_FALSE(m_ui.errors.constFirst().contains(QStringLiteral("väärä")));
       EXPECT_TRUE(m_form.isVisible());
       ExpectIdle(m_form);
-      m_form.ButtonCancel()->click();
+      Child<QPushButton>(m_form, "ButtonCancel").click();
     });
     EXPECT_FALSE(SendEmailInDialog(local, QStringLiteral("m@x.fi"), QStringLiteral("Lasku 7"),
                                    QStringLiteral("Hei"), c.attachment, m_form));
@@ -321,14 +335,14 @@ TEST_F(FormSendEmail, TestMessage) {
   TKuvoLocalSettings local(m_home.SettingsFile());
   TMailTestHome::StoreAccount(local, server.Port(), ssStartTls, kUser, kPassword);
   OnDialog(m_form, [&] {
-    EXPECT_EQ(S(m_form.EditSender()->text()), "Terapia Äijälä <t@terapia.fi>");
-    EXPECT_EQ(S(m_form.EditRecipient()->text()), "");
-    EXPECT_EQ(S(m_form.EditSubject()->text()), "Testi");
-    EXPECT_EQ(S(m_form.MemoMessage()->toPlainText()),
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditSender").text()), "Terapia Äijälä <t@terapia.fi>");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditRecipient").text()), "");
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditSubject").text()), "Testi");
+    EXPECT_EQ(S(Child<TKuvoMemo>(m_form, "MemoMessage").toPlainText()),
               "Tämä on Kuvo:stä lähetetty sähköpostin testausviesti.");
-    EXPECT_EQ(S(m_form.EditAttachment()->text()), "");
-    m_form.EditRecipient()->setText(QStringLiteral("testi@terapia.fi"));
-    m_form.ButtonSendEmail()->click();
+    EXPECT_EQ(S(Child<TKuvoEdit>(m_form, "EditAttachment").text()), "");
+    Child<TKuvoEdit>(m_form, "EditRecipient").setText(QStringLiteral("testi@terapia.fi"));
+    Child<TKuvoButton>(m_form, "ButtonSendEmail").click();
   });
   EXPECT_TRUE(SendTestEmail(local, m_form));
   ASSERT_EQ(server.Messages().size(), 1);

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   OnModal(form, QStringLiteral("FormSendEmail"), [&folder](QWidget& dialog) {
     auto& sendForm = static_cast<TFormSendEmail&>(dialog);
     DemoScreenshot(folder + QStringLiteral("/send-dialog.png"));
-    sendForm.ButtonCancel()->click();
+    sendForm.findChild<QPushButton*>(QStringLiteral("ButtonCancel"))->click();
   });
   QTimer::singleShot(300, &form, [&form] {
     form.Action(maSendInvoiceEmail)->trigger();

@@ -131,12 +131,13 @@ TEST_F(InvoiceEmailFlow, MenuSendsTheShownInvoice) {
   QString attachment;
   OnModal(*m_form, QStringLiteral("FormSendEmail"), [&attachment](QWidget& dialog) {
     auto& form = static_cast<TFormSendEmail&>(dialog);
-    EXPECT_EQ(S(form.EditSender()->text()), "Terapia Äijälä <t@terapia.fi>");
-    EXPECT_EQ(S(form.EditRecipient()->text()), "virtanen@example.com");
-    EXPECT_EQ(S(form.EditSubject()->text()), "Lasku 1");
-    EXPECT_EQ(S(form.MemoMessage()->toPlainText()), "Hei Virtanen, Aino,\nliitteenä lasku.");
-    attachment = form.EditAttachment()->text();
-    form.ButtonSendEmail()->click();
+    EXPECT_EQ(S(Child<TKuvoEdit>(form, "EditSender").text()), "Terapia Äijälä <t@terapia.fi>");
+    EXPECT_EQ(S(Child<TKuvoEdit>(form, "EditRecipient").text()), "virtanen@example.com");
+    EXPECT_EQ(S(Child<TKuvoEdit>(form, "EditSubject").text()), "Lasku 1");
+    EXPECT_EQ(S(Child<TKuvoMemo>(form, "MemoMessage").toPlainText()),
+              "Hei Virtanen, Aino,\nliitteenä lasku.");
+    attachment = Child<TKuvoEdit>(form, "EditAttachment").text();
+    Child<TKuvoButton>(form, "ButtonSendEmail").click();
   });
   action->trigger();
 

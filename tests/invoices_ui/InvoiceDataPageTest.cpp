@@ -37,18 +37,20 @@ TEST_F(Page, FillingIsNoEditAndTheTimerSaves) {
   OpenInvoice(id);
   ASSERT_EQ(m_form->CurrentPage(), pnInvoiceData);
   TInvoiceDataPage& page = DataPage();
-  EXPECT_EQ(S(page.EditInvoiceName()->text()), "Virtanen, Aino");
-  EXPECT_EQ(S(page.MemoInvoiceAddress()->toPlainText()), "Kuusitie 3\n00100 Helsinki");
-  EXPECT_EQ(S(page.KuvoDateEditInvoiceDueDate()->Text()), "29.3.2024");
-  EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), S(MakeReferenceNumber(id)));
-  EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isUnsent);
-  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceName").text()), "Virtanen, Aino");
+  EXPECT_EQ(S(Child<TKuvoMemo>(page, "MemoInvoiceAddress").toPlainText()),
+            "Kuusitie 3\n00100 Helsinki");
+  EXPECT_EQ(S(Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate").Text()), "29.3.2024");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceReferenceNumber").text()),
+            S(MakeReferenceNumber(id)));
+  EXPECT_EQ(Child<TKuvoComboBox>(page, "ComboBoxInvoiceStatus").currentIndex(), isUnsent);
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").text()), "0,00");
   EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(Child<TIdleTimer>(*m_form, "IdleTimerSave").interval(), 5000);
 
-  page.EditInvoiceName()->setText("Virtanen, Aino Maria");
-  page.EditInvoicePhone()->setText("050 999");
-  page.MemoInvoiceAddress()->setPlainText("PL 12\n00101 Helsinki");
+  Child<TKuvoEdit>(page, "EditInvoiceName").setText("Virtanen, Aino Maria");
+  Child<TKuvoEdit>(page, "EditInvoicePhone").setText("050 999");
+  Child<TKuvoMemo>(page, "MemoInvoiceAddress").setPlainText("PL 12\n00101 Helsinki");
   EXPECT_TRUE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
   EXPECT_TRUE(Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick());
@@ -77,8 +79,8 @@ TEST_F(Page, TotalAndVisitList) {
   OpenInvoice(id);
 
   TInvoiceDataPage& page = DataPage();
-  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "85,51");  // 45,50 + 60,00 - 19,99
-  EXPECT_EQ(S(page.EditClientFirstNames()->text()), "Pirjo");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceSum").text()), "85,51");  // 45,50 + 60,00 - 19,99
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceClientFirstNames").text()), "Pirjo");
   TKuvoListView& list = InvoiceVisitList();
   ASSERT_EQ(list.RowCount(), 2);
   EXPECT_EQ(ListRow(list, 0),
@@ -132,14 +134,14 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
   const int id = AddInvoice(client, {AddVisit(client, 4550)}, isSent);
   OpenInvoice(id);
   TInvoiceDataPage& page = DataPage();
-  page.ComboBoxInvoiceStatus()->setCurrentIndex(isPaid);
+  Child<TKuvoComboBox>(page, "ComboBoxInvoiceStatus").setCurrentIndex(isPaid);
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(S(ListColumn(InvoiceVisitList(), TInvoiceDataPage::vcPaid).value(0)), "45");
-  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "0,00");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceSum").text()), "0,00");
 
   m_form->Action(maInvoiceStatusFirstReminder)->trigger();
-  EXPECT_EQ(page.ComboBoxInvoiceStatus()->currentIndex(), isFirstReminder);
+  EXPECT_EQ(Child<TKuvoComboBox>(page, "ComboBoxInvoiceStatus").currentIndex(), isFirstReminder);
   EXPECT_TRUE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
@@ -162,8 +164,9 @@ TEST_F(Page, WheelOverAStatusChoiceScrollsThePage) {
     QComboBox* combo;
     int index;
   } choices[] = {
-      {"invoice status", DataPage().ComboBoxInvoiceStatus(), isSent},
-      {"search status", SearchPage().ComboBoxInvoiceSearchStatus(), issOpen},
+      {"invoice status", &Child<TKuvoComboBox>(DataPage(), "ComboBoxInvoiceStatus"), isSent},
+      {"search status", &Child<TKuvoComboBox>(SearchPage(), "ComboBoxInvoiceSearchStatus"),
+       issOpen},
   };
   for (const auto& choice : choices) {
     SCOPED_TRACE(choice.name);
@@ -203,10 +206,13 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
   ASSERT_NE(box, nullptr);
   const auto detailsRows = [&page] {
     QSet<int> rows;
-    for (QWidget* field : std::initializer_list<QWidget*>{
-             page.EditInvoiceReferenceNumber(), page.EditInvoiceSum(), page.ComboBoxInvoiceStatus(),
-             page.KuvoDateEditInvoiceDueDate(), page.EditInvoiceOverdueFees(),
-             page.EditInvoiceNumber()}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{&Child<TKuvoEdit>(page, "EditInvoiceReferenceNumber"),
+                                         &Child<TKuvoEdit>(page, "EditInvoiceSum"),
+                                         &Child<TKuvoComboBox>(page, "ComboBoxInvoiceStatus"),
+                                         &Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate"),
+                                         &Child<TKuvoEdit>(page, "EditInvoiceOverdueFees"),
+                                         &Child<TKuvoEdit>(page, "EditInvoiceNumber")}) {
       rows.insert(field->mapTo(&page, QPoint(0, 0)).y());
     }
     return rows.size();
@@ -218,10 +224,10 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
     m_form->show();
     QApplication::processEvents();
     EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(page.EditInvoiceReferenceNumber()),
-                            static_cast<QLineEdit*>(page.EditInvoiceSum()),
-                            static_cast<QLineEdit*>(page.EditInvoiceOverdueFees()),
-                            static_cast<QLineEdit*>(page.EditInvoiceNumber())}) {
+    for (QLineEdit* edit : {&Child<QLineEdit>(page, "EditInvoiceReferenceNumber"),
+                            &Child<QLineEdit>(page, "EditInvoiceSum"),
+                            &Child<QLineEdit>(page, "EditInvoiceOverdueFees"),
+                            &Child<QLineEdit>(page, "EditInvoiceNumber")}) {
       SCOPED_TRACE(S(edit->objectName()));
       EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8);
     }
@@ -231,7 +237,7 @@ TEST_F(Page, NarrowWindowKeepsTheValuesWhole) {
       EXPECT_EQ(detailsRows(), 2);
     }
   }
-  EXPECT_EQ(S(page.EditInvoiceSum()->text()), "12345,50");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceSum").text()), "12345,50");
 }
 
 /// Printing makes an unsent invoice sent (and saves it) even when the
@@ -264,7 +270,7 @@ TEST_F(Page, PrintingSendsUnsentInvoices) {
   // The preview's save offers the name of the invoice's PDF file.
   EXPECT_EQ(S(offered), S("Lasku_" + QString::number(Stored(unsent)->InvoiceNumber())));
   EXPECT_EQ(Stored(unsent)->Status(), isSent);
-  EXPECT_EQ(DataPage().ComboBoxInvoiceStatus()->currentIndex(), isSent);
+  EXPECT_EQ(Child<TKuvoComboBox>(DataPage(), "ComboBoxInvoiceStatus").currentIndex(), isSent);
   EXPECT_EQ(S(DateToDb(Stored(unsent)->SendDate())), "2024-03-15 09:00:00");
 
   OpenInvoice(reminded);
@@ -298,16 +304,16 @@ TEST_F(Page, ChangeInvoiceNumber) {
   TInvoiceDataPage& page = DataPage();
   for (const char* wrong : {"0", "-5", "abc"}) {
     AnswerInput(QString::fromUtf8(wrong));
-    page.ButtonChangeInvoiceNumber()->click();
+    Child<TKuvoButton>(page, "ButtonChangeInvoiceNumber").click();
   }
   EXPECT_EQ(m_ui.messages, QStringList(3, "Virheellinen laskun numero."));
-  EXPECT_EQ(S(page.EditInvoiceNumber()->text()), S(QString::number(id)));
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceNumber").text()), S(QString::number(id)));
   EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
 
   AnswerInput("12345");
-  page.ButtonChangeInvoiceNumber()->click();
-  EXPECT_EQ(S(page.EditInvoiceNumber()->text()), "12345");
-  EXPECT_EQ(S(page.EditInvoiceReferenceNumber()->text()), "101 23456");
+  Child<TKuvoButton>(page, "ButtonChangeInvoiceNumber").click();
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceNumber").text()), "12345");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceReferenceNumber").text()), "101 23456");
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->InvoiceNumber(), 12345);
   EXPECT_EQ(S(Stored(id)->ReferenceNumber()), "101 23456");
@@ -324,29 +330,29 @@ TEST_F(Page, OverdueFees) {
   OpenInvoice(id);
   TInvoiceDataPage& page = DataPage();
   m_form->Session()->ShownInvoice()->SetDueDate(TDateTime::FromDate(2024, 3, 5));
-  page.ButtonCalculateOverdueFees()->click();
-  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "5,26");
+  Child<TKuvoButton>(page, "ButtonCalculateOverdueFees").click();
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").text()), "5,26");
   EXPECT_EQ(m_form->Session()->ShownInvoice()->OverdueFees(), 526);
 
-  page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 4, 1));
-  emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
-  page.ButtonCalculateOverdueFees()->click();
-  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,00");
+  Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate").SetDate(TDateTime::FromDate(2024, 4, 1));
+  emit Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate").DateChanged();
+  Child<TKuvoButton>(page, "ButtonCalculateOverdueFees").click();
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").text()), "0,00");
   EXPECT_EQ(m_form->Session()->ShownInvoice()->OverdueFees(), 0);
 
-  page.EditInvoiceOverdueFees()->setText("0,53");
+  Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").setText("0,53");
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->OverdueFees(), 53);
   EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-04-01 00:00:00");
 
   // Letters are refused when the edit ends, once; the fees stay.
-  page.EditInvoiceOverdueFees()->setText("abc");
-  emit page.EditInvoiceOverdueFees()->editingFinished();
-  emit page.EditInvoiceOverdueFees()->editingFinished();
+  Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").setText("abc");
+  emit Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").editingFinished();
+  emit Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").editingFinished();
   EXPECT_EQ(
       m_ui.messages,
       QStringList{"\"abc\" ei ole kelvollinen määrä. Kirjoita se numeroin, esimerkiksi 65,50."});
-  EXPECT_EQ(S(page.EditInvoiceOverdueFees()->text()), "0,53");
+  EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceOverdueFees").text()), "0,53");
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->OverdueFees(), 53);
 }
@@ -384,19 +390,21 @@ TEST_F(Page, UndoRestoresNameAndDueDate) {
   TInvoiceDataPage& page = DataPage();
   QAction* undo = m_form->Action(maUndo);
   for (const auto& press :
-       {std::function<void()>([undo] { undo->trigger(); }),
-        std::function<void()>([&page] { page.ButtonUndoInvoice()->click(); })}) {
+       {std::function<void()>([undo] { undo->trigger(); }), std::function<void()>([&page] {
+          Child<QPushButton>(page, "ButtonUndoInvoice").click();
+        })}) {
     m_form->Session()->TakeInvoice(nullptr);
     OpenInvoice(id);
     ASSERT_TRUE(undo->isEnabled());
-    page.EditInvoiceName()->setText("Joku muu");
-    page.KuvoDateEditInvoiceDueDate()->SetDate(TDateTime::FromDate(2024, 5, 1));
-    emit page.KuvoDateEditInvoiceDueDate()->DateChanged();
+    Child<TKuvoEdit>(page, "EditInvoiceName").setText("Joku muu");
+    Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate")
+        .SetDate(TDateTime::FromDate(2024, 5, 1));
+    emit Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate").DateChanged();
     Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
     ASSERT_EQ(S(Stored(id)->Name()), "Joku muu");
     press();
-    EXPECT_EQ(S(page.EditInvoiceName()->text()), "Virtanen, Aino");
-    EXPECT_EQ(S(page.KuvoDateEditInvoiceDueDate()->Text()), "29.3.2024");
+    EXPECT_EQ(S(Child<TKuvoEdit>(page, "EditInvoiceName").text()), "Virtanen, Aino");
+    EXPECT_EQ(S(Child<TKuvoDateEdit>(page, "KuvoDateEditInvoiceDueDate").Text()), "29.3.2024");
     Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
     EXPECT_EQ(S(Stored(id)->Name()), "Virtanen, Aino");
     EXPECT_EQ(S(DateToDb(Stored(id)->DueDate())), "2024-03-29 00:00:00");
@@ -426,7 +434,7 @@ TEST_F(Page, DeleteAndHistory) {
   m_form->Action(maShowInvoiceChanges)->trigger();
   EXPECT_EQ(historyOf, id);
 
-  DataPage().ButtonDeleteInvoice()->click();
+  Child<QPushButton>(DataPage(), "ButtonDeleteInvoice").click();
   EXPECT_TRUE(Stored(id)->Deleted());
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
   EXPECT_EQ(ListedIDs(), QList<int>{kept});

@@ -67,7 +67,7 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
   const auto ref = [this](int id) { return Stored(id)->ReferenceNumber(); };
   // The shown invoice, with an edit not saved yet.
   OpenInvoice(exact);
-  DataPage().EditInvoicePhone()->setText("050 777");
+  Child<TKuvoEdit>(DataPage(), "EditInvoicePhone").setText("050 777");
 
   bool opened = false;
   OnModal(*m_form, QStringLiteral("InvoiceBatchForm"), [&](QWidget& dialog) {
@@ -129,8 +129,8 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
   // the payment.
   EXPECT_EQ(S(Stored(exact)->Phone()), "050 777");
   EXPECT_EQ(m_form->Session()->ShownInvoice()->Status(), isPaid);
-  EXPECT_EQ(DataPage().ComboBoxInvoiceStatus()->currentIndex(), isPaid);
-  DataPage().EditInvoiceEmail()->setText("aino@example.com");
+  EXPECT_EQ(Child<TKuvoComboBox>(DataPage(), "ComboBoxInvoiceStatus").currentIndex(), isPaid);
+  Child<TKuvoEdit>(DataPage(), "EditInvoiceEmail").setText("aino@example.com");
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(exact)->Status(), isPaid);
 
@@ -146,7 +146,7 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
     form.reject();
   });
   m_form->ShowPage(pnInvoiceSearch);
-  SearchPage().ButtonMarkInvoicesAsPaid()->click();
+  Child<QPushButton>(SearchPage(), "ButtonMarkInvoicesAsPaid").click();
 }
 
 /// A cell still being edited counts: the typed reference is what the row
@@ -293,18 +293,19 @@ TEST_F(Dialogs, ExportWritesTheResult) {
   OnModal(*m_form, QStringLiteral("InvoiceExportDialog"), [&](QWidget& shown) {
     auto& export_ = static_cast<TInvoiceExportDialog&>(shown);
     EXPECT_EQ(S(export_.windowTitle()), "Vienti CSV-muodossa");
-    EXPECT_EQ(export_.KuvoComboBoxExportData()->currentIndex(), 0);
-    EXPECT_TRUE(export_.CheckBoxTitleLine()->isChecked());
-    EXPECT_EQ(S(export_.KuvoComboBoxExportCharset()->currentText()), "Windows-1252 (Excel ym.)");
-    export_.OKButton()->click();  // the file choice cancelled
+    EXPECT_EQ(Child<TKuvoComboBox>(export_, "KuvoComboBoxExportData").currentIndex(), 0);
+    EXPECT_TRUE(Child<QCheckBox>(export_, "CheckBoxTitleLine").isChecked());
+    EXPECT_EQ(S(Child<TKuvoComboBox>(export_, "KuvoComboBoxExportCharset").currentText()),
+              "Windows-1252 (Excel ym.)");
+    Child<QPushButton>(export_, "OKButton").click();  // the file choice cancelled
     EXPECT_TRUE(export_.isVisible());
     EXPECT_FALSE(QFile::exists(path));
-    export_.KuvoComboBoxExportData()->setCurrentIndex(ielSummary);
-    export_.CheckBoxTitleLine()->setChecked(false);
-    export_.KuvoComboBoxExportCharset()->setCurrentIndex(ecsUtf8);
-    export_.OKButton()->click();
+    Child<TKuvoComboBox>(export_, "KuvoComboBoxExportData").setCurrentIndex(ielSummary);
+    Child<QCheckBox>(export_, "CheckBoxTitleLine").setChecked(false);
+    Child<TKuvoComboBox>(export_, "KuvoComboBoxExportCharset").setCurrentIndex(ecsUtf8);
+    Child<QPushButton>(export_, "OKButton").click();
   });
-  ListPage().ButtonInvoiceListExport()->click();
+  Child<QPushButton>(ListPage(), "ButtonInvoiceListExport").click();
 
   EXPECT_EQ(m_ui.messages, QStringList{"Vienti valmis"});
   EXPECT_FALSE(dialog.isVisible());

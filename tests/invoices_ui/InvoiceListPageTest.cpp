@@ -45,13 +45,15 @@ TEST_F(Lists, SearchTakesTheFields) {
 
   m_form->ShowPage(pnInvoiceSearch);
   TInvoiceSearchPage& search = SearchPage();
-  EXPECT_EQ(search.FocusControl(pnInvoiceSearch), search.EditInvoiceSearchName());
-  EXPECT_EQ(search.ComboBoxInvoiceSearchStatus()->currentIndex(), issOpen);
-  EXPECT_EQ(search.ComboBoxInvoiceSearchStatus()->count(), 8);
-  search.EditInvoiceSearchName()->setText("virt");
-  search.EditInvoiceSearchVisitReason()->setText("nis");
-  search.DateEditInvoiceSearchVisitBegin()->LineEdit()->setText("1.3.2024");
-  PressKey(*search.DateEditInvoiceSearchVisitBegin()->LineEdit(), Qt::Key_Return);
+  EXPECT_EQ(search.FocusControl(pnInvoiceSearch),
+            &Child<TKuvoEdit>(search, "EditInvoiceSearchName"));
+  EXPECT_EQ(Child<TKuvoComboBox>(search, "ComboBoxInvoiceSearchStatus").currentIndex(), issOpen);
+  EXPECT_EQ(Child<TKuvoComboBox>(search, "ComboBoxInvoiceSearchStatus").count(), 8);
+  Child<TKuvoEdit>(search, "EditInvoiceSearchName").setText("virt");
+  Child<TKuvoEdit>(search, "EditInvoiceSearchVisitReason").setText("nis");
+  Child<TKuvoDateEdit>(search, "DateEditInvoiceSearchVisitBegin").LineEdit()->setText("1.3.2024");
+  PressKey(*Child<TKuvoDateEdit>(search, "DateEditInvoiceSearchVisitBegin").LineEdit(),
+           Qt::Key_Return);
 
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
   const TInvoices& terms = m_form->Session()->Invoices();
@@ -63,18 +65,18 @@ TEST_F(Lists, SearchTakesTheFields) {
   EXPECT_FALSE(terms.IncludeDeleted());
   EXPECT_EQ(ListedIDs(), QList<int>{first});
   EXPECT_EQ(ListPage().SelectedInvoiceID(), first);
-  EXPECT_EQ(S(ListPage().EditFoundCount()->text()), "1");
+  EXPECT_EQ(S(Child<QLineEdit>(ListPage(), "EditInvoicesFound").text()), "1");
   EXPECT_EQ(ListRow(InvoiceList(), 0),
             (QStringList{"Virtanen, Aino", "15.3.2024", "Lähetetty", MakeReferenceNumber(first)}));
 
   search.ButtonClearInvoiceSearchTermsClick();
-  EXPECT_TRUE(search.EditInvoiceSearchName()->text().isEmpty());
-  EXPECT_TRUE(search.DateEditInvoiceSearchVisitBegin()->IsEmpty());
-  search.ComboBoxInvoiceSearchStatus()->setCurrentIndex(issAll);
+  EXPECT_TRUE(Child<TKuvoEdit>(search, "EditInvoiceSearchName").text().isEmpty());
+  EXPECT_TRUE(Child<TKuvoDateEdit>(search, "DateEditInvoiceSearchVisitBegin").IsEmpty());
+  Child<TKuvoComboBox>(search, "ComboBoxInvoiceSearchStatus").setCurrentIndex(issAll);
   search.ButtonInvoiceSearchClick();
   EXPECT_EQ(ListedIDs().size(), 3);
   search.ButtonClearInvoiceSearchTermsClick();
-  EXPECT_EQ(search.ComboBoxInvoiceSearchStatus()->currentIndex(), issOpen);
+  EXPECT_EQ(Child<TKuvoComboBox>(search, "ComboBoxInvoiceSearchStatus").currentIndex(), issOpen);
 }
 
 /// A date typed in the invoice search that is no date is reported, and Enter
@@ -82,7 +84,7 @@ TEST_F(Lists, SearchTakesTheFields) {
 TEST_F(Lists, BadSearchDateIsReported) {
   m_form->ShowPage(pnInvoiceSearch);
   TInvoiceSearchPage& search = SearchPage();
-  TKuvoDateEdit& begin = *search.DateEditInvoiceSearchVisitBegin();
+  TKuvoDateEdit& begin = Child<TKuvoDateEdit>(search, "DateEditInvoiceSearchVisitBegin");
   begin.SetDate(TDateTime::FromDate(2024, 3, 1));
   for (const char* typed : {"31.2.2024", "eilen", "2024-13-01"}) {
     SCOPED_TRACE(typed);
@@ -158,16 +160,16 @@ TEST_F(Lists, DeletedInvoicesAndStatusFromTheList) {
   AddInvoice(other, {AddVisit(other, 1000)}, isSent);
   Stored(gone)->Delete();
   m_form->ShowPage(pnInvoiceSearch);
-  SearchPage().EditInvoiceSearchName()->setText("Virtanen");
+  Child<TKuvoEdit>(SearchPage(), "EditInvoiceSearchName").setText("Virtanen");
   SearchPage().ButtonInvoiceSearchClick();
   EXPECT_TRUE(ListedIDs().isEmpty());
-  EXPECT_EQ(S(ListPage().EditFoundCount()->text()), "0");
+  EXPECT_EQ(S(Child<QLineEdit>(ListPage(), "EditInvoicesFound").text()), "0");
   // Nothing selected: the row commands do nothing.
   m_form->Action(maInvoiceStatusPaid)->trigger();
   ListPage().OpenSelectedInvoice();
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
 
-  ListPage().CheckBoxShowDeletedInvoices()->click();
+  Child<QCheckBox>(ListPage(), "CheckBoxShowDeletedInvoices").click();
   EXPECT_TRUE(m_form->Session()->Invoices().IncludeDeleted());
   EXPECT_EQ(S(m_form->Session()->Invoices().Name()), "Virtanen");
   ASSERT_EQ(ListedIDs(), QList<int>{gone});
@@ -198,7 +200,8 @@ TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
   ASSERT_EQ(m_form->CurrentPage(), pnInvoiceList);
 
   // The pop-up menu's "Tila" items: Mitätöity comes before Maksettu.
-  QMenu* status = ListPage().PopupMenuInvoice()->findChild<QMenu*>("MenuItemPopupStatus");
+  QMenu* status =
+      Child<QMenu>(ListPage(), "PopupMenuInvoice").findChild<QMenu*>("MenuItemPopupStatus");
   ASSERT_NE(status, nullptr);
   QStringList texts;
   for (const QAction* action : status->actions()) {
@@ -212,7 +215,7 @@ TEST_F(Lists, StatusFromTheListOnTheShownInvoice) {
   EXPECT_EQ(Child<QComboBox>(DataPage(), "ComboBoxInvoiceStatus").currentIndex(), isPaid);
 
   ListPage().OpenSelectedInvoice();
-  DataPage().EditInvoicePhone()->setText("050 1");
+  Child<TKuvoEdit>(DataPage(), "EditInvoicePhone").setText("050 1");
   Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
   EXPECT_EQ(Stored(id)->Status(), isPaid);
   EXPECT_EQ(S(Stored(id)->Phone()), "050 1");
@@ -245,7 +248,7 @@ TEST_F(Lists, PrintAndEmailFromTheList) {
   m_form->LocalSettings().SetValue(LocalKey::EmailSendMethod, QStringLiteral("external"));
   SelectRow(first);
   ChooseTemplate(0);
-  ListPage().PopupMenuInvoice()->findChild<QAction*>("MenuItemPopupEmail")->trigger();
+  Child<QMenu>(ListPage(), "PopupMenuInvoice").findChild<QAction*>("MenuItemPopupEmail")->trigger();
   EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), first);
   EXPECT_EQ(m_ui.messages,
             QStringList{"Sähköpostin lähetyskomentoa ei ole määritelty. Tarkista asetukset."});
@@ -269,14 +272,14 @@ TEST_F(Lists, ListPrintout) {
   SearchAll();
   ASSERT_EQ(ListedIDs().last(), last);
   ChooseTemplate(0);
-  ListPage().ButtonInvoiceListPrint()->click();
+  Child<QPushButton>(ListPage(), "ButtonInvoiceListPrint").click();
   EXPECT_EQ(printed, &printouts.frReportInvoiceList);
   ASSERT_FALSE(printouts.State().searchTerms.empty());
   EXPECT_EQ(printouts.State().searchTerms.front(),
             (TSearchTermPair{QStringLiteral("Tila"), QStringLiteral("Kaikki")}));
   EXPECT_EQ(m_form->Session()->ShownInvoice()->ID(), last);
   m_form->ShowPage(pnInvoiceData);
-  EXPECT_EQ(S(DataPage().EditInvoiceName()->text()), "Korhonen, Eino");
+  EXPECT_EQ(S(Child<TKuvoEdit>(DataPage(), "EditInvoiceName").text()), "Korhonen, Eino");
   EXPECT_TRUE(m_ui.messages.isEmpty()) << S(m_ui.messages.join(';'));
 }
 
@@ -332,7 +335,7 @@ TEST_F(Lists, RequestsAndTheFrontPageLink) {
   EXPECT_EQ(listed, (QList<int>{open, paid}));
 
   m_form->ShowPage(pnFrontPage);
-  SearchPage().EditInvoiceSearchName()->setText("Virtanen");
+  Child<TKuvoEdit>(SearchPage(), "EditInvoiceSearchName").setText("Virtanen");
   QLabel* link =
       Child<TFrontPage>(*m_form, "PanelFrontPage").findChild<QLabel*>("LabelFrontPageInvoiceCount");
   ASSERT_NE(link, nullptr);
@@ -343,7 +346,7 @@ TEST_F(Lists, RequestsAndTheFrontPageLink) {
   QApplication::sendEvent(link, &down);
   QApplication::sendEvent(link, &click);
   EXPECT_EQ(m_form->CurrentPage(), pnInvoiceList);
-  EXPECT_TRUE(SearchPage().EditInvoiceSearchName()->text().isEmpty());
+  EXPECT_TRUE(Child<TKuvoEdit>(SearchPage(), "EditInvoiceSearchName").text().isEmpty());
   // Made in the same second: by name, descending.
   EXPECT_EQ(ListedIDs(), (QList<int>{open, others}));
   EXPECT_EQ(m_form->History().Pages().mid(m_form->History().Count() - 2),

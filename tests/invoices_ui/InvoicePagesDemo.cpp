@@ -227,20 +227,21 @@ int main(int argc, char** argv) {
     form.ShowPage(pnInvoiceSearch, true);
     shot(QStringLiteral("1-search"));
 
-    search.ComboBoxInvoiceSearchStatus()->setCurrentIndex(1);  // "Kaikki"
+    search.findChild<TKuvoComboBox*>(QStringLiteral("ComboBoxInvoiceSearchStatus"))
+        ->setCurrentIndex(1);  // "Kaikki"
     search.ButtonInvoiceSearchClick();
     shot(QStringLiteral("2-list"));
 
     // The overdue invoice with its fees.
     dataPage.ShowInvoice(sample.overdueInvoice);
-    dataPage.ButtonCalculateOverdueFees()->click();
+    dataPage.findChild<TKuvoButton*>(QStringLiteral("ButtonCalculateOverdueFees"))->click();
     form.Session()->SaveInvoice();
 
     // The guardian's invoice for her own and her children's visits.
     auto* rows = list.findChild<TKuvoListView*>(QStringLiteral("ListViewInvoices"));
     rows->SelectID(sample.guardianInvoice);
     list.OpenSelectedInvoice();
-    dataPage.ButtonCalculateOverdueFees()->click();
+    dataPage.findChild<TKuvoButton*>(QStringLiteral("ButtonCalculateOverdueFees"))->click();
     shot(QStringLiteral("3-data"));
     dataPage.ShowInvoice(sample.overdueInvoice);
     shot(QStringLiteral("3-data-overdue"));
@@ -265,10 +266,11 @@ int main(int argc, char** argv) {
       });
       list.ButtonInvoiceListExportClick();
       rows->SelectRow(2);
-      list.PopupMenuInvoice()->popup(rows->viewport()->mapToGlobal(
-          rows->visualRect(rows->Model().index(2, TInvoiceListPage::icName)).center()));
+      list.findChild<QMenu*>(QStringLiteral("PopupMenuInvoice"))
+          ->popup(rows->viewport()->mapToGlobal(
+              rows->visualRect(rows->Model().index(2, TInvoiceListPage::icName)).center()));
       shot(QStringLiteral("6-popup"));
-      list.PopupMenuInvoice()->close();
+      list.findChild<QMenu*>(QStringLiteral("PopupMenuInvoice"))->close();
     }
     QApplication::quit();
   });

@@ -105,7 +105,7 @@ protected:
   void SearchAll(int status = 1 /* issAll */) {
     m_form->ShowPage(pnInvoiceSearch);
     SearchPage().ButtonClearInvoiceSearchTermsClick();
-    SearchPage().ComboBoxInvoiceSearchStatus()->setCurrentIndex(status);
+    Child<TKuvoComboBox>(SearchPage(), "ComboBoxInvoiceSearchStatus").setCurrentIndex(status);
     SearchPage().ButtonInvoiceSearchClick();
   }
 

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   // The settings tabs.
   form.ShowPage(pnSettings, true);
   auto* settings = qobject_cast<TSettingsPage*>(form.PagePanel(pnSettings));
-  QTabWidget* tabs = settings->PageControlSettings();
+  QTabWidget* tabs = settings->findChild<QTabWidget*>(QStringLiteral("PageControlSettings"));
   const char* names[] = {"1-company",    "2-bank",    "3-visittypes",
                          "4-fieldsizes", "5-invoice", "6-email"};
   for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -160,13 +160,13 @@ int main(int argc, char** argv) {
   TEmailSettingsTab* email = settings->EmailSettings();
   email->verticalScrollBar()->setValue(email->verticalScrollBar()->maximum());
   DemoScreenshot(settingsFolder + QStringLiteral("/settings-6-email-sending.png"));
-  email->RadioButtonSendEmailExternal()->click();
+  email->findChild<QRadioButton*>(QStringLiteral("RadioButtonSendEmailExternal"))->click();
   email->SetFileChooser([](QWidget*, const QString&, const QString&, const QString&) {
     return QStringLiteral("/usr/bin/thunderbird");
   });
-  email->ButtonThunderbird()->click();
+  email->findChild<TKuvoButton*>(QStringLiteral("ButtonThunderbird"))->click();
   DemoScreenshot(settingsFolder + QStringLiteral("/settings-6-email-external.png"));
-  email->RadioButtonSendEmailKuvo()->click();
+  email->findChild<QRadioButton*>(QStringLiteral("RadioButtonSendEmailKuvo"))->click();
 
   // The visit type dialog on the first type.
   tabs->setCurrentIndex(2);
@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
   visitTypes->findChild<TKuvoListView*>(QStringLiteral("ListViewVisitTypes"))->SelectRow(0);
   OnModal(form, QStringLiteral("FormVisitType"), [&settingsFolder](QWidget& dialog) {
     DemoScreenshot(settingsFolder + QStringLiteral("/settings-3-visittype-dialog.png"));
-    static_cast<TVisitTypeDialog&>(dialog).ButtonCancel()->click();
+    static_cast<TVisitTypeDialog&>(dialog)
+        .findChild<QPushButton*>(QStringLiteral("ButtonCancel"))
+        ->click();
   });
   visitTypes->ButtonEditVisitTypeClick();
 

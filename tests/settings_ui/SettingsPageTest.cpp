@@ -17,6 +17,7 @@
 
 #include "tests/invoice_email_ui/ModalSteps.h"
 #include "tests/settings_ui/SettingsUiSupport.h"
+#include "tests/support/Widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -275,23 +276,23 @@ TEST_F(SettingsPage, ChoicesAndPort) {
 TEST_F(SettingsPage, SendingMethodPanels) {
   TSettingsPage& page = Show();
   TEmailSettingsTab& tab = *page.EmailSettings();
-  page.PageControlSettings()->setCurrentWidget(&tab);
-  EXPECT_TRUE(tab.RadioButtonSendEmailKuvo()->isChecked());
-  EXPECT_FALSE(tab.PanelEmailSettingsInternal()->isHidden());
-  EXPECT_TRUE(tab.PanelEmailSettingsExternal()->isHidden());
+  Child<QTabWidget>(page, "PageControlSettings").setCurrentWidget(&tab);
+  EXPECT_TRUE(Child<QRadioButton>(tab, "RadioButtonSendEmailKuvo").isChecked());
+  EXPECT_FALSE(Child<TKuvoPanel>(tab, "PanelEmailSettingsInternal").isHidden());
+  EXPECT_TRUE(Child<TKuvoPanel>(tab, "PanelEmailSettingsExternal").isHidden());
 
-  tab.RadioButtonSendEmailExternal()->click();
+  Child<QRadioButton>(tab, "RadioButtonSendEmailExternal").click();
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendMethod), "external");
-  EXPECT_TRUE(tab.PanelEmailSettingsInternal()->isHidden());
-  EXPECT_FALSE(tab.PanelEmailSettingsExternal()->isHidden());
-  tab.RadioButtonSendEmailKuvo()->click();
+  EXPECT_TRUE(Child<TKuvoPanel>(tab, "PanelEmailSettingsInternal").isHidden());
+  EXPECT_FALSE(Child<TKuvoPanel>(tab, "PanelEmailSettingsExternal").isHidden());
+  Child<QRadioButton>(tab, "RadioButtonSendEmailKuvo").click();
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendMethod), "internal");
 
   Local().SetValue(LocalKey::EmailSendMethod, QStringLiteral("external"));
-  page.PageControlSettings()->setCurrentIndex(0);
-  page.PageControlSettings()->setCurrentWidget(&tab);
-  EXPECT_TRUE(tab.RadioButtonSendEmailExternal()->isChecked());
-  EXPECT_FALSE(tab.PanelEmailSettingsExternal()->isHidden());
+  Child<QTabWidget>(page, "PageControlSettings").setCurrentIndex(0);
+  Child<QTabWidget>(page, "PageControlSettings").setCurrentWidget(&tab);
+  EXPECT_TRUE(Child<QRadioButton>(tab, "RadioButtonSendEmailExternal").isChecked());
+  EXPECT_FALSE(Child<TKuvoPanel>(tab, "PanelEmailSettingsExternal").isHidden());
 }
 
 /// "Käytä Thunderbirdia": the program in its usual place fills both fields
@@ -312,24 +313,25 @@ TEST_F(SettingsPage, ThunderbirdButton) {
   });
 
   tab.SetThunderbirdPlaces({m_folder.Path(QStringLiteral("missing")), installed});
-  tab.ButtonThunderbird()->click();
+  Child<TKuvoButton>(tab, "ButtonThunderbird").click();
   EXPECT_TRUE(dialogs.isEmpty());
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendCommand), S(installed));
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendCommandParameters), S(parameters));
-  EXPECT_EQ(tab.EditEmailSendCommandParameters()->text(), parameters);
+  EXPECT_EQ(Child<TKuvoEdit>(tab, "EditEmailSendCommandParameters").text(), parameters);
 
   tab.SetThunderbirdPlaces({m_folder.Path(QStringLiteral("missing"))});
   Local().SetValue(LocalKey::EmailSendCommandParameters, QStringLiteral("old"));
   answer.clear();
-  tab.ButtonThunderbird()->click();
+  Child<TKuvoButton>(tab, "ButtonThunderbird").click();
   EXPECT_EQ(dialogs, QStringList{QStringLiteral("Ohjelman sijainti")});
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendCommand), S(installed));
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendCommandParameters), S(parameters));
 
   answer = QStringLiteral("/opt/thunderbird/thunderbird");
-  tab.ButtonThunderbird()->click();
+  Child<TKuvoButton>(tab, "ButtonThunderbird").click();
   EXPECT_EQ(StoredLocally(LocalKey::EmailSendCommand), "/opt/thunderbird/thunderbird");
-  EXPECT_EQ(S(tab.EditEmailSendCommand()->text()), "/opt/thunderbird/thunderbird");
+  EXPECT_EQ(S(Child<TKuvoEdit>(tab, "EditEmailSendCommand").text()),
+            "/opt/thunderbird/thunderbird");
 }
 
 /// One height row per multi-line visit field, read from the settings file
@@ -372,12 +374,12 @@ TEST_F(SettingsPage, TestMessageUsesTheFieldsBeingEdited) {
   QString recipient;
   OnModal(Form(), QStringLiteral("FormSendEmail"), [&](QWidget& dialog) {
     auto& send = static_cast<TFormSendEmail&>(dialog);
-    sender = send.EditSender()->text();
-    subject = send.EditSubject()->text();
-    recipient = send.EditRecipient()->text();
-    send.ButtonCancel()->click();
+    sender = Child<TKuvoEdit>(send, "EditSender").text();
+    subject = Child<TKuvoEdit>(send, "EditSubject").text();
+    recipient = Child<TKuvoEdit>(send, "EditRecipient").text();
+    Child<QPushButton>(send, "ButtonCancel").click();
   });
-  tab.ButtonSMTPTestMessage()->click();
+  Child<TKuvoButton>(tab, "ButtonSMTPTestMessage").click();
   EXPECT_EQ(StoredLocally(LocalKey::SMTPSenderAddress), "laskutus@terapia.fi");
   EXPECT_EQ(S(sender), "laskutus@terapia.fi");
   EXPECT_EQ(S(subject), "Testi");

@@ -76,11 +76,11 @@ TEST_F(VisitTypes, AddConvertsTheNumbers) {
     SCOPED_TRACE(c.fee);
     const QString name = QStringLiteral("Tyyppi %1").arg(++added);
     OnDialog([&](TVisitTypeDialog& dialog) {
-      dialog.EditName()->setText(name);
-      dialog.EditFee()->setText(QString::fromUtf8(c.fee));
-      dialog.EditVAT()->setText(QString::fromUtf8(c.vat));
-      dialog.CheckBoxEnabled()->setChecked(false);
-      dialog.ButtonSave()->click();
+      Child<TKuvoEdit>(dialog, "EditName").setText(name);
+      Child<TKuvoEdit>(dialog, "EditFee").setText(QString::fromUtf8(c.fee));
+      Child<TKuvoEdit>(dialog, "EditVAT").setText(QString::fromUtf8(c.vat));
+      Child<QCheckBox>(dialog, "CheckBoxEnabled").setChecked(false);
+      Child<QPushButton>(dialog, "ButtonSave").click();
     });
     Frame().ButtonAddVisitTypeClick();
     const auto type = Stored(name);
@@ -108,9 +108,9 @@ TEST_F(VisitTypes, EditUnchangedKeepsNumbersAndPlace) {
   QString shownFee;
   QString shownVat;
   OnDialog([&](TVisitTypeDialog& dialog) {
-    shownFee = dialog.EditFee()->text();
-    shownVat = dialog.EditVAT()->text();
-    dialog.ButtonSave()->click();
+    shownFee = Child<TKuvoEdit>(dialog, "EditFee").text();
+    shownVat = Child<TKuvoEdit>(dialog, "EditVAT").text();
+    Child<QPushButton>(dialog, "ButtonSave").click();
   });
   Select(1);
   Frame().ButtonEditVisitTypeClick();
@@ -128,11 +128,11 @@ TEST_F(VisitTypes, FeeThatIsNoNumberIsRefused) {
   const QStringList before = Names();
   bool stillOpen = false;
   OnDialog([&](TVisitTypeDialog& dialog) {
-    dialog.EditName()->setText(QStringLiteral("Virheellinen"));
-    dialog.EditFee()->setText(QStringLiteral("45 e"));
-    dialog.ButtonSave()->click();
+    Child<TKuvoEdit>(dialog, "EditName").setText(QStringLiteral("Virheellinen"));
+    Child<TKuvoEdit>(dialog, "EditFee").setText(QStringLiteral("45 e"));
+    Child<QPushButton>(dialog, "ButtonSave").click();
     stillOpen = dialog.isVisible();
-    dialog.ButtonCancel()->click();
+    Child<QPushButton>(dialog, "ButtonCancel").click();
   });
   Frame().ButtonAddVisitTypeClick();
   EXPECT_TRUE(stillOpen);
@@ -156,8 +156,8 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
     type->Save();
   }
   OnDialog([&](TVisitTypeDialog& dialog) {
-    QListWidget* first = dialog.FieldList(0);
-    QListWidget* second = dialog.FieldList(1);
+    QListWidget* first = &Child<QListWidget>(dialog, "CheckListBoxFields1");
+    QListWidget* second = &Child<QListWidget>(dialog, "CheckListBoxFields2");
     EXPECT_EQ(first->count(), kVisitFieldTypeCount);
     EXPECT_EQ(S(first->item(1)->text()), "Käynnin syy");
     EXPECT_EQ(dialog.CheckedFields(0), (TVisitFieldSet{vfDate, vfVisitReason, vfPayment}));
@@ -186,7 +186,7 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
     second->setCurrentRow(second->count() - 1);
     dialog.MoveSelected(1, false);
     EXPECT_EQ(second->currentRow(), second->count() - 1);
-    dialog.ButtonSave()->click();
+    Child<QPushButton>(dialog, "ButtonSave").click();
   });
   Select(0);
   Frame().ButtonEditVisitTypeClick();
@@ -198,13 +198,13 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
   // "Eläin, jatkokäynti" replaces the three lists; the choice goes back to
   // its first entry.
   OnDialog([&](TVisitTypeDialog& dialog) {
-    TKuvoComboBox* presets = dialog.ComboBoxDefaultFields();
+    TKuvoComboBox* presets = &Child<TKuvoComboBox>(dialog, "ComboBoxDefaultFields");
     const int animal = presets->findText(QStringLiteral("Eläin, jatkokäynti"));
     ASSERT_GT(animal, 0);
     presets->setCurrentIndex(animal);
     emit presets->activated(animal);
     EXPECT_EQ(presets->currentIndex(), 0);
-    dialog.ButtonSave()->click();
+    Child<QPushButton>(dialog, "ButtonSave").click();
   });
   Frame().ButtonEditVisitTypeClick();
   const auto preset = Stored(Names().first());
@@ -220,15 +220,15 @@ TEST_F(VisitTypes, CopyGoesLast) {
   const QStringList before = Names();
   QString offered;
   OnDialog([&](TVisitTypeDialog& dialog) {
-    offered = dialog.EditName()->text();
-    dialog.ButtonCancel()->click();
+    offered = Child<TKuvoEdit>(dialog, "EditName").text();
+    Child<QPushButton>(dialog, "ButtonCancel").click();
   });
   Select(2);
   Frame().ButtonCopyVisitTypeClick();
   EXPECT_EQ(offered, QStringLiteral("Kopio: ") + before.at(2));
   EXPECT_EQ(Names(), before);
 
-  OnDialog([](TVisitTypeDialog& dialog) { dialog.ButtonSave()->click(); });
+  OnDialog([](TVisitTypeDialog& dialog) { Child<QPushButton>(dialog, "ButtonSave").click(); });
   Select(2);
   Frame().ButtonCopyVisitTypeClick();
   EXPECT_EQ(Names(), QStringList(before) << QStringLiteral("Kopio: ") + before.at(2));
@@ -276,8 +276,8 @@ TEST_F(VisitTypes, DeleteAndReset) {
 
   QString next;
   OnDialog([&](TVisitTypeDialog& dialog) {
-    next = dialog.ComboBoxNextVisitType()->currentText();
-    dialog.ButtonCancel()->click();
+    next = Child<TKuvoComboBox>(dialog, "ComboBoxNextVisitType").currentText();
+    Child<QPushButton>(dialog, "ButtonCancel").click();
   });
   Select(0);
   Frame().ButtonEditVisitTypeClick();

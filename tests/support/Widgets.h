@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -8,16 +9,17 @@
 #include <stdexcept>
 
 // A widget of a window by its object name, as the windows name their
-// controls. A missing one fails the test (and ends it with an exception,
-// so that the lines after it do not run on nothing).
+// controls. A missing one, or a name that more than one control of the
+// window has, fails the test (and ends it with an exception, so that the
+// lines after it do not run on nothing or on the wrong control).
 template <typename T>
 T& Child(const QObject& parent, const char* name) {
-  T* found = parent.findChild<T*>(QString::fromLatin1(name));
-  if (found == nullptr) {
-    ADD_FAILURE() << "no " << name;
+  const QList<T*> found = parent.findChildren<T*>(QString::fromLatin1(name));
+  if (found.size() != 1) {
+    ADD_FAILURE() << (found.isEmpty() ? "no " : "more than one ") << name;
     throw std::runtime_error(name);
   }
-  return *found;
+  return *found.first();
 }
 
 template <typename T>

@@ -139,24 +139,28 @@ int main(int argc, char** argv) {
   page->Frame()->Save();
   DemoScreenshot(folder + QStringLiteral("/visit-page.png"));
 
-  page->Frame()->PageControlVisit()->setCurrentIndex(1);
+  page->Frame()->findChild<QTabWidget*>(QStringLiteral("PageControlVisit"))->setCurrentIndex(1);
   DemoScreenshot(folder + QStringLiteral("/visit-page-tab2.png"));
-  page->Frame()->PageControlVisit()->setCurrentIndex(2);
+  page->Frame()->findChild<QTabWidget*>(QStringLiteral("PageControlVisit"))->setCurrentIndex(2);
   DemoScreenshot(folder + QStringLiteral("/visit-page-tab3.png"));
-  page->Frame()->PageControlVisit()->setCurrentIndex(0);
+  page->Frame()->findChild<QTabWidget*>(QStringLiteral("PageControlVisit"))->setCurrentIndex(0);
 
-  page->Frame()->CheckBoxVisitTabs()->click();
+  page->Frame()->findChild<QCheckBox*>(QStringLiteral("CheckBoxVisitTabs"))->click();
   page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
   DemoPause(200);
-  page->Frame()->ScrollBoxVisit()->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
+  page->Frame()
+      ->findChild<TKuvoScrollBox*>(QStringLiteral("ScrollBoxVisit"))
+      ->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
   DemoScreenshot(folder + QStringLiteral("/visit-page-onepage.png"));
   page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
   DemoPause(200);
-  page->Frame()->ScrollBoxVisit()->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
+  page->Frame()
+      ->findChild<TKuvoScrollBox*>(QStringLiteral("ScrollBoxVisit"))
+      ->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
   DemoScreenshot(folder + QStringLiteral("/visit-page-three-pictures.png"));
   page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
   page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
-  page->Frame()->CheckBoxVisitTabs()->click();
+  page->Frame()->findChild<QCheckBox*>(QStringLiteral("CheckBoxVisitTabs"))->click();
 
   form.setGeometry(0, 0, 400, 300);
   DemoScreenshot(folder + QStringLiteral("/visit-page-400x300.png"));

@@ -161,7 +161,8 @@ TEST_F(VisitEditor, FieldsFollowTheVisitType) {
 
   EXPECT_EQ(m_form->CurrentPage(), pnVisit);
   EXPECT_EQ(S(m_form->windowTitle()), "Kuvo - Käynnin tiedot");
-  EXPECT_EQ(S(Frame().ComboBoxVisitType()->currentText()), "Aikuinen, jatkokäynti");
+  EXPECT_EQ(S(Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType").currentText()),
+            "Aikuinen, jatkokäynti");
   EXPECT_FALSE(Frame().Visit()->Modified());
   EXPECT_EQ(m_form->focusWidget(), Frame().FieldEditor(vfVisitReason));
   // Fields1 0, 1, 2, 7, 6, 15, 19, 11, 9; Fields2 16; Fields3 20.
@@ -182,11 +183,12 @@ TEST_F(VisitEditor, FieldsFollowTheVisitType) {
   EXPECT_EQ(S(static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->text()), "Selkäkipu");
 
   // The only field of a set fills its tab while the tabs are shown.
-  Frame().PageControlVisit()->setCurrentIndex(2);
+  Child<QTabWidget>(Frame(), "PageControlVisit").setCurrentIndex(2);
   Settle();
   auto* summary = static_cast<TKuvoMemo*>(Frame().FieldEditor(vfSummary));
   EXPECT_TRUE(summary->FillToBottom());
-  EXPECT_GT(summary->height(), Frame().PageControlVisit()->currentWidget()->height() / 2);
+  EXPECT_GT(summary->height(),
+            Child<QTabWidget>(Frame(), "PageControlVisit").currentWidget()->height() / 2);
 }
 
 /// Visits from older versions: without field sets they get the preset of
@@ -201,7 +203,7 @@ TEST_F(VisitEditor, OlderVisitsAndUnknownTypes) {
     EXPECT_EQ(SetOf(static_cast<TVisitFieldType>(field)), -1) << field;
   }
   EXPECT_FALSE(Frame().Visit()->Modified());
-  EXPECT_EQ(Frame().FocusControl(), Frame().EditDescription());
+  EXPECT_EQ(Frame().FocusControl(), &Child<TKuvoEdit>(Frame(), "EditDescription"));
 
   const int childVisit =
       NewVisit(client, [](TVisit& visit) { visit.SetFormType(vfChildSubsequent); });
@@ -218,7 +220,7 @@ TEST_F(VisitEditor, OlderVisitsAndUnknownTypes) {
     visit.SetDisplayFields3({vfHistory});
   });
   Open(orphan);
-  EXPECT_EQ(Frame().ComboBoxVisitType()->currentIndex(), -1);
+  EXPECT_EQ(Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType").currentIndex(), -1);
   EXPECT_EQ(Frame().Visit()->DisplayFields1(), TVisitFieldSet({vfVisitReason, vfDate}));
   EXPECT_LT(Frame().FieldEditor(vfVisitReason)->y(), Frame().FieldEditor(vfDate)->y());
   EXPECT_EQ(SetOf(vfHistory), 2);
@@ -238,14 +240,15 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
   const std::unique_ptr<TVisitType> adult = TypeNamed(QStringLiteral("Aikuinen, jatkokäynti"));
   const int visitId = NewVisit(client, [&adult](TVisit& visit) { visit.ApplyVisitType(*adult); });
   Open(visitId);
-  const int row = Frame().ComboBoxVisitType()->findText(QStringLiteral("Eläin, jatkokäynti"));
+  const int row = Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType")
+                      .findText(QStringLiteral("Eläin, jatkokäynti"));
   ASSERT_GE(row, 0);
-  Frame().ComboBoxVisitType()->setCurrentIndex(row);
-  emit Frame().ComboBoxVisitType()->activated(row);
+  Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType").setCurrentIndex(row);
+  emit Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType").activated(row);
 
-  EXPECT_EQ(S(Frame().EditPayment()->text()), "45,50");
-  EXPECT_EQ(S(Frame().EditPaymentVAT()->text()), "25,5");
-  EXPECT_EQ(S(Frame().EditDescription()->text()), "Eläinhoito 45 min");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPayment").text()), "45,50");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPaymentVAT").text()), "25,5");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditDescription").text()), "Eläinhoito 45 min");
   EXPECT_EQ(Frame().Visit()->Payment(), 4550);
   EXPECT_EQ(Frame().Visit()->PaymentVAT(), 2550);
   EXPECT_EQ(Frame().Visit()->DisplayFields1(), animal->Fields1());
@@ -259,14 +262,15 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
     int cents;
   } amounts[] = {{"50", 5000}, {"12,34", 1234}, {"viisi", 1234}, {"0,5", 50}, {"", 0}};
   for (const auto& amount : amounts) {
-    Frame().EditPayment()->setText(QString::fromUtf8(amount.text));
+    Child<TKuvoEdit>(Frame(), "EditPayment").setText(QString::fromUtf8(amount.text));
     EXPECT_EQ(Frame().Visit()->Payment(), amount.cents) << amount.text;
   }
-  Frame().EditPayment()->setText(QStringLiteral("45,5"));
+  Child<TKuvoEdit>(Frame(), "EditPayment").setText(QStringLiteral("45,5"));
 
   Page().Leave(pnVisit);
   Open(visitId);
-  EXPECT_EQ(S(Frame().ComboBoxVisitType()->currentText()), "Eläin, jatkokäynti");
+  EXPECT_EQ(S(Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType").currentText()),
+            "Eläin, jatkokäynti");
   EXPECT_EQ(Stored(visitId)->Payment(), 4550);
 }
 
@@ -282,10 +286,10 @@ TEST_F(VisitEditor, LettersInAmountsAreRefused) {
     visit.SetPaidDate(TDateTime::FromDate(2026, 11, 1));
   });
   Open(visitId);
-  EXPECT_EQ(S(Frame().EditPayment()->text()), "65,00");
-  EXPECT_EQ(S(Frame().EditPaid()->text()), "55,50");
-  for (QLineEdit* edit : {static_cast<QLineEdit*>(Frame().EditPayment()),
-                          static_cast<QLineEdit*>(Frame().EditPaid())}) {
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPayment").text()), "65,00");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPaid").text()), "55,50");
+  for (QLineEdit* edit :
+       {&Child<QLineEdit>(Frame(), "EditPayment"), &Child<QLineEdit>(Frame(), "EditPaid")}) {
     SCOPED_TRACE(edit->objectName().toStdString());
     m_ui.messages.clear();
     edit->setFocus();
@@ -298,8 +302,8 @@ TEST_F(VisitEditor, LettersInAmountsAreRefused) {
     Settle();
     EXPECT_EQ(QApplication::focusWidget(), edit);
   }
-  EXPECT_EQ(S(Frame().EditPayment()->text()), "65,00");
-  EXPECT_EQ(S(Frame().EditPaid()->text()), "55,50");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPayment").text()), "65,00");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditPaid").text()), "55,50");
   Frame().Save();
   const std::unique_ptr<TVisit> stored = Stored(visitId);
   EXPECT_EQ(stored->Payment(), 6500);
@@ -324,10 +328,10 @@ TEST_F(VisitEditor, PaidDateRule) {
     SCOPED_TRACE(c.typed);
     const int visitId = NewVisit(client, [&c](TVisit& visit) { visit.SetPaidDate(c.paidDate); });
     Open(visitId);
-    Frame().EditPaid()->setText(QString::fromUtf8(c.typed));
-    emit Frame().EditPaid()->editingFinished();
+    Child<TKuvoEdit>(Frame(), "EditPaid").setText(QString::fromUtf8(c.typed));
+    emit Child<TKuvoEdit>(Frame(), "EditPaid").editingFinished();
     EXPECT_EQ(Frame().Visit()->PaidDate(), c.expected);
-    EXPECT_EQ(Frame().DateEditPaidDate()->Date(), c.expected);
+    EXPECT_EQ(Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").Date(), c.expected);
     Frame().Save();
     EXPECT_EQ(Stored(visitId)->PaidDate(), c.expected);
   }
@@ -481,17 +485,19 @@ TEST_F(VisitEditor, OnePageLayout) {
   const std::unique_ptr<TVisitType> type =
       TypeNamed(QStringLiteral("Aikuinen, ensimmäinen käynti"));
   Open(NewVisit(client, [&type](TVisit& visit) { visit.ApplyVisitType(*type); }));
-  ASSERT_TRUE(Frame().CheckBoxVisitTabs()->isChecked());
-  EXPECT_EQ(m_form->PagePanel(pnVisit)->CtrlTabTabs(), Frame().PageControlVisit());
+  ASSERT_TRUE(Child<QCheckBox>(Frame(), "CheckBoxVisitTabs").isChecked());
+  EXPECT_EQ(m_form->PagePanel(pnVisit)->CtrlTabTabs(),
+            &Child<QTabWidget>(Frame(), "PageControlVisit"));
 
-  Frame().CheckBoxVisitTabs()->click();
+  Child<QCheckBox>(Frame(), "CheckBoxVisitTabs").click();
   Settle();
   EXPECT_FALSE(m_form->LocalSettings().GetValue(LocalKey::VisitTabs, true));
-  EXPECT_TRUE(Frame().PageControlVisit()->isHidden());
-  EXPECT_TRUE(Frame().ScrollBoxVisit()->isVisible());
+  EXPECT_TRUE(Child<QTabWidget>(Frame(), "PageControlVisit").isHidden());
+  EXPECT_TRUE(Child<TKuvoScrollBox>(Frame(), "ScrollBoxVisit").isVisible());
   EXPECT_EQ(m_form->PagePanel(pnVisit)->CtrlTabTabs(), nullptr);
   for (int set = 0; set < 3; ++set) {
-    EXPECT_EQ(Frame().FieldPanel(set)->parentWidget(), Frame().ScrollBoxVisit()->widget());
+    EXPECT_EQ(Frame().FieldPanel(set)->parentWidget(),
+              Child<TKuvoScrollBox>(Frame(), "ScrollBoxVisit").widget());
   }
   EXPECT_EQ(Frame().FieldPanel(1)->y(),
             Frame().FieldPanel(0)->y() + Frame().FieldPanel(0)->height());
@@ -500,11 +506,11 @@ TEST_F(VisitEditor, OnePageLayout) {
   EXPECT_FALSE(static_cast<TKuvoMemo*>(Frame().FieldEditor(vfSummary))->FillToBottom());
   EXPECT_TRUE(Frame().FieldEditor(vfDiagnosis)->isVisible());
 
-  Frame().CheckBoxVisitTabs()->click();
+  Child<QCheckBox>(Frame(), "CheckBoxVisitTabs").click();
   Settle();
-  EXPECT_TRUE(Frame().PageControlVisit()->isVisible());
+  EXPECT_TRUE(Child<QTabWidget>(Frame(), "PageControlVisit").isVisible());
   EXPECT_EQ(Frame().FieldPanel(0)->parentWidget()->parentWidget()->parentWidget(),
-            Frame().PageControlVisit()->widget(0)->parentWidget());
+            Child<QTabWidget>(Frame(), "PageControlVisit").widget(0)->parentWidget());
 }
 
 /// "Kopioi...": the dialog offers every field but the date, payment and
@@ -526,8 +532,9 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Ryhti"));
 
   TFormCopyVisitFields probe(m_form->LocalSettings());
-  EXPECT_EQ(probe.CheckListBoxFields()->count(), 19);
-  EXPECT_EQ(S(probe.CheckListBoxFields()->item(18)->text()), "Kuvaus (laskulla)");
+  EXPECT_EQ(Child<QListWidget>(probe, "CheckListBoxFields").count(), 19);
+  EXPECT_EQ(S(Child<QListWidget>(probe, "CheckListBoxFields").item(18)->text()),
+            "Kuvaus (laskulla)");
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfDate));
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfPayment));
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfChanges));
@@ -540,7 +547,7 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   // Cancel stores the marks too and copies nothing.
   TDialogDriver driver;
   const auto mark = [](TFormCopyVisitFields& dialog, bool description) {
-    QListWidget* list = dialog.CheckListBoxFields();
+    QListWidget* list = &Child<QListWidget>(dialog, "CheckListBoxFields");
     for (int row = 0; row < list->count(); ++row) {
       const bool keep = list->item(row)->text() == VisitFieldCaption(vfAgeWeightHeight) ||
                         (description && row == list->count() - 1);
@@ -551,7 +558,7 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
     auto& copy = static_cast<TFormCopyVisitFields&>(dialog);
     EXPECT_EQ(S(copy.windowTitle()), "Kopioitavat tiedot");
     mark(copy, true);
-    copy.ButtonCancel()->click();
+    Child<QPushButton>(copy, "ButtonCancel").click();
   });
   Frame().ButtonCopyVisitClick();
   EXPECT_EQ(Frame().Visit()->ID(), sourceId);
@@ -563,7 +570,7 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
     auto& copy = static_cast<TFormCopyVisitFields&>(dialog);
     EXPECT_TRUE(copy.DescriptionChecked());
     mark(copy, false);
-    copy.ButtonOk()->click();
+    Child<QPushButton>(copy, "ButtonOk").click();
   });
   Frame().ButtonCopyVisitClick();
   ASSERT_TRUE(driver.Done());
@@ -579,22 +586,24 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   EXPECT_TRUE(copy.Description().isEmpty());
   EXPECT_EQ(copy.Payment(), 0);
   EXPECT_EQ(copy.DisplayFields1(), TVisitFieldSet({vfVisitReason, vfAgeWeightHeight}));
-  EXPECT_EQ(S(Frame().EditAge()->text()), "8");
+  EXPECT_EQ(S(Child<TKuvoEdit>(Frame(), "EditAge").text()), "8");
   EXPECT_EQ(S(Stored(copy.ID())->Age()), "8");
   // "Peru muutokset" on the copy returns to the copy as made, dated.
-  Frame().EditAge()->setText(QStringLiteral("9"));
-  Frame().ButtonUndo()->click();
+  Child<TKuvoEdit>(Frame(), "EditAge").setText(QStringLiteral("9"));
+  Child<QPushButton>(Frame(), "ButtonUndo").click();
   Frame().Save();
   EXPECT_EQ(Frame().Visit()->Date(), kToday);
   EXPECT_EQ(Stored(copy.ID())->Date(), kToday);
   EXPECT_EQ(S(Stored(copy.ID())->Age()), "8");
 
   // The client page's copy: the same dialog, the copy saved, its ID back.
-  driver.Then(
-      [](QWidget& dialog) { static_cast<TFormCopyVisitFields&>(dialog).ButtonCancel()->click(); });
+  driver.Then([](QWidget& dialog) {
+    Child<QPushButton>(static_cast<TFormCopyVisitFields&>(dialog), "ButtonCancel").click();
+  });
   EXPECT_EQ(m_form->Requests().copyVisit(sourceId), 0);
-  driver.Then(
-      [](QWidget& dialog) { static_cast<TFormCopyVisitFields&>(dialog).ButtonOk()->click(); });
+  driver.Then([](QWidget& dialog) {
+    Child<QPushButton>(static_cast<TFormCopyVisitFields&>(dialog), "ButtonOk").click();
+  });
   const int requested = m_form->Requests().copyVisit(sourceId);
   ASSERT_GT(requested, 0);
   EXPECT_EQ(S(Stored(requested)->Age()), "8");
@@ -612,7 +621,7 @@ TEST_F(VisitEditor, UndoOnANewVisitKeepsItsDate) {
   ASSERT_EQ(m_form->CurrentPage(), pnVisit);
   const int visitId = Frame().Visit()->ID();
   static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Niska"));
-  Frame().ButtonUndo()->click();
+  Child<QPushButton>(Frame(), "ButtonUndo").click();
   Autosave().Tick();
   EXPECT_EQ(Frame().Visit()->Date(), kToday);
   EXPECT_EQ(Stored(visitId)->Date(), kToday);
@@ -632,12 +641,13 @@ TEST_F(VisitEditor, UndoAndDelete) {
   Open(visitId);
   auto* reason = static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason));
   reason->setText(QStringLiteral("Lonkka"));
-  Frame().DateEditPaidDate()->Clear();
-  emit Frame().DateEditPaidDate()->DateChanged();
+  Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").Clear();
+  emit Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").DateChanged();
   Stroke(*Frame().Pictures()->Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
-  Frame().ButtonUndo()->click();
+  Child<QPushButton>(Frame(), "ButtonUndo").click();
   EXPECT_EQ(S(reason->text()), "Olkapää");
-  EXPECT_EQ(Frame().DateEditPaidDate()->Date(), TDateTime::FromDate(2026, 11, 1));
+  EXPECT_EQ(Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").Date(),
+            TDateTime::FromDate(2026, 11, 1));
   EXPECT_EQ(Frame().Pictures()->Area(bcBody1)->Picture(), BodyChartBackground(bcBody1));
   Frame().Save();
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Olkapää");
@@ -650,7 +660,7 @@ TEST_F(VisitEditor, UndoAndDelete) {
   EXPECT_EQ(S(reason->text()), "Olkapää");
 
   Stroke(*Frame().Pictures()->Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
-  Frame().ButtonDeleteVisit()->click();
+  Child<QPushButton>(Frame(), "ButtonDeleteVisit").click();
   EXPECT_TRUE(Stored(visitId)->Deleted());
   EXPECT_FALSE(Stored(visitId)->BodyImage2().isEmpty());
   EXPECT_EQ(S(Child<TTitleBar>(*m_form, "PanelTitle").Title()),
@@ -720,11 +730,11 @@ TEST_F(VisitEditor, UnreadableHistoryIsShown) {
       changes.SelectRow(row);
       memoTexts << history.MemoChanges()->toPlainText();
     }
-    history.ButtonClose()->click();
+    Child<QPushButton>(history, "ButtonClose").click();
   };
   driver.Then(readHistory);
   driver.Then(readHistory);
-  Frame().ButtonShowChanges()->click();
+  Child<QPushButton>(Frame(), "ButtonShowChanges").click();
   m_form->Action(maShowVisitChanges)->trigger();
   ASSERT_TRUE(driver.Done());
   EXPECT_EQ(memoTexts.filter(QStringLiteral("Tätä muutosmerkintää ei voi lukea (")).size(), 2)
@@ -845,14 +855,14 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
   // Ctrl+Tab walks the window's tabs.
   QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
   QApplication::sendEvent(window->Frame()->FieldEditor(vfVisitReason), &ctrlTab);
-  EXPECT_EQ(window->Frame()->PageControlVisit()->currentIndex(), 1);
-  EXPECT_TRUE(window->Frame()->ButtonClose()->isVisible());
+  EXPECT_EQ(Child<QTabWidget>(*window->Frame(), "PageControlVisit").currentIndex(), 1);
+  EXPECT_TRUE(Child<QPushButton>(*window->Frame(), "ButtonClose").isVisible());
   EXPECT_TRUE(window->isVisible());
   window->move(120, 90);
   window->resize(820, 640);
   static_cast<TKuvoEdit*>(window->Frame()->FieldEditor(vfVisitReason))
       ->setText(QStringLiteral("Ikkunassa"));
-  window->Frame()->ButtonClose()->click();
+  Child<QPushButton>(*window->Frame(), "ButtonClose").click();
   Settle();
   EXPECT_EQ(S(ListColumn(visitList, 3).value(0)), "Ikkunassa");
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ikkunassa");
@@ -1026,7 +1036,7 @@ TEST_F(VisitEditor, PaidElsewhereIsNotWrittenBack) {
           .setCurrentIndex(isPaid);
       Settle();
       // This program's own change is shown at once.
-      EXPECT_EQ(S(editor.EditPaid()->text()), "45,50");
+      EXPECT_EQ(S(Child<TKuvoEdit>(editor, "EditPaid").text()), "45,50");
     }
     ASSERT_EQ(Stored(visitId)->Paid(), 4550);
     const TDateTime paidDate = Stored(visitId)->PaidDate();

@@ -33,12 +33,6 @@ public:
   // folder. Tests put their own in place.
   void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-  TKuvoEdit* EditFileName() const { return m_editFileName; }
-  TKuvoMemo* MemoDescription() const { return m_memoDescription; }
-  QToolButton* ButtonBrowse() const { return m_buttonBrowse; }
-  QPushButton* ButtonSave() const { return m_buttonSave; }
-  QPushButton* ButtonCancel() const { return m_buttonCancel; }
-
 private:
   void ButtonBrowseClick();
 

@@ -63,13 +63,6 @@ public:
   void SetChooseSaveFile(TChooseSaveFile choose) { m_chooseSaveFile = std::move(choose); }
   void SetOpenFile(TOpenFile open) { m_openFile = std::move(open); }
 
-  TKuvoListView* ListViewAttachments() const { return m_listViewAttachments; }
-  QPushButton* ButtonAdd() const { return m_buttonAdd; }
-  QPushButton* ButtonEdit() const { return m_buttonEdit; }
-  QPushButton* ButtonDelete() const { return m_buttonDelete; }
-  QPushButton* ButtonSave() const { return m_buttonSave; }
-  QPushButton* ButtonOpen() const { return m_buttonOpen; }
-
 private:
   void Fill(int selectId);
   // The selected row's attachment ID, -1 for none.

@@ -122,36 +122,11 @@ public:
   bool Loading() const { return m_loading; }
   bool TabsShown() const;
 
-  QCheckBox* CheckBoxShowDeletedVisits() const { return m_checkShowDeletedVisits; }
-  QCheckBox* CheckBoxClientTabs() const { return m_checkClientTabs; }
-  QTabWidget* PageControlClient() const { return m_pageControl; }
-  TKuvoScrollBox* ScrollBoxClient() const { return m_scrollColumn; }
   QWidget* SectionPanel(TSection section) const { return m_sections[section]; }
   QList<QLabel*> SectionTitleBars() const;
-  TKuvoEdit* EditLastName() const { return m_editLastName; }
-  TKuvoEdit* EditFirstNames() const { return m_editFirstNames; }
-  TKuvoMemo* MemoAddress() const { return m_memoAddress; }
-  TKuvoEdit* EditGuardian() const { return m_editGuardian; }
-  QLabel* LabelGuardian() const { return m_labelGuardian; }
-  QToolButton* ButtonGuardian() const { return m_buttonGuardian; }
-  TKuvoComboBox* ComboBoxGender() const { return m_comboGender; }
-  TKuvoComboBox* ComboBoxBloodType() const { return m_comboBloodType; }
-  TKuvoComboBox* ComboBoxMaritalStatus() const { return m_comboMaritalStatus; }
   // Every text editor with the log name of its field.
   const std::vector<std::pair<QWidget*, QString>>& TextEditors() const { return m_editorNames; }
-  TKuvoListView* ListViewVisits() const { return m_listViewVisits; }
-  TKuvoListView* ListViewDependents() const { return m_listViewDependents; }
   TFrameAttachments* FrameAttachments() const { return m_frameAttachments; }
-  QTimer* TimerSelectVisit() const { return m_timerSelectVisit; }
-  QMenu* PopupMenuVisits() const { return m_popupVisits; }
-  QPushButton* ButtonShowVisit() const { return m_buttonShowVisit; }
-  QPushButton* ButtonAddVisit() const { return m_buttonAddVisit; }
-  QPushButton* ButtonUndo() const { return m_buttonUndo; }
-  QPushButton* ButtonDeleteClient() const { return m_buttonDeleteClient; }
-  QPushButton* ButtonPrintClient() const { return m_buttonPrint; }
-  QPushButton* ButtonInvoice() const { return m_buttonInvoice; }
-  QPushButton* ButtonShowDependent() const { return m_buttonShowDependent; }
-  QPushButton* ButtonAddDependent() const { return m_buttonAddDependent; }
   // The visit opened when the select-visit timer fires next (0: the
   // selected row's).
   void SetPendingVisit(int visitId) { m_pendingVisitId = visitId; }

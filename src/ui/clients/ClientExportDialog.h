@@ -38,13 +38,6 @@ public:
 
   void SetChooseFile(TChooseFile choose) { m_chooseFile = std::move(choose); }
 
-  QListWidget* CheckListBoxExportFields() const { return m_checkListBoxExportFields; }
-  QCheckBox* CheckBoxTitleLine() const { return m_checkBoxTitleLine; }
-  TKuvoComboBox* KuvoComboBoxExportCharset() const { return m_kuvoComboBoxExportCharset; }
-  QProgressBar* ProgressBar() const { return m_progressBar; }
-  QPushButton* ButtonOK() const { return m_buttonOK; }
-  QPushButton* ButtonCancel() const { return m_buttonCancel; }
-
 private:
   TKuvoDatabase& m_database;
   const TClients& m_clients;

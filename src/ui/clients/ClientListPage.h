@@ -54,14 +54,6 @@ public:
   // "Vie tietoja...".
   void ButtonExportClientsClick();
 
-  TKuvoListView* ListViewClients() const { return m_listViewClients; }
-  QLineEdit* EditFoundCount() const { return m_editFoundCount; }
-  QCheckBox* CheckBoxShowDeletedClients() const { return m_checkShowDeleted; }
-  QPushButton* ButtonShowClient() const { return m_buttonShow; }
-  QPushButton* ButtonAddClient() const { return m_buttonAdd; }
-  QPushButton* ButtonPrintClientList() const { return m_buttonPrint; }
-  QPushButton* ButtonExportClients() const { return m_buttonExport; }
-  QMenu* PopupMenuClients() const { return m_popupMenu; }
   // The export dialog, created on first use and kept.
   TClientExportDialog& ExportDialog();
 

@@ -32,20 +32,6 @@ public:
   // not search.
   void ButtonClearSearchTermsClick();
 
-  TKuvoEdit* EditSearchName() const { return m_editName; }
-  TKuvoEdit* EditSearchAddress() const { return m_editAddress; }
-  TKuvoEdit* EditSearchPhone() const { return m_editPhone; }
-  TKuvoEdit* EditSearchEmail() const { return m_editEmail; }
-  TKuvoEdit* EditSearchIdentityNumber() const { return m_editIdentityNumber; }
-  TKuvoEdit* EditSearchOccupation() const { return m_editOccupation; }
-  TKuvoEdit* EditSearchVisitReason() const { return m_editVisitReason; }
-  TKuvoDateEdit* DateEditSearchVisitBegin() const { return m_dateVisitBegin; }
-  TKuvoDateEdit* DateEditSearchVisitEnd() const { return m_dateVisitEnd; }
-  QCheckBox* CheckBoxSearchUninvoiced() const { return m_checkUninvoiced; }
-  QPushButton* ButtonSearch() const { return m_buttonSearch; }
-  QPushButton* ButtonClearSearchTerms() const { return m_buttonClear; }
-  QPushButton* ButtonAddClient() const { return m_buttonAddClient; }
-
 signals:
   // "Hae" and "Lisää asiakas": the window runs the search with the terms
   // (TClientPages::Search) and adds a client.

@@ -37,11 +37,6 @@ public:
   void ButtonSearchClick();
   void ListViewClientsColumnClick(int column);
 
-  TKuvoEdit* EditName() const { return m_editName; }
-  TKuvoListView* ListViewClients() const { return m_listViewClients; }
-  QPushButton* ButtonSearch() const { return m_buttonSearch; }
-  QPushButton* ButtonSelect() const { return m_buttonSelect; }
-  QPushButton* ButtonCancel() const { return m_buttonCancel; }
   TClientSortType SortType() const { return m_sort; }
   bool SortAscending() const { return m_ascending; }
 

@@ -63,18 +63,6 @@ public:
   bool Cancellable() const;
   bool Cancelled() const { return m_cancelled; }
 
-  TKuvoEdit* EditSender() const { return m_editSender; }
-  TKuvoEdit* EditRecipient() const { return m_editRecipient; }
-  TKuvoEdit* EditCC() const { return m_editCC; }
-  TKuvoEdit* EditBCC() const { return m_editBCC; }
-  TKuvoEdit* EditSubject() const { return m_editSubject; }
-  TKuvoMemo* MemoMessage() const { return m_memoMessage; }
-  TKuvoEdit* EditAttachment() const { return m_editAttachment; }
-  QProgressBar* ProgressBar() const { return m_progressBar; }
-  QLabel* LabelStatus() const { return m_labelStatus; }
-  TKuvoButton* ButtonSendEmail() const { return m_buttonSendEmail; }
-  TKuvoButton* ButtonCancel() const { return m_buttonCancel; }
-
   // Escape and the close box: as "Peruuta".
   void reject() override;
 
@@ -113,8 +101,8 @@ TFormSendEmail& SendEmailForm();
 // prepares the dialog from the local settings and shows it with the
 // recipient, subject, text and attachment. True when the message was sent.
 bool SendEmailInDialog(const TKuvoLocalSettings& settings, const QString& recipient,
-                       const QString& subject, const QString& body,
-                       const QString& attachmentPath, TFormSendEmail& form = SendEmailForm());
+                       const QString& subject, const QString& body, const QString& attachmentPath,
+                       TFormSendEmail& form = SendEmailForm());
 
 // "Lähetä testiviesti..." of the settings page: the sending dialog with the
 // stored account, an empty recipient, the subject "Testi", the test text

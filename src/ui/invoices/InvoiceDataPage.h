@@ -113,28 +113,6 @@ public:
   void SetHistoryViewer(THistoryViewer viewer) { m_historyViewer = std::move(viewer); }
 
   // --- Controls ------------------------------------------------------------
-  TKuvoEdit* EditInvoiceName() const { return m_editName; }
-  TKuvoMemo* MemoInvoiceAddress() const { return m_memoAddress; }
-  TKuvoEdit* EditInvoicePhone() const { return m_editPhone; }
-  TKuvoEdit* EditInvoiceEmail() const { return m_editEmail; }
-  TKuvoEdit* EditClientLastName() const { return m_editClientLastName; }
-  TKuvoEdit* EditClientFirstNames() const { return m_editClientFirstNames; }
-  TKuvoMemo* MemoClientAddress() const { return m_memoClientAddress; }
-  TKuvoEdit* EditClientPhone() const { return m_editClientPhone; }
-  TKuvoEdit* EditClientEmail() const { return m_editClientEmail; }
-  TKuvoEdit* EditInvoiceReferenceNumber() const { return m_editReferenceNumber; }
-  TKuvoEdit* EditInvoiceSum() const { return m_editSum; }
-  TKuvoComboBox* ComboBoxInvoiceStatus() const { return m_comboStatus; }
-  TKuvoDateEdit* KuvoDateEditInvoiceDueDate() const { return m_dateDueDate; }
-  TKuvoEdit* EditInvoiceOverdueFees() const { return m_editOverdueFees; }
-  TKuvoButton* ButtonCalculateOverdueFees() const { return m_buttonCalculate; }
-  TKuvoEdit* EditInvoiceNumber() const { return m_editNumber; }
-  TKuvoButton* ButtonChangeInvoiceNumber() const { return m_buttonChangeNumber; }
-  TKuvoListView* ListViewInvoiceVisits() const { return m_listVisits; }
-  QPushButton* ButtonUndoInvoice() const { return m_buttonUndo; }
-  QPushButton* ButtonDeleteInvoice() const { return m_buttonDelete; }
-  QPushButton* ButtonPrintInvoice() const { return m_buttonPrint; }
-  QPushButton* ButtonEmailInvoice() const { return m_buttonEmail; }
 
   // Columns of the visit list.
   enum TVisitColumn {

@@ -39,13 +39,6 @@ public:
 
   void SetFileChooser(TFileChooser chooser) { m_chooseFile = std::move(chooser); }
 
-  TKuvoComboBox* KuvoComboBoxExportData() const { return m_comboData; }
-  QCheckBox* CheckBoxTitleLine() const { return m_checkTitleLine; }
-  TKuvoComboBox* KuvoComboBoxExportCharset() const { return m_comboCharset; }
-  QPushButton* OKButton() const { return m_okButton; }
-  QPushButton* CancelButton() const { return m_cancelButton; }
-  QProgressBar* ProgressBar() const { return m_progress; }
-
 protected:
   // Closing does nothing while the file is being made.
   void reject() override;

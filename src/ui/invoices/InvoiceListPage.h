@@ -82,13 +82,6 @@ public:
   // "Vie tietoja...": the export dialog over the result.
   void ButtonInvoiceListExportClick();
 
-  TKuvoListView* ListViewInvoices() const { return m_list; }
-  TKuvoEdit* EditFoundCount() const { return m_editCount; }
-  QCheckBox* CheckBoxShowDeletedInvoices() const { return m_checkShowDeleted; }
-  QMenu* PopupMenuInvoice() const { return m_popup; }
-  QPushButton* ButtonShowInvoice() const { return m_buttonShow; }
-  QPushButton* ButtonInvoiceListPrint() const { return m_buttonPrint; }
-  QPushButton* ButtonInvoiceListExport() const { return m_buttonExport; }
   TInvoiceExportDialog& ExportDialog();
   TInvoiceDataPage& DataPage() const { return m_dataPage; }
 

@@ -40,18 +40,6 @@ public:
   void ActionMarkInvoicesAsPaidExecute();
   TInvoiceBatchForm& BatchForm();
 
-  TKuvoDateEdit* DateEditInvoiceSearchVisitBegin() const { return m_visitBegin; }
-  TKuvoDateEdit* DateEditInvoiceSearchVisitEnd() const { return m_visitEnd; }
-  TKuvoEdit* EditInvoiceSearchName() const { return m_editName; }
-  TKuvoEdit* EditInvoiceSearchVisitReason() const { return m_editReason; }
-  TKuvoDateEdit* DateEditInvoiceSearchSendDateBegin() const { return m_sendBegin; }
-  TKuvoDateEdit* DateEditInvoiceSearchSendDateEnd() const { return m_sendEnd; }
-  TKuvoEdit* EditInvoiceSearchReferenceNumber() const { return m_editReference; }
-  TKuvoComboBox* ComboBoxInvoiceSearchStatus() const { return m_comboStatus; }
-  QPushButton* ButtonClearInvoiceSearchTerms() const { return m_buttonClear; }
-  QPushButton* ButtonInvoiceSearch() const { return m_buttonSearch; }
-  QPushButton* ButtonMarkInvoicesAsPaid() const { return m_buttonMarkPaid; }
-
 protected:
   // Enter in a search field presses "Hae" and is consumed; a date field
   // reads its text first.

@@ -49,7 +49,6 @@ public:
 
   void SetStatus(const QString& text);
   QLabel* StatusLabel() const { return m_labelStatus; }
-  QToolButton* BackButton() const { return m_arrow; }
 
   // The text a breadcrumb shows: the text when it is at most 30
   // characters, else its first 30 characters and "...".

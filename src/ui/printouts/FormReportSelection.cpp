@@ -29,7 +29,8 @@ TFormReportSelection::TFormReportSelection(QWidget* parent)
   setWindowTitle(tr("Tulostusmallin valinta"));
   resize(kWidth, kHeight);
   m_listBoxReports->setObjectName(QStringLiteral("ListBoxReports"));
-  m_listBoxReports->SetColumns({TListColumn(tr("Tulostusmalli"))}, false);
+  // One column of names, without a title.
+  m_listBoxReports->SetColumns({TListColumn(QString())}, false);
   m_listBoxReports->setHeaderHidden(true);
   m_panelBottom->setObjectName(QStringLiteral("Panel1"));
   m_panelBottom->setFixedHeight(kBottomPanelHeight);

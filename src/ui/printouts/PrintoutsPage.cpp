@@ -188,7 +188,8 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
   group.list = new TKuvoListView(box);
   group.list->setObjectName(QStringLiteral("ListBox%1Reports").arg(kind));
   group.list->setFixedHeight(kListHeight);
-  group.list->SetColumns({TListColumn(caption)}, false);
+  // One column of names, without a title (the group box has it).
+  group.list->SetColumns({TListColumn(QString())}, false);
   group.list->setHeaderHidden(true);
   group.design = Button(tr("Muokkaa..."), QStringLiteral("ButtonDesign%1Report").arg(kind), box);
   group.add = Button(tr("Lisää..."), QStringLiteral("ButtonAdd%1Report").arg(kind), box);

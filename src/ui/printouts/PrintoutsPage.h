@@ -30,18 +30,6 @@ class TPrintoutsPage : public TPagePanel {
   Q_OBJECT
 
 public:
-  // One kind's template list and its buttons.
-  struct TTemplateGroup {
-    QString kind;
-    TKuvoGroupBox* groupBox = nullptr;
-    TKuvoListView* list = nullptr;
-    TKuvoButton* design = nullptr;
-    TKuvoButton* add = nullptr;
-    TKuvoButton* copy = nullptr;
-    TKuvoButton* rename = nullptr;
-    TKuvoButton* remove = nullptr;
-  };
-
   explicit TPrintoutsPage(const TPageContext& context, QWidget* parent = nullptr);
   ~TPrintoutsPage() override;
 
@@ -73,18 +61,26 @@ public:
   // empty function: the program's own).
   void SetMonthlyPrinting(TFormReportSelection* chooser, TShowReport show);
 
-  const TTemplateGroup& Group(const QString& kind) const;
-  TKuvoScrollBox* ScrollBoxReports() const { return m_scrollBox; }
-  TKuvoEdit* MaskEditMonthlyReportYear() const { return m_editYear; }
-  TKuvoButton* ButtonPrintMonthlyAccountingReport() const { return m_buttonPrintMonthly; }
-
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
+  // One kind's template list and its buttons.
+  struct TTemplateGroup {
+    QString kind;
+    TKuvoGroupBox* groupBox = nullptr;
+    TKuvoListView* list = nullptr;
+    TKuvoButton* design = nullptr;
+    TKuvoButton* add = nullptr;
+    TKuvoButton* copy = nullptr;
+    TKuvoButton* rename = nullptr;
+    TKuvoButton* remove = nullptr;
+  };
+
   TTemplateGroup BuildGroup(const QString& kind, const QString& caption, const char* groupName);
   TKuvoGroupBox* BuildMonthlyPrintGroup();
+  const TTemplateGroup& Group(const QString& kind) const;
   TTemplateGroup& GroupOf(const QString& kind);
   int SelectedPosition(const QString& kind) const;
   QString SelectedText(const QString& kind) const;

@@ -49,20 +49,10 @@ public:
   void ButtonEmailSendCommandClick();
   void ButtonSMTPTrustedCertificateClick();
 
-  QRadioButton* RadioButtonSendEmailKuvo() const { return m_radioKuvo; }
-  QRadioButton* RadioButtonSendEmailExternal() const { return m_radioExternal; }
-  TKuvoPanel* PanelEmailSettingsInternal() const { return m_panelInternal; }
-  TKuvoPanel* PanelEmailSettingsExternal() const { return m_panelExternal; }
-  TKuvoEdit* EditSMTPPassword() const { return m_editPassword; }
-  TKuvoEdit* EditSMTPServerPort() const { return m_editPort; }
-  TKuvoEdit* EditEmailSendCommand() const { return m_editCommand; }
-  TKuvoEdit* EditEmailSendCommandParameters() const { return m_editParameters; }
-  TKuvoButton* ButtonSMTPTestMessage() const { return m_buttonTest; }
-  TKuvoButton* ButtonThunderbird() const { return m_buttonThunderbird; }
-
 private:
   TKuvoGroupBox* MessageGroup(const QString& caption, const char* subjectName,
-                              QLatin1String subjectKey, const char* bodyName, QLatin1String bodyKey);
+                              QLatin1String subjectKey, const char* bodyName,
+                              QLatin1String bodyKey);
   TKuvoGroupBox* SendingGroup();
   void BuildInternalPanel();
   void BuildExternalPanel();

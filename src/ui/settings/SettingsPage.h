@@ -55,7 +55,6 @@ public:
   // at once, so that the visit editor uses it at its next layout.
   void VisitFieldHeightChange(int field, int lines);
 
-  QTabWidget* PageControlSettings() const { return m_pageControl; }
   TVisitTypesFrame* VisitTypes() const { return m_visitTypes; }
   TEmailSettingsTab* EmailSettings() const { return m_emailTab; }
   // The number field of a visit field's height, or nullptr (rows exist once

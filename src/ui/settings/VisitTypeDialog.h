@@ -48,16 +48,6 @@ public:
   // together; the selection follows; nothing happens at the ends).
   void MoveSelected(int list, bool up);
 
-  TKuvoEdit* EditName() const { return m_editName; }
-  TKuvoEdit* EditDescription() const { return m_editDescription; }
-  TKuvoEdit* EditFee() const { return m_editFee; }
-  TKuvoEdit* EditVAT() const { return m_editVAT; }
-  QCheckBox* CheckBoxEnabled() const { return m_checkBoxEnabled; }
-  QListWidget* FieldList(int list) const { return m_lists[list]; }
-  TKuvoComboBox* ComboBoxNextVisitType() const { return m_comboBoxNextVisitType; }
-  TKuvoComboBox* ComboBoxDefaultFields() const { return m_comboBoxDefaultFields; }
-  TKuvoButton* ButtonSave() const { return m_buttonSave; }
-  TKuvoButton* ButtonCancel() const { return m_buttonCancel; }
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -36,7 +36,6 @@ public:
   void ButtonDeleteVisitTypeClick();
   void ButtonResetVisitTypesClick();
 
-  TKuvoListView* ListViewVisitTypes() const { return m_list; }
   // The dialog the buttons open (created on first use).
   TVisitTypeDialog& Dialog();
 

@@ -28,10 +28,6 @@ public:
   // The fields the list offers, in its order (the description row follows).
   static TVisitFieldSet OfferedFields();
 
-  QListWidget* CheckListBoxFields() const { return m_list; }
-  QPushButton* ButtonOk() const { return m_buttonOk; }
-  QPushButton* ButtonCancel() const { return m_buttonCancel; }
-
   TVisitFieldSet CheckedFields() const;
   bool DescriptionChecked() const;
 

@@ -105,31 +105,13 @@ public:
   bool Loading() const { return m_loading; }
 
   // The controls, by the names of the visit's fields.
-  TKuvoComboBox* ComboBoxVisitType() const { return m_comboBoxVisitType; }
-  QCheckBox* CheckBoxVisitTabs() const { return m_checkBoxVisitTabs; }
-  TKuvoEdit* EditDescription() const { return m_editDescription; }
-  TKuvoDateEdit* DateEditDate() const { return m_dateEditDate; }
-  TKuvoEdit* EditPayment() const { return m_editPayment; }
-  TKuvoEdit* EditPaymentVAT() const { return m_editPaymentVAT; }
-  TKuvoEdit* EditPaid() const { return m_editPaid; }
-  TKuvoDateEdit* DateEditPaidDate() const { return m_dateEditPaidDate; }
-  TKuvoEdit* EditAge() const { return m_editAge; }
-  TKuvoEdit* EditWeight() const { return m_editWeight; }
-  TKuvoEdit* EditHeight() const { return m_editHeight; }
   TVisitPictures* Pictures() const { return m_pictures; }
   TFrameAttachments* Attachments() const { return m_attachments; }
-  QTabWidget* PageControlVisit() const { return m_pageControl; }
-  TKuvoScrollBox* ScrollBoxVisit() const { return m_scrollBoxPage; }
   TKuvoPanel* FieldPanel(int set) const { return m_panels[set]; }
   // The editor of a catalogue field (a panel for the date, pictures,
   // age-weight-height and payment fields).
   QWidget* FieldEditor(TVisitFieldType field) const { return m_editors[field].widget; }
   QLabel* FieldLabel(TVisitFieldType field) const { return m_editors[field].label; }
-  QPushButton* ButtonDeleteVisit() const { return m_buttonDeleteVisit; }
-  QPushButton* ButtonShowChanges() const { return m_buttonShowChanges; }
-  QPushButton* ButtonUndo() const { return m_buttonUndo; }
-  QPushButton* ButtonCopyVisit() const { return m_buttonCopyVisit; }
-  QPushButton* ButtonClose() const { return m_buttonClose; }
 
 signals:
   // The title may have changed (a save, a delete, another visit).
