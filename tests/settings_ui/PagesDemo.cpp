@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
     DemoScreenshot(settingsFolder +
                    QStringLiteral("/settings-%1.png").arg(QLatin1String(names[tab])));
   }
-  TEmailSettingsTab* email = settings->EmailSettings();
+  TEmailSettingsTab* email =
+      settings->findChild<TEmailSettingsTab*>(QStringLiteral("TabSheetEmailSettings"));
   email->verticalScrollBar()->setValue(email->verticalScrollBar()->maximum());
   DemoScreenshot(settingsFolder + QStringLiteral("/settings-6-email-sending.png"));
   email->findChild<QRadioButton*>(QStringLiteral("RadioButtonSendEmailExternal"))->click();
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
 
   // The visit type dialog on the first type.
   tabs->setCurrentIndex(2);
-  TVisitTypesFrame* visitTypes = settings->VisitTypes();
+  TVisitTypesFrame* visitTypes =
+      settings->findChild<TVisitTypesFrame*>(QStringLiteral("FrameVisitTypes"));
   visitTypes->findChild<TKuvoListView*>(QStringLiteral("ListViewVisitTypes"))->SelectRow(0);
   OnModal(form, QStringLiteral("FormVisitType"), [&settingsFolder](QWidget& dialog) {
     DemoScreenshot(settingsFolder + QStringLiteral("/settings-3-visittype-dialog.png"));

@@ -275,7 +275,7 @@ TEST_F(SettingsPage, ChoicesAndPort) {
 /// stored "external" shows the external panel when the tab is chosen.
 TEST_F(SettingsPage, SendingMethodPanels) {
   TSettingsPage& page = Show();
-  TEmailSettingsTab& tab = *page.EmailSettings();
+  TEmailSettingsTab& tab = Child<TEmailSettingsTab>(page, "TabSheetEmailSettings");
   Child<QTabWidget>(page, "PageControlSettings").setCurrentWidget(&tab);
   EXPECT_TRUE(Child<QRadioButton>(tab, "RadioButtonSendEmailKuvo").isChecked());
   EXPECT_FALSE(Child<TKuvoPanel>(tab, "PanelEmailSettingsInternal").isHidden());
@@ -304,7 +304,7 @@ TEST_F(SettingsPage, ThunderbirdButton) {
       "attachment='$attachment'\"");
   const QString installed = m_folder.Path(QStringLiteral("thunderbird-bin"));
   WriteFile(installed, "#!/bin/sh\n");
-  TEmailSettingsTab& tab = *Show().EmailSettings();
+  TEmailSettingsTab& tab = Child<TEmailSettingsTab>(Show(), "TabSheetEmailSettings");
   QStringList dialogs;
   QString answer;
   tab.SetFileChooser([&](QWidget*, const QString& title, const QString&, const QString&) {
@@ -367,7 +367,7 @@ TEST_F(SettingsPage, VisitFieldHeights) {
 /// "Lähetä testiviesti..." stores the field being edited first and opens
 /// the sending dialog with the test message and no recipient.
 TEST_F(SettingsPage, TestMessageUsesTheFieldsBeingEdited) {
-  TEmailSettingsTab& tab = *Show().EmailSettings();
+  TEmailSettingsTab& tab = Child<TEmailSettingsTab>(Show(), "TabSheetEmailSettings");
   TypeOnly(Find<QLineEdit>("EditSMTPSenderAddress"), QStringLiteral("laskutus@terapia.fi"));
   QString sender;
   QString subject;

@@ -25,7 +25,7 @@ protected:
   TVisitTypesFrame& Frame() {
     Form().ShowPage(pnSettings);
     auto* page = qobject_cast<TSettingsPage*>(Form().PagePanel(pnSettings));
-    return *page->VisitTypes();
+    return Child<TVisitTypesFrame>(*page, "FrameVisitTypes");
   }
 
   // Answers the next visit type dialog with the step, which ends it.

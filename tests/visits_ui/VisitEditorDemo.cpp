@@ -101,7 +101,8 @@ TDemoPractice FillPractice(TFormMain& form) {
 
 // Rings and arrows on the front and back of the first body chart.
 void DrawChart(TVisitFrame& frame) {
-  TBodyChartArea& area = *frame.Pictures()->Area(bcBody1);
+  TBodyChartArea& area =
+      *frame.findChild<TVisitPictures*>(QStringLiteral("PanelImages"))->Area(bcBody1);
   frame.SetDrawColor(QColor(0xc6, 0x28, 0x28));
   Stroke(area, Ring(QPoint(322, 58), 14));  // back of the neck, right
   Stroke(area, Ring(QPoint(316, 76), 11));
@@ -146,20 +147,34 @@ int main(int argc, char** argv) {
   page->Frame()->findChild<QTabWidget*>(QStringLiteral("PageControlVisit"))->setCurrentIndex(0);
 
   page->Frame()->findChild<QCheckBox*>(QStringLiteral("CheckBoxVisitTabs"))->click();
-  page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
+  page->Frame()
+      ->findChild<TVisitPictures*>(QStringLiteral("PanelImages"))
+      ->CheckBoxImage(bcBody2)
+      ->click();
   DemoPause(200);
   page->Frame()
       ->findChild<TKuvoScrollBox*>(QStringLiteral("ScrollBoxVisit"))
-      ->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
+      ->ensureWidgetVisible(
+          page->Frame()->findChild<TVisitPictures*>(QStringLiteral("PanelImages")), 0, 0);
   DemoScreenshot(folder + QStringLiteral("/visit-page-onepage.png"));
-  page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
+  page->Frame()
+      ->findChild<TVisitPictures*>(QStringLiteral("PanelImages"))
+      ->CheckBoxImage(bcBlank)
+      ->click();
   DemoPause(200);
   page->Frame()
       ->findChild<TKuvoScrollBox*>(QStringLiteral("ScrollBoxVisit"))
-      ->ensureWidgetVisible(page->Frame()->Pictures(), 0, 0);
+      ->ensureWidgetVisible(
+          page->Frame()->findChild<TVisitPictures*>(QStringLiteral("PanelImages")), 0, 0);
   DemoScreenshot(folder + QStringLiteral("/visit-page-three-pictures.png"));
-  page->Frame()->Pictures()->CheckBoxImage(bcBlank)->click();
-  page->Frame()->Pictures()->CheckBoxImage(bcBody2)->click();
+  page->Frame()
+      ->findChild<TVisitPictures*>(QStringLiteral("PanelImages"))
+      ->CheckBoxImage(bcBlank)
+      ->click();
+  page->Frame()
+      ->findChild<TVisitPictures*>(QStringLiteral("PanelImages"))
+      ->CheckBoxImage(bcBody2)
+      ->click();
   page->Frame()->findChild<QCheckBox*>(QStringLiteral("CheckBoxVisitTabs"))->click();
 
   form.setGeometry(0, 0, 400, 300);
@@ -173,7 +188,8 @@ int main(int argc, char** argv) {
   form.LocalSettings().SetValue(LocalKey::VisitWindowHeight, 740);
   TVisitForm* window = page->OpenVisitInWindow(practice.followUp);
   DemoPause(300);
-  TBodyChartArea& area = *window->Frame()->Pictures()->Area(bcBody1);
+  TBodyChartArea& area =
+      *window->Frame()->findChild<TVisitPictures*>(QStringLiteral("PanelImages"))->Area(bcBody1);
   window->Frame()->SetDrawColor(QColor(0x2e, 0x7d, 0x32));
   Stroke(area, Ring(QPoint(318, 66), 16));
   DemoScreenshot(folder + QStringLiteral("/visit-window.png"));

@@ -77,6 +77,11 @@ protected:
   TVisitPage& Page() { return *static_cast<TVisitPage*>(m_form->PagePanel(pnVisit)); }
   TIdleTimer& Autosave() { return Child<TIdleTimer>(*m_form, "IdleTimerSave"); }
   TVisitFrame& Frame() { return *Page().Frame(); }
+  TVisitPictures& Pictures() { return Child<TVisitPictures>(Frame(), "PanelImages"); }
+  // The panel of field set 0, 1 or 2.
+  TKuvoPanel* FieldPanel(int set) {
+    return &Child<TKuvoPanel>(Frame(), QStringLiteral("PanelFields%1").arg(set + 1));
+  }
   TKuvoDatabase& Database() { return *m_form->Database(); }
 
   int NewClient(const QString& lastName, const QString& firstNames) {
@@ -115,7 +120,7 @@ protected:
   // nowhere.
   int SetOf(TVisitFieldType field) {
     for (int set = 0; set < 3; ++set) {
-      if (Frame().FieldEditor(field)->parentWidget() == Frame().FieldPanel(set)) {
+      if (Frame().FieldEditor(field)->parentWidget() == FieldPanel(set)) {
         return set;
       }
     }
@@ -347,7 +352,7 @@ TEST_F(VisitEditor, DrawingAndStoringPictures) {
     visit.SetDisplayFields1({vfVisitReason, vfImage});
   });
   Open(visitId);
-  TBodyChartArea& body1 = *Frame().Pictures()->Area(bcBody1);
+  TBodyChartArea& body1 = *Pictures().Area(bcBody1);
   const QImage background = BodyChartBackground(bcBody1);
   EXPECT_EQ(background.size(), QSize(400, 311));
   EXPECT_EQ(BodyChartBackground(bcBody2).size(), QSize(400, 325));
@@ -376,18 +381,18 @@ TEST_F(VisitEditor, DrawingAndStoringPictures) {
   }
 
   // The eraser puts back an 11-pixel square round the pointer.
-  Frame().Pictures()->RadioButtonErase()->click();
+  Pictures().RadioButtonErase()->click();
   EXPECT_EQ(body1.cursor().shape(), Qt::CrossCursor);
-  EXPECT_NE(Frame().Pictures()->Area(bcBlank)->cursor().shape(), Qt::CrossCursor);
+  EXPECT_NE(Pictures().Area(bcBlank)->cursor().shape(), Qt::CrossCursor);
   Stroke(body1, {QPoint(200, 150)});
   EXPECT_EQ(body1.Picture().pixel(200, 150), background.pixel(200, 150));
   EXPECT_EQ(body1.Picture().pixel(195, 150), background.pixel(195, 150));
   EXPECT_EQ(QColor(body1.Picture().pixel(190, 150)), red);
-  Frame().Pictures()->RadioButtonDraw()->click();
+  Pictures().RadioButtonDraw()->click();
 
   // Drawing and then clearing before the next save stores nothing drawn.
   Stroke(body1, {QPoint(60, 20), QPoint(90, 40)});
-  Frame().Pictures()->ButtonClear(bcBody1)->click();
+  Pictures().ButtonClear(bcBody1)->click();
   Frame().Save();
   EXPECT_TRUE(Stored(visitId)->BodyImage2().isEmpty());
   EXPECT_EQ(body1.Picture(), background);
@@ -414,9 +419,9 @@ TEST_F(VisitEditor, LoadingStoredPictures) {
     visit.SetReason(QStringLiteral("Polvi"));
   });
   Open(visitId);
-  EXPECT_EQ(QColor(Frame().Pictures()->Area(bcBody2)->Picture().pixel(10, 10)), QColor(Qt::blue));
-  EXPECT_EQ(QColor(Frame().Pictures()->Area(bcBlank)->Picture().pixel(20, 20)), QColor(0, 128, 0));
-  EXPECT_EQ(Frame().Pictures()->Area(bcBody1)->Picture(), BodyChartBackground(bcBody1));
+  EXPECT_EQ(QColor(Pictures().Area(bcBody2)->Picture().pixel(10, 10)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(Pictures().Area(bcBlank)->Picture().pixel(20, 20)), QColor(0, 128, 0));
+  EXPECT_EQ(Pictures().Area(bcBody1)->Picture(), BodyChartBackground(bcBody1));
   ASSERT_EQ(m_ui.errors.size(), 1);
   EXPECT_TRUE(m_ui.errors.first().startsWith(QStringLiteral("Virhe: Kuvan lataus epäonnistui (")))
       << S(m_ui.errors.first());
@@ -443,7 +448,7 @@ TEST_F(VisitEditor, ChosenPicturesAndTheirPlaces) {
   TKuvoLocalSettings& settings = m_form->LocalSettings();
   settings.SetValue(LocalKey::BodyImageIndex, 2);
   Open(visitId);
-  TVisitPictures& pictures = *Frame().Pictures();
+  TVisitPictures& pictures = Pictures();
   EXPECT_FALSE(pictures.Chosen(bcBody1));
   EXPECT_FALSE(pictures.Chosen(bcBody2));
   EXPECT_TRUE(pictures.Chosen(bcBlank));
@@ -496,20 +501,20 @@ TEST_F(VisitEditor, OnePageLayout) {
   EXPECT_TRUE(Child<TKuvoScrollBox>(Frame(), "ScrollBoxVisit").isVisible());
   EXPECT_EQ(m_form->PagePanel(pnVisit)->CtrlTabTabs(), nullptr);
   for (int set = 0; set < 3; ++set) {
-    EXPECT_EQ(Frame().FieldPanel(set)->parentWidget(),
+    EXPECT_EQ(FieldPanel(set)->parentWidget(),
               Child<TKuvoScrollBox>(Frame(), "ScrollBoxVisit").widget());
   }
-  EXPECT_EQ(Frame().FieldPanel(1)->y(),
-            Frame().FieldPanel(0)->y() + Frame().FieldPanel(0)->height());
-  EXPECT_GT(Frame().Attachments()->y(), Frame().FieldPanel(2)->geometry().bottom());
-  EXPECT_EQ(Frame().Attachments()->height(), 200);
+  EXPECT_EQ(FieldPanel(1)->y(), FieldPanel(0)->y() + FieldPanel(0)->height());
+  EXPECT_GT(Child<TFrameAttachments>(Frame(), "FrameAttachmentsVisit").y(),
+            FieldPanel(2)->geometry().bottom());
+  EXPECT_EQ(Child<TFrameAttachments>(Frame(), "FrameAttachmentsVisit").height(), 200);
   EXPECT_FALSE(static_cast<TKuvoMemo*>(Frame().FieldEditor(vfSummary))->FillToBottom());
   EXPECT_TRUE(Frame().FieldEditor(vfDiagnosis)->isVisible());
 
   Child<QCheckBox>(Frame(), "CheckBoxVisitTabs").click();
   Settle();
   EXPECT_TRUE(Child<QTabWidget>(Frame(), "PageControlVisit").isVisible());
-  EXPECT_EQ(Frame().FieldPanel(0)->parentWidget()->parentWidget()->parentWidget(),
+  EXPECT_EQ(FieldPanel(0)->parentWidget()->parentWidget()->parentWidget(),
             Child<QTabWidget>(Frame(), "PageControlVisit").widget(0)->parentWidget());
 }
 
@@ -643,12 +648,12 @@ TEST_F(VisitEditor, UndoAndDelete) {
   reason->setText(QStringLiteral("Lonkka"));
   Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").Clear();
   emit Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").DateChanged();
-  Stroke(*Frame().Pictures()->Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
+  Stroke(*Pictures().Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
   Child<QPushButton>(Frame(), "ButtonUndo").click();
   EXPECT_EQ(S(reason->text()), "Olkapää");
   EXPECT_EQ(Child<TKuvoDateEdit>(Frame(), "DateEditPaidDate").Date(),
             TDateTime::FromDate(2026, 11, 1));
-  EXPECT_EQ(Frame().Pictures()->Area(bcBody1)->Picture(), BodyChartBackground(bcBody1));
+  EXPECT_EQ(Pictures().Area(bcBody1)->Picture(), BodyChartBackground(bcBody1));
   Frame().Save();
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Olkapää");
   EXPECT_TRUE(Stored(visitId)->BodyImage2().isEmpty());
@@ -659,7 +664,7 @@ TEST_F(VisitEditor, UndoAndDelete) {
   m_form->Action(maUndo)->trigger();
   EXPECT_EQ(S(reason->text()), "Olkapää");
 
-  Stroke(*Frame().Pictures()->Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
+  Stroke(*Pictures().Area(bcBody1), {QPoint(180, 150), QPoint(220, 150)});
   Child<QPushButton>(Frame(), "ButtonDeleteVisit").click();
   EXPECT_TRUE(Stored(visitId)->Deleted());
   EXPECT_FALSE(Stored(visitId)->BodyImage2().isEmpty());
@@ -765,7 +770,7 @@ TEST_F(VisitEditor, AutosaveWaitsForTheGuardAndTheStroke) {
   *timer.Guard() = false;
   EXPECT_TRUE(Frame().Visit()->Modified());
 
-  TBodyChartArea& area = *Frame().Pictures()->Area(bcBody1);
+  TBodyChartArea& area = *Pictures().Area(bcBody1);
   const auto send = [&area](QEvent::Type type, const QPoint& point, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(point), area.mapToGlobal(QPointF(point)), Qt::LeftButton, held,
                       Qt::NoModifier);
@@ -843,14 +848,15 @@ TEST_F(VisitEditor, SeparateWindowSavesAndRefreshesOnClose) {
     colour = QColor(0, 160, 0);
     return true;
   });
-  window->Frame()->Pictures()->ButtonDrawColor()->click();
-  EXPECT_EQ(window->Frame()->Pictures()->Area(bcBody1)->PenColor(), QColor(0, 160, 0));
+  Child<TVisitPictures>(*window->Frame(), "PanelImages").ButtonDrawColor()->click();
+  EXPECT_EQ(Child<TVisitPictures>(*window->Frame(), "PanelImages").Area(bcBody1)->PenColor(),
+            QColor(0, 160, 0));
   EXPECT_EQ(Frame().DrawColor(), QColor(0, 0, 200));
   Frame().SetChooseColor([](QWidget*, QColor& colour) {
     colour = QColor(0x12, 0x34, 0x56);
     return true;
   });
-  Frame().Pictures()->ButtonDrawColor()->click();
+  Pictures().ButtonDrawColor()->click();
   EXPECT_EQ(DrawColorToSetting(Frame().DrawColor()), 0x563412);
   // Ctrl+Tab walks the window's tabs.
   QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);

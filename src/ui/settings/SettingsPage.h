@@ -55,8 +55,6 @@ public:
   // at once, so that the visit editor uses it at its next layout.
   void VisitFieldHeightChange(int field, int lines);
 
-  TVisitTypesFrame* VisitTypes() const { return m_visitTypes; }
-  TEmailSettingsTab* EmailSettings() const { return m_emailTab; }
   // The number field of a visit field's height, or nullptr (rows exist once
   // the page has been shown).
   QSpinBox* VisitFieldHeightEdit(int field) const;

@@ -104,14 +104,9 @@ public:
   // write to the visit).
   bool Loading() const { return m_loading; }
 
-  // The controls, by the names of the visit's fields.
-  TVisitPictures* Pictures() const { return m_pictures; }
-  TFrameAttachments* Attachments() const { return m_attachments; }
-  TKuvoPanel* FieldPanel(int set) const { return m_panels[set]; }
   // The editor of a catalogue field (a panel for the date, pictures,
   // age-weight-height and payment fields).
   QWidget* FieldEditor(TVisitFieldType field) const { return m_editors[field].widget; }
-  QLabel* FieldLabel(TVisitFieldType field) const { return m_editors[field].label; }
 
 signals:
   // The title may have changed (a save, a delete, another visit).
