@@ -479,15 +479,15 @@ TEST_F(ClientPages, OneColumnOrTabs) {
   EXPECT_FALSE(m_form->LocalSettings().GetValue(LocalKey::ClientTabs, true));
   EXPECT_FALSE(Child<QTabWidget>(Data(), "PageControlClient").isVisible());
   EXPECT_TRUE(Child<TKuvoScrollBox>(Data(), "ScrollBoxClient").isVisible());
-  int bars = 0;
-  for (QLabel* bar : Data().SectionTitleBars()) {
-    bars += bar->isVisible() ? 1 : 0;
+  for (const char* bar :
+       {"LabelTitleHealth", "LabelTitleMedical", "LabelTitleDependents", "LabelTitleAttachments"}) {
+    EXPECT_TRUE(Child<QLabel>(Data(), bar).isVisible()) << bar;
   }
-  EXPECT_EQ(bars, 4);
-  for (int section = 0; section < TClientDataPage::csCount; ++section) {
-    EXPECT_TRUE(Data().SectionPanel(static_cast<TClientDataPage::TSection>(section))->isVisible());
+  for (const char* section : {"PanelClientBasic", "PanelClientHealth", "PanelClientMedical",
+                              "PanelClientDependents", "PanelClientAttachments"}) {
+    EXPECT_TRUE(Child<QWidget>(Data(), section).isVisible()) << section;
   }
-  EXPECT_EQ(Data().SectionPanel(TClientDataPage::csDependents)->height(),
+  EXPECT_EQ(Child<QWidget>(Data(), "PanelClientDependents").height(),
             TClientDataPage::kColumnListHeight);
   EXPECT_EQ(Data().CtrlTabTabs(), nullptr);
 

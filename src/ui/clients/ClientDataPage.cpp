@@ -597,16 +597,6 @@ bool TClientDataPage::TabsShown() const {
   return m_checkClientTabs->isChecked();
 }
 
-QList<QLabel*> TClientDataPage::SectionTitleBars() const {
-  QList<QLabel*> bars;
-  for (QLabel* bar : m_titleBars) {
-    if (bar) {
-      bars.append(bar);
-    }
-  }
-  return bars;
-}
-
 void TClientDataPage::LayOut() {
   const bool tabs = TabsShown();
   auto* columnLayout = static_cast<QVBoxLayout*>(m_column->layout());

@@ -122,11 +122,8 @@ public:
   bool Loading() const { return m_loading; }
   bool TabsShown() const;
 
-  QWidget* SectionPanel(TSection section) const { return m_sections[section]; }
-  QList<QLabel*> SectionTitleBars() const;
   // Every text editor with the log name of its field.
   const std::vector<std::pair<QWidget*, QString>>& TextEditors() const { return m_editorNames; }
-  TFrameAttachments* FrameAttachments() const { return m_frameAttachments; }
   // The visit opened when the select-visit timer fires next (0: the
   // selected row's).
   void SetPendingVisit(int visitId) { m_pendingVisitId = visitId; }
