@@ -13,8 +13,9 @@
 #include "tests/support/ListViews.h"
 #include "tests/support/Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QKeyEvent>
 
 #include <functional>
 
@@ -156,36 +157,37 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
     type->Save();
   }
   OnDialog([&](TVisitTypeDialog& dialog) {
-    QListWidget* first = &Child<QListWidget>(dialog, "CheckListBoxFields1");
-    QListWidget* second = &Child<QListWidget>(dialog, "CheckListBoxFields2");
-    EXPECT_EQ(first->count(), kVisitFieldTypeCount);
-    EXPECT_EQ(S(first->item(1)->text()), "Käynnin syy");
+    TKuvoListView& first = Child<TKuvoListView>(dialog, "CheckListBoxFields1");
+    TKuvoListView& second = Child<TKuvoListView>(dialog, "CheckListBoxFields2");
+    EXPECT_EQ(first.RowCount(), kVisitFieldTypeCount);
+    EXPECT_EQ(S(first.Model().Text(1, 0)), "Käynnin syy");
     EXPECT_EQ(dialog.CheckedFields(0), (TVisitFieldSet{vfDate, vfVisitReason, vfPayment}));
-    EXPECT_EQ(S(first->item(3)->text()), "Kipuarvio");  // the unchecked, in catalogue order
+    EXPECT_EQ(S(first.Model().Text(3, 0)), "Kipuarvio");  // the unchecked, in catalogue order
 
-    // Hoito checked in the first list leaves the second.
-    for (int row = 0; row < first->count(); ++row) {
-      if (first->item(row)->data(Qt::UserRole).toInt() == vfTreatment) {
-        first->item(row)->setCheckState(Qt::Checked);
-      }
-    }
+    // Hoito checked in the first list (Space on its row) leaves the second.
+    first.setFocus();
+    first.SelectID(vfTreatment);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(&first, &space);
     EXPECT_TRUE(dialog.CheckedFields(1).isEmpty());
+    EXPECT_EQ(second.Model().index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(dialog.CheckedFields(0),
               (TVisitFieldSet{vfDate, vfVisitReason, vfPayment, vfTreatment}));
 
     // The payment moves up one place, with its check; nothing moves past
     // the top.
-    first->setCurrentRow(2);
+    first.SelectRow(2);
     dialog.MoveSelected(0, true);
-    EXPECT_EQ(first->currentRow(), 1);
-    first->setCurrentRow(0);
+    EXPECT_EQ(first.SelectedRow(), 1);
+    EXPECT_EQ(first.SelectedID(), vfPayment);
+    first.SelectRow(0);
     dialog.MoveSelected(0, true);
-    EXPECT_EQ(first->currentRow(), 0);
+    EXPECT_EQ(first.SelectedRow(), 0);
     EXPECT_EQ(dialog.CheckedFields(0),
               (TVisitFieldSet{vfDate, vfPayment, vfVisitReason, vfTreatment}));
-    second->setCurrentRow(second->count() - 1);
+    second.SelectRow(second.RowCount() - 1);
     dialog.MoveSelected(1, false);
-    EXPECT_EQ(second->currentRow(), second->count() - 1);
+    EXPECT_EQ(second.SelectedRow(), second.RowCount() - 1);
     Child<QPushButton>(dialog, "ButtonSave").click();
   });
   Select(0);

@@ -129,6 +129,13 @@ QVariant TListModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     }
+    case Qt::CheckStateRole: {
+      const TListColumn* column = ShownColumn(index.column());
+      if (column && column->checked && Listed(index.row())) {
+        return column->checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+      }
+      return {};
+    }
     case Qt::ToolTipRole:
       if (!m_dimmedToolTip.isEmpty() && Dimmed(index.row())) {
         return m_dimmedToolTip;
@@ -150,15 +157,24 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& index) const {
   if (column && column->edit && !m_ownRows) {
     flags |= Qt::ItemIsEditable;
   }
+  if (column && column->checked && column->setChecked && !m_ownRows) {
+    flags |= Qt::ItemIsUserCheckable;
+  }
   return flags;
 }
 
 bool TListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   const TListColumn* column = index.isValid() ? ShownColumn(index.column()) : nullptr;
-  if (role != Qt::EditRole || !column || !column->edit || m_ownRows || !Listed(index.row())) {
+  if (!column || m_ownRows || !Listed(index.row())) {
     return false;
   }
-  column->edit(index.row(), value.toString());
+  if (role == Qt::EditRole && column->edit) {
+    column->edit(index.row(), value.toString());
+  } else if (role == Qt::CheckStateRole && column->setChecked) {
+    column->setChecked(index.row(), value.toInt() == Qt::Checked);
+  } else {
+    return false;
+  }
   emit dataChanged(index, index);
   emit Edited(index.row(), index.column());
   return true;

@@ -12,7 +12,9 @@
 // with an edit function is edited in place (in a list on a source, see
 // TKuvoListView::EditCells): the function stores the typed text of a row.
 // A colour function gives a cell's own text colour (an invalid colour:
-// the list's).
+// the list's). A column with a checked function shows a check box in each
+// row, which the user can tick when the column also has a setChecked
+// function (again in a list on a source).
 struct TListColumn {
   TListColumn(QString columnTitle, int columnWidth = 0, bool right = false,
               std::function<QString(int row)> rowText = {})
@@ -27,6 +29,8 @@ struct TListColumn {
   std::function<QString(int row)> text;
   std::function<void(int row, const QString& text)> edit;
   std::function<QColor(int row)> colour;
+  std::function<bool(int row)> checked;
+  std::function<void(int row, bool checked)> setChecked;
 };
 
 // The rows of a list prepared by its owner: the record ID of each, its
@@ -106,8 +110,8 @@ public:
                       int role = Qt::DisplayRole) const override;
 
 signals:
-  // A cell was edited in place and its column's edit function has stored
-  // the text.
+  // A cell was edited in place (or its check box ticked) and its column's
+  // function has stored it.
   void Edited(int row, int column);
 
 private:

@@ -5,14 +5,13 @@
 #include "records/VisitType.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/settings/SettingFields.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
-#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,11 +85,27 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
   for (int list = 0; list < 3; ++list) {
     auto* box = new TKuvoGroupBox(captions[list], this);
     box->setObjectName(QStringLiteral("GroupBoxFields%1").arg(list + 1));
-    auto* listWidget = new QListWidget(box);
+    auto* listWidget = new TKuvoListView(box);
     listWidget->setObjectName(ListName(list));
-    listWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     listWidget->setMinimumSize(kListWidth - 40, 200);
     listWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // One column of field captions with their check marks, without a
+    // title (the group box has it); a row's ID is its field.
+    std::vector<TFieldRow>& fieldRows = m_fields[static_cast<size_t>(list)];
+    TListColumn fieldColumn(QString(), 0, false, [&fieldRows](int position) {
+      return VisitFieldCaption(fieldRows[static_cast<size_t>(position)].field);
+    });
+    fieldColumn.checked = [&fieldRows](int position) {
+      return fieldRows[static_cast<size_t>(position)].checked;
+    };
+    fieldColumn.setChecked = [this, list](int position, bool checked) {
+      SetFieldChecked(list, position, checked);
+    };
+    listWidget->SetColumns({std::move(fieldColumn)}, false);
+    listWidget->setHeaderHidden(true);
+    listWidget->SetSource(
+        [&fieldRows] { return static_cast<int>(fieldRows.size()); },
+        [&fieldRows](int position) { return fieldRows[static_cast<size_t>(position)].field; });
     m_lists[list] = listWidget;
     auto* up = new QToolButton(box);
     auto* down = new QToolButton(box);
@@ -118,11 +133,6 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
 
     connect(up, &QToolButton::clicked, this, [this, list] { MoveSelected(list, true); });
     connect(down, &QToolButton::clicked, this, [this, list] { MoveSelected(list, false); });
-    connect(listWidget, &QListWidget::itemChanged, this, [this, list](QListWidgetItem* item) {
-      if (!m_settingChecks && item->checkState() == Qt::Checked) {
-        FieldChecked(list, item->data(Qt::UserRole).toInt());
-      }
-    });
   }
 
   // "Valitse oletuskentät..." and the presets.
@@ -212,11 +222,9 @@ void TVisitTypeDialog::ApplyTo(TVisitType& type) const {
 
 TVisitFieldSet TVisitTypeDialog::CheckedFields(int list) const {
   TVisitFieldSet fields;
-  const QListWidget* widget = m_lists[list];
-  for (int row = 0; row < widget->count(); ++row) {
-    const QListWidgetItem* item = widget->item(row);
-    if (item->checkState() == Qt::Checked) {
-      fields.append(static_cast<TVisitFieldType>(item->data(Qt::UserRole).toInt()));
+  for (const TFieldRow& row : m_fields[static_cast<size_t>(list)]) {
+    if (row.checked) {
+      fields.append(row.field);
     }
   }
   return fields;
@@ -230,53 +238,49 @@ void TVisitTypeDialog::SetFieldSets(const TVisitFieldSet& fields1, const TVisitF
 }
 
 void TVisitTypeDialog::FillList(int list, const TVisitFieldSet& fields) {
-  QScopedValueRollback setting(m_settingChecks, true);
-  QListWidget* widget = m_lists[list];
-  widget->clear();
-  const auto add = [widget](int field, bool checked) {
-    auto* item = new QListWidgetItem(VisitFieldCaption(static_cast<TVisitFieldType>(field)));
-    item->setData(Qt::UserRole, field);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    widget->addItem(item);
-  };
+  std::vector<TFieldRow>& rows = m_fields[static_cast<size_t>(list)];
+  rows.clear();
   for (TVisitFieldType field : fields) {
-    add(field, true);
+    rows.push_back({field, true});
   }
   for (int field = 0; field < kVisitFieldTypeCount; ++field) {
     if (!fields.contains(static_cast<TVisitFieldType>(field))) {
-      add(field, false);
+      rows.push_back({static_cast<TVisitFieldType>(field), false});
     }
   }
+  m_lists[static_cast<size_t>(list)]->Refill(false);
 }
 
-void TVisitTypeDialog::FieldChecked(int list, int field) {
-  QScopedValueRollback setting(m_settingChecks, true);
+void TVisitTypeDialog::SetFieldChecked(int list, int row, bool checked) {
+  TFieldRow& changed = m_fields[static_cast<size_t>(list)][static_cast<size_t>(row)];
+  changed.checked = checked;
+  if (!checked) {
+    return;
+  }
   for (int other = 0; other < 3; ++other) {
     if (other == list) {
       continue;
     }
-    QListWidget* widget = m_lists[other];
-    for (int row = 0; row < widget->count(); ++row) {
-      QListWidgetItem* item = widget->item(row);
-      if (item->data(Qt::UserRole).toInt() == field) {
-        item->setCheckState(Qt::Unchecked);
+    for (TFieldRow& otherRow : m_fields[static_cast<size_t>(other)]) {
+      if (otherRow.field == changed.field) {
+        otherRow.checked = false;
       }
     }
+    m_lists[static_cast<size_t>(other)]->Model().Repaint();
   }
 }
 
 void TVisitTypeDialog::MoveSelected(int list, bool up) {
-  QListWidget* widget = m_lists[list];
-  const int row = widget->currentRow();
+  std::vector<TFieldRow>& rows = m_fields[static_cast<size_t>(list)];
+  TKuvoListView& view = *m_lists[static_cast<size_t>(list)];
+  const int row = view.SelectedRow();
   const int target = up ? row - 1 : row + 1;
-  if (row < 0 || target < 0 || target >= widget->count()) {
+  if (row < 0 || target < 0 || target >= static_cast<int>(rows.size())) {
     return;
   }
-  QScopedValueRollback setting(m_settingChecks, true);
-  QListWidgetItem* item = widget->takeItem(row);
-  widget->insertItem(target, item);
-  widget->setCurrentRow(target);
+  std::swap(rows[static_cast<size_t>(row)], rows[static_cast<size_t>(target)]);
+  // The selection follows its field.
+  view.Refill(true);
 }
 
 void TVisitTypeDialog::DefaultFieldsChosen(int index) {

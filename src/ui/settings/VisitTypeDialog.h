@@ -5,14 +5,15 @@
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
-class QListWidget;
 class QToolButton;
 class TKuvoButton;
 class TKuvoComboBox;
 class TKuvoDatabase;
 class TKuvoEdit;
+class TKuvoListView;
 class TVisitType;
 
 // The visit type dialog ("Käynnin tyyppi"): name, invoice description,
@@ -48,24 +49,31 @@ public:
   // together; the selection follows; nothing happens at the ends).
   void MoveSelected(int list, bool up);
 
-
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // A row of a field list: the field and whether it is checked.
+  struct TFieldRow {
+    TVisitFieldType field;
+    bool checked;
+  };
+
   void FillList(int list, const TVisitFieldSet& fields);
-  void FieldChecked(int list, int field);
+  // A check mark set or cleared by the user; a field checked in one list
+  // is unchecked in the others.
+  void SetFieldChecked(int list, int row, bool checked);
   void DefaultFieldsChosen(int index);
   void ButtonSaveClick();
 
   TVisitType* m_type = nullptr;
-  bool m_settingChecks = false;
   TKuvoEdit* m_editName;
   TKuvoEdit* m_editDescription;
   TKuvoEdit* m_editFee;
   TKuvoEdit* m_editVAT;
   QCheckBox* m_checkBoxEnabled;
-  std::array<QListWidget*, 3> m_lists{};
+  std::array<std::vector<TFieldRow>, 3> m_fields;
+  std::array<TKuvoListView*, 3> m_lists{};
   TKuvoComboBox* m_comboBoxNextVisitType;
   TKuvoComboBox* m_comboBoxDefaultFields;
   TKuvoButton* m_buttonSave;
