@@ -35,7 +35,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -541,15 +540,14 @@ TEST_F(ClientPages, ClientExport) {
   const QString path = m_folder.Path("asiakkaat.csv");
   int asked = 0;
   dialog.SetChooseFile([&](QWidget*) { return ++asked == 1 ? QString() : path; });
-  // The check list's entry of a field.
-  const auto field = [&dialog](int row) {
-    return Child<QListWidget>(dialog, "CheckListBoxExportFields").item(row);
-  };
+  TKuvoListView& fields = Child<TKuvoListView>(dialog, "CheckListBoxExportFields");
   QPushButton& ok = Child<QPushButton>(dialog, "ButtonOK");
   TDialogDriver driver;
   driver.Then([&](QWidget&) {
-    EXPECT_EQ(field(1)->checkState(), Qt::Checked);
-    EXPECT_EQ(field(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(ListColumn(fields, 0),
+              (QStringList{"Asiakkaan nimi", "Sähköpostiosoite", "Puhelinnumero", "Osoite"}));
+    EXPECT_TRUE(ListChecked(fields, 1));
+    EXPECT_FALSE(ListChecked(fields, 0));
     EXPECT_FALSE(Child<QCheckBox>(dialog, "CheckBoxTitleLine").isChecked());
     ok.click();  // the file choice is cancelled: the dialog stays
     EXPECT_TRUE(dialog.isVisible());
@@ -560,8 +558,8 @@ TEST_F(ClientPages, ClientExport) {
   EXPECT_EQ(ReadFile(path), "maija@example.fi\n");
 
   driver.Then([&](QWidget&) {
-    EXPECT_EQ(field(1)->checkState(), Qt::Checked);
-    field(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(ListChecked(fields, 1));
+    CheckListRow(fields, 0, true);
     ok.click();
   });
   Child<QPushButton>(List(), "ButtonExportClients").click();

@@ -31,3 +31,16 @@ inline QStringList ListRow(const TKuvoListView& list, int row) {
 inline QString ListTitle(const TKuvoListView& list, int column) {
   return list.Model().headerData(column, Qt::Horizontal).toString();
 }
+
+// The check mark of a row of a check list, and ticking it as a click on
+// its check box does (through the model).
+inline bool ListChecked(const TKuvoListView& list, int row) {
+  const TListModel& model = list.Model();
+  return model.index(row, model.FirstShownColumn()).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+inline void CheckListRow(TKuvoListView& list, int row, bool checked) {
+  TListModel& model = list.Model();
+  model.setData(model.index(row, model.FirstShownColumn()), checked ? Qt::Checked : Qt::Unchecked,
+                Qt::CheckStateRole);
+}

@@ -38,7 +38,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -537,9 +536,9 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason))->setText(QStringLiteral("Ryhti"));
 
   TFormCopyVisitFields probe(m_form->LocalSettings());
-  EXPECT_EQ(Child<QListWidget>(probe, "CheckListBoxFields").count(), 19);
-  EXPECT_EQ(S(Child<QListWidget>(probe, "CheckListBoxFields").item(18)->text()),
-            "Kuvaus (laskulla)");
+  const QStringList offered = ListColumn(Child<TKuvoListView>(probe, "CheckListBoxFields"), 0);
+  EXPECT_EQ(offered.size(), 19);
+  EXPECT_EQ(S(offered.value(18)), "Kuvaus (laskulla)");
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfDate));
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfPayment));
   EXPECT_FALSE(TFormCopyVisitFields::OfferedFields().contains(vfChanges));
@@ -552,11 +551,11 @@ TEST_F(VisitEditor, CopyWithChosenFields) {
   // Cancel stores the marks too and copies nothing.
   TDialogDriver driver;
   const auto mark = [](TFormCopyVisitFields& dialog, bool description) {
-    QListWidget* list = &Child<QListWidget>(dialog, "CheckListBoxFields");
-    for (int row = 0; row < list->count(); ++row) {
-      const bool keep = list->item(row)->text() == VisitFieldCaption(vfAgeWeightHeight) ||
-                        (description && row == list->count() - 1);
-      list->item(row)->setCheckState(keep ? Qt::Checked : Qt::Unchecked);
+    auto& list = Child<TKuvoListView>(dialog, "CheckListBoxFields");
+    for (int row = 0; row < list.RowCount(); ++row) {
+      const bool keep = list.Model().Text(row, 0) == VisitFieldCaption(vfAgeWeightHeight) ||
+                        (description && row == list.RowCount() - 1);
+      CheckListRow(list, row, keep);
     }
   };
   driver.Then([&mark](QWidget& dialog) {

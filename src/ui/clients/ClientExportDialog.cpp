@@ -6,6 +6,7 @@
 #include "records/Clients.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -31,7 +31,7 @@ TClientExportDialog::TClientExportDialog(TKuvoDatabase& database, const TClients
                           Qt::MSWindowsFixedSizeDialogHint),
       m_database(database),
       m_clients(clients),
-      m_checkListBoxExportFields(new QListWidget(this)),
+      m_checkListBoxExportFields(new TKuvoListView(this)),
       m_checkBoxTitleLine(new QCheckBox(tr("Sisällytä otsikkorivi"), this)),
       m_kuvoComboBoxExportCharset(new TKuvoComboBox(this)),
       m_progressBar(new QProgressBar(this)),
@@ -47,11 +47,11 @@ TClientExportDialog::TClientExportDialog(TKuvoDatabase& database, const TClients
   setFixedSize(kDialogSize);
 
   m_checkListBoxExportFields->setObjectName(QStringLiteral("CheckListBoxExportFields"));
+  std::vector<TCheckEntry> fields;
   for (int field = 0; field < kClientExportFieldCount; ++field) {
-    auto* item = new QListWidgetItem(ClientExportFieldText(field), m_checkListBoxExportFields);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    item->setCheckState(field == cefEmail ? Qt::Checked : Qt::Unchecked);
+    fields.push_back({field, ClientExportFieldText(field), field == cefEmail});
   }
+  m_checkListBoxExportFields->SetCheckList(std::move(fields));
   m_checkBoxTitleLine->setObjectName(QStringLiteral("CheckBoxTitleLine"));
   m_checkBoxTitleLine->setChecked(false);
   m_kuvoComboBoxExportCharset->setObjectName(QStringLiteral("KuvoComboBoxExportCharset"));
@@ -110,9 +110,9 @@ void TClientExportDialog::OKButtonClick() {
     return;
   }
   QList<int> fields;
-  for (int field = 0; field < m_checkListBoxExportFields->count(); ++field) {
-    if (m_checkListBoxExportFields->item(field)->checkState() == Qt::Checked) {
-      fields.append(field);
+  for (const TCheckEntry& field : m_checkListBoxExportFields->CheckEntries()) {
+    if (field.checked) {
+      fields.append(field.id);
     }
   }
   m_progressBar->setRange(0, std::max(m_clients.Count(), 1));

@@ -5,11 +5,11 @@
 #include <functional>
 
 class QCheckBox;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class TClients;
 class TKuvoComboBox;
+class TKuvoListView;
 class TKuvoDatabase;
 
 // "Vienti CSV-muodossa" of the client list: writes the chosen contact
@@ -41,7 +41,7 @@ public:
 private:
   TKuvoDatabase& m_database;
   const TClients& m_clients;
-  QListWidget* m_checkListBoxExportFields;
+  TKuvoListView* m_checkListBoxExportFields;
   QCheckBox* m_checkBoxTitleLine;
   TKuvoComboBox* m_kuvoComboBoxExportCharset;
   QProgressBar* m_progressBar;

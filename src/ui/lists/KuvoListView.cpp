@@ -75,6 +75,21 @@ void TKuvoListView::SetSource(std::function<int()> count, std::function<int(int)
   m_model->SetSource(std::move(count), std::move(id), std::move(dimmed));
 }
 
+void TKuvoListView::SetCheckList(std::vector<TCheckEntry> entries) {
+  m_checkEntries = std::move(entries);
+  const auto entry = [this](int row) -> TCheckEntry& {
+    return m_checkEntries[static_cast<size_t>(row)];
+  };
+  TListColumn texts(QString(), 0, false, [entry](int row) { return entry(row).text; });
+  texts.checked = [entry](int row) { return entry(row).checked; };
+  texts.setChecked = [entry](int row, bool checked) { entry(row).checked = checked; };
+  SetColumns({std::move(texts)}, false);
+  setHeaderHidden(true);
+  SetSource([this] { return static_cast<int>(m_checkEntries.size()); },
+            [entry](int row) { return entry(row).id; });
+  Refill(false);
+}
+
 void TKuvoListView::EditCells() {
   m_editCells = true;
   setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -6,6 +6,14 @@
 
 class QMenu;
 
+// An entry of a check list (TKuvoListView::SetCheckList): its ID, its text
+// and whether it is checked.
+struct TCheckEntry {
+  int id = 0;
+  QString text;
+  bool checked = false;
+};
+
 // The one list of the program's pages and dialogs: a report-style view on
 // a TListModel, whole rows selected one at a time, nothing edited in
 // place, every row as high as the others (so that a list of 200,000 rows
@@ -49,6 +57,16 @@ public:
   // The sort arrow on the column: up for ascending, down for descending.
   void ShowSortColumn(int column, bool ascending);
 
+  // Makes the list a check list of fixed entries (the fields to copy or
+  // export): one column of texts without a title, each with a check box
+  // that a click or Space ticks. The first entry is selected.
+  void SetCheckList(std::vector<TCheckEntry> entries);
+  // The entries with their check marks as the user left them. The owner
+  // may change them (and then calls Model().Repaint(), or Refill(true)
+  // after moving entries).
+  const std::vector<TCheckEntry>& CheckEntries() const { return m_checkEntries; }
+  std::vector<TCheckEntry>& CheckEntries() { return m_checkEntries; }
+
   // Makes the list a grid of cells (the payment rows typed in by hand):
   // cells, and ranges of them, are selected instead of rows; typing, F2 or
   // a double click edits the cell of a column that has an edit function;
@@ -82,6 +100,7 @@ private:
   TListModel* m_model;
   QMenu* m_popupMenu = nullptr;
   bool m_editCells = false;
+  std::vector<TCheckEntry> m_checkEntries;
   // The record of the selected row, taken when it was selected: the
   // source may already hold another search when the list is refilled.
   int m_selectedId = -1;

@@ -89,23 +89,9 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
     listWidget->setObjectName(ListName(list));
     listWidget->setMinimumSize(kListWidth - 40, 200);
     listWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // One column of field captions with their check marks, without a
-    // title (the group box has it); a row's ID is its field.
-    std::vector<TFieldRow>& fieldRows = m_fields[static_cast<size_t>(list)];
-    TListColumn fieldColumn(QString(), 0, false, [&fieldRows](int position) {
-      return VisitFieldCaption(fieldRows[static_cast<size_t>(position)].field);
-    });
-    fieldColumn.checked = [&fieldRows](int position) {
-      return fieldRows[static_cast<size_t>(position)].checked;
-    };
-    fieldColumn.setChecked = [this, list](int position, bool checked) {
-      SetFieldChecked(list, position, checked);
-    };
-    listWidget->SetColumns({std::move(fieldColumn)}, false);
-    listWidget->setHeaderHidden(true);
-    listWidget->SetSource(
-        [&fieldRows] { return static_cast<int>(fieldRows.size()); },
-        [&fieldRows](int position) { return fieldRows[static_cast<size_t>(position)].field; });
+    // The fields with their check marks; an entry's ID is its field.
+    connect(&listWidget->Model(), &TListModel::Edited, this,
+            [this, list](int position, int) { FieldChecked(list, position); });
     m_lists[list] = listWidget;
     auto* up = new QToolButton(box);
     auto* down = new QToolButton(box);
@@ -222,9 +208,9 @@ void TVisitTypeDialog::ApplyTo(TVisitType& type) const {
 
 TVisitFieldSet TVisitTypeDialog::CheckedFields(int list) const {
   TVisitFieldSet fields;
-  for (const TFieldRow& row : m_fields[static_cast<size_t>(list)]) {
-    if (row.checked) {
-      fields.append(row.field);
+  for (const TCheckEntry& entry : m_lists[list]->CheckEntries()) {
+    if (entry.checked) {
+      fields.append(static_cast<TVisitFieldType>(entry.id));
     }
   }
   return fields;
@@ -238,47 +224,48 @@ void TVisitTypeDialog::SetFieldSets(const TVisitFieldSet& fields1, const TVisitF
 }
 
 void TVisitTypeDialog::FillList(int list, const TVisitFieldSet& fields) {
-  std::vector<TFieldRow>& rows = m_fields[static_cast<size_t>(list)];
-  rows.clear();
+  std::vector<TCheckEntry> entries;
+  const auto add = [&entries](TVisitFieldType field, bool checked) {
+    entries.push_back({field, VisitFieldCaption(field), checked});
+  };
   for (TVisitFieldType field : fields) {
-    rows.push_back({field, true});
+    add(field, true);
   }
   for (int field = 0; field < kVisitFieldTypeCount; ++field) {
     if (!fields.contains(static_cast<TVisitFieldType>(field))) {
-      rows.push_back({static_cast<TVisitFieldType>(field), false});
+      add(static_cast<TVisitFieldType>(field), false);
     }
   }
-  m_lists[static_cast<size_t>(list)]->Refill(false);
+  m_lists[list]->SetCheckList(std::move(entries));
 }
 
-void TVisitTypeDialog::SetFieldChecked(int list, int row, bool checked) {
-  TFieldRow& changed = m_fields[static_cast<size_t>(list)][static_cast<size_t>(row)];
-  changed.checked = checked;
-  if (!checked) {
+void TVisitTypeDialog::FieldChecked(int list, int row) {
+  const TCheckEntry& changed = m_lists[list]->CheckEntries().at(static_cast<size_t>(row));
+  if (!changed.checked) {
     return;
   }
   for (int other = 0; other < 3; ++other) {
     if (other == list) {
       continue;
     }
-    for (TFieldRow& otherRow : m_fields[static_cast<size_t>(other)]) {
-      if (otherRow.field == changed.field) {
-        otherRow.checked = false;
+    for (TCheckEntry& entry : m_lists[other]->CheckEntries()) {
+      if (entry.id == changed.id) {
+        entry.checked = false;
       }
     }
-    m_lists[static_cast<size_t>(other)]->Model().Repaint();
+    m_lists[other]->Model().Repaint();
   }
 }
 
 void TVisitTypeDialog::MoveSelected(int list, bool up) {
-  std::vector<TFieldRow>& rows = m_fields[static_cast<size_t>(list)];
-  TKuvoListView& view = *m_lists[static_cast<size_t>(list)];
+  TKuvoListView& view = *m_lists[list];
+  std::vector<TCheckEntry>& entries = view.CheckEntries();
   const int row = view.SelectedRow();
   const int target = up ? row - 1 : row + 1;
-  if (row < 0 || target < 0 || target >= static_cast<int>(rows.size())) {
+  if (row < 0 || target < 0 || target >= static_cast<int>(entries.size())) {
     return;
   }
-  std::swap(rows[static_cast<size_t>(row)], rows[static_cast<size_t>(target)]);
+  std::swap(entries[static_cast<size_t>(row)], entries[static_cast<size_t>(target)]);
   // The selection follows its field.
   view.Refill(true);
 }

@@ -5,7 +5,6 @@
 #include <QDialog>
 
 #include <array>
-#include <vector>
 
 class QCheckBox;
 class QToolButton;
@@ -53,16 +52,10 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // A row of a field list: the field and whether it is checked.
-  struct TFieldRow {
-    TVisitFieldType field;
-    bool checked;
-  };
-
   void FillList(int list, const TVisitFieldSet& fields);
-  // A check mark set or cleared by the user; a field checked in one list
+  // A check mark set or cleared by the user: a field checked in one list
   // is unchecked in the others.
-  void SetFieldChecked(int list, int row, bool checked);
+  void FieldChecked(int list, int row);
   void DefaultFieldsChosen(int index);
   void ButtonSaveClick();
 
@@ -72,7 +65,6 @@ private:
   TKuvoEdit* m_editFee;
   TKuvoEdit* m_editVAT;
   QCheckBox* m_checkBoxEnabled;
-  std::array<std::vector<TFieldRow>, 3> m_fields;
   std::array<TKuvoListView*, 3> m_lists{};
   TKuvoComboBox* m_comboBoxNextVisitType;
   TKuvoComboBox* m_comboBoxDefaultFields;

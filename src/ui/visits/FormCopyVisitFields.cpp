@@ -3,16 +3,16 @@
 #include "foundation/Messages.h"
 #include "storage/LocalSettings.h"
 #include "ui/DialogPlacement.h"
+#include "ui/lists/KuvoListView.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The row of "Kuvaus (laskulla)" holds this in place of a field.
+// The entry of "Kuvaus (laskulla)" has this ID in place of a field.
 constexpr int kDescriptionRow = -1;
 
 // The fields marked for copying until the user chooses otherwise.
@@ -33,24 +33,22 @@ TVisitFieldSet TFormCopyVisitFields::OfferedFields() {
 }
 
 TFormCopyVisitFields::TFormCopyVisitFields(TKuvoLocalSettings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_list(new QListWidget(this)) {
+    : QDialog(parent), m_settings(settings), m_list(new TKuvoListView(this)) {
   setObjectName(QStringLiteral("FormCopyVisitFields"));
   setWindowTitle(tr("Kopioitavat tiedot"));
   auto* label = new QLabel(tr("Valitse uuteen käyntiin kopioitavat tiedot"), this);
   label->setObjectName(QStringLiteral("LabelCopyFields"));
   m_list->setObjectName(QStringLiteral("CheckListBoxFields"));
+  std::vector<TCheckEntry> entries;
   for (const TVisitFieldType field : OfferedFields()) {
-    auto* item = new QListWidgetItem(VisitFieldCaption(field), m_list);
-    item->setData(Qt::UserRole, static_cast<int>(field));
-    const bool checked = settings.GetValue(LocalKey::CopyVisitField(VisitFieldIdentifier(field)),
-                                           CopiedByDefault(field));
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    entries.push_back({field, VisitFieldCaption(field),
+                       settings.GetValue(LocalKey::CopyVisitField(VisitFieldIdentifier(field)),
+                                         CopiedByDefault(field))});
   }
-  auto* description = new QListWidgetItem(Msg("rsvisitdescription"), m_list);
-  description->setData(Qt::UserRole, kDescriptionRow);
-  description->setCheckState(
-      settings.GetValue(LocalKey::CopyVisitDescription, false) ? Qt::Checked : Qt::Unchecked);
-  m_list->setMinimumHeight(m_list->sizeHintForRow(0) * (m_list->count() + 1));
+  entries.push_back({kDescriptionRow, Msg("rsvisitdescription"),
+                     settings.GetValue(LocalKey::CopyVisitDescription, false)});
+  m_list->SetCheckList(std::move(entries));
+  m_list->setMinimumHeight(m_list->sizeHintForRow(0) * (m_list->RowCount() + 1));
 
   auto* buttons = new QDialogButtonBox(this);
   m_buttonOk = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
@@ -71,31 +69,26 @@ TFormCopyVisitFields::TFormCopyVisitFields(TKuvoLocalSettings& settings, QWidget
 
 TVisitFieldSet TFormCopyVisitFields::CheckedFields() const {
   TVisitFieldSet fields;
-  for (int row = 0; row < m_list->count(); ++row) {
-    const QListWidgetItem* item = m_list->item(row);
-    const int value = item->data(Qt::UserRole).toInt();
-    if (value != kDescriptionRow && item->checkState() == Qt::Checked) {
-      fields.append(static_cast<TVisitFieldType>(value));
+  for (const TCheckEntry& entry : m_list->CheckEntries()) {
+    if (entry.id != kDescriptionRow && entry.checked) {
+      fields.append(static_cast<TVisitFieldType>(entry.id));
     }
   }
   return fields;
 }
 
 bool TFormCopyVisitFields::DescriptionChecked() const {
-  return m_list->item(m_list->count() - 1)->checkState() == Qt::Checked;
+  return m_list->CheckEntries().back().checked;
 }
 
 void TFormCopyVisitFields::done(int result) {
-  for (int row = 0; row < m_list->count(); ++row) {
-    const QListWidgetItem* item = m_list->item(row);
-    const int value = item->data(Qt::UserRole).toInt();
-    const bool checked = item->checkState() == Qt::Checked;
-    if (value == kDescriptionRow) {
-      m_settings.SetValue(LocalKey::CopyVisitDescription, checked);
+  for (const TCheckEntry& entry : m_list->CheckEntries()) {
+    if (entry.id == kDescriptionRow) {
+      m_settings.SetValue(LocalKey::CopyVisitDescription, entry.checked);
     } else {
       m_settings.SetValue(
-          LocalKey::CopyVisitField(VisitFieldIdentifier(static_cast<TVisitFieldType>(value))),
-          checked);
+          LocalKey::CopyVisitField(VisitFieldIdentifier(static_cast<TVisitFieldType>(entry.id))),
+          entry.checked);
     }
   }
   QDialog::done(result);

@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-class QListWidget;
 class QPushButton;
+class TKuvoListView;
 class TKuvoLocalSettings;
 
 // "Kopioitavat tiedot": which fields a copy of a visit takes. A checked
@@ -35,7 +35,7 @@ public:
 
 private:
   TKuvoLocalSettings& m_settings;
-  QListWidget* m_list;
+  TKuvoListView* m_list;
   QPushButton* m_buttonOk;
   QPushButton* m_buttonCancel;
 };
