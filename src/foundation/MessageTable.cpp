@@ -317,6 +317,18 @@ constexpr TMessageDef kMessages[] = {
     {"rslanguagechanged",
      "Language has been changed. The new language will take effect when the program is "
      "restarted."},
+    // The printouts' datasets as the report designer names them.
+    {"rsdatasetclient", "Asiakas"},
+    {"rsdatasetclientlist", "Asiakasluettelo"},
+    {"rsdatasetvisits", "Asiakkaan käynnit"},
+    {"rsdatasetvisitfields", "Käynnin kentät"},
+    {"rsdatasetvisitimages", "Käynnin kuvat"},
+    {"rsdatasetinvoice", "Lasku"},
+    {"rsdatasetinvoiceitems", "Laskun rivit"},
+    {"rsdatasetinvoicelist", "Laskuluettelo"},
+    {"rsdatasetinvoicevisits", "Laskun käynnit"},
+    {"rsdatasetsearchterms", "Hakuehdot"},
+    {"rsdatasetmonthly", "Kuukausiraportin kuukaudet"},
 };
 }  // namespace
 

@@ -56,6 +56,28 @@ QStringList PrintoutDatasetNames() {
   return names;
 }
 
+QString PrintoutDatasetCaption(const QString& name) {
+  static const std::pair<const char*, const char*> kCaptions[] = {
+      {kClientDataset, "rsdatasetclient"},
+      {kClientListDataset, "rsdatasetclientlist"},
+      {kVisitsDataset, "rsdatasetvisits"},
+      {kVisitFieldsDataset, "rsdatasetvisitfields"},
+      {kVisitImagesDataset, "rsdatasetvisitimages"},
+      {kInvoiceDataset, "rsdatasetinvoice"},
+      {kInvoiceItemsDataset, "rsdatasetinvoiceitems"},
+      {kInvoiceListDataset, "rsdatasetinvoicelist"},
+      {kInvoiceVisitsDataset, "rsdatasetinvoicevisits"},
+      {kSearchTermsDataset, "rsdatasetsearchterms"},
+      {kMonthlyDataset, "rsdatasetmonthly"},
+  };
+  for (const auto& [dataset, message] : kCaptions) {
+    if (name == QLatin1String(dataset)) {
+      return Msg(message);
+    }
+  }
+  return name;
+}
+
 std::vector<TSearchTermPair> InvoiceListSearchTerms(const TInvoices& search) {
   std::vector<TSearchTermPair> pairs;
   pairs.push_back({Msg("rsinvoicesearchstate"), InvoiceSearchStatusText(search.Status())});

@@ -61,6 +61,8 @@ struct TPrintState {
 // The names of the eleven datasets the printouts supply, in the order they
 // are listed in the documentation.
 QStringList PrintoutDatasetNames();
+// What the report designer calls a dataset of PrintoutDatasetNames.
+QString PrintoutDatasetCaption(const QString& name);
 
 // A variable's printed text by name, or nothing for a name no handler knows
 // (the e-mail placeholders' lookup).

@@ -89,6 +89,7 @@ bool TTemplateActions::Design(const QString& kind, int position) {
   // rows while designing.
   for (const QString& name : PrintoutDatasetNames()) {
     report.SetDataset(name, {[] {}, [] {}, [] { return true; }});
+    report.SetDatasetCaption(name, PrintoutDatasetCaption(name));
   }
   bool save = true;
   m_dialogs.design(report, [this, &save]() {

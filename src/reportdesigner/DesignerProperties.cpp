@@ -117,8 +117,8 @@ void TDesignerProperties::Edit(const QString& text, const QString& key,
 }
 
 void TDesignerProperties::AddHeading(const QString& text) {
-  auto* label = new QLabel(QStringLiteral("<b>") + text.toHtmlEscaped() + QStringLiteral("</b>"),
-                           m_content);
+  auto* label =
+      new QLabel(QStringLiteral("<b>") + text.toHtmlEscaped() + QStringLiteral("</b>"), m_content);
   label->setContentsMargins(0, 8, 0, 0);
   m_form->addRow(label);
 }
@@ -221,8 +221,8 @@ void TDesignerProperties::AddColor(const QString& label, const QColor& value, bo
   PaintSwatch(button, value);
   layout->addWidget(button, 1);
   connect(button, &QPushButton::clicked, this, [this, button, label, key, set, value] {
-    const QColor chosen = QColorDialog::getColor(value.isValid() ? value : QColor(Qt::white), this,
-                                                 label);
+    const QColor chosen =
+        QColorDialog::getColor(value.isValid() ? value : QColor(Qt::white), this, label);
     if (chosen.isValid()) {
       PaintSwatch(button, chosen);
       Edit(label, key, [set, chosen](TReportDefinition& d) { set(d, chosen); });
@@ -314,7 +314,8 @@ void TDesignerProperties::AddFrame(const TReportObject& object, const TObjectRef
       Edit(tr("Kehys"), key + QStringLiteral(" frame") + QString::number(side),
            [find, side, checked](TReportDefinition& d) {
              TReportObject* target = find(d);
-             target->frameSides = checked ? (target->frameSides | side) : (target->frameSides & ~side);
+             target->frameSides =
+                 checked ? (target->frameSides | side) : (target->frameSides & ~side);
            });
     });
   }
@@ -341,8 +342,7 @@ void TDesignerProperties::AddPicture(const TObjectRef& ref) {
     }
     const QString file = QFileDialog::getOpenFileName(
         this, tr("Lataa kuva"), QString(),
-        tr("Kuvat") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-            QLatin1Char(')'));
+        tr("Kuvat") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     if (file.isEmpty()) {
       return;
     }
@@ -369,12 +369,13 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
   const TReportObjectKind kind = object.kind;
 
   if (kind == okText || kind == okBarcode) {
-    m_textEditor = AddMemo(kind == okText ? tr("Teksti") : tr("Tieto"), object.text,
-                           key + QStringLiteral(" text"),
-                           [find](TReportDefinition& d, const QString& text) { find(d)->text = text; });
-    AddNote(tr("Hakasulkeissa oleva nimi, esimerkiksi [CompanyName], korvautuu "
-                       "tulostettaessa arvollaan. Muuttujan voi lisätä kaksoisnapsauttamalla "
-                       "sitä vasemmalla olevassa luettelossa."));
+    m_textEditor = AddMemo(
+        kind == okText ? tr("Teksti") : tr("Tieto"), object.text, key + QStringLiteral(" text"),
+        [find](TReportDefinition& d, const QString& text) { find(d)->text = text; });
+    AddNote(
+        tr("Hakasulkeissa oleva nimi, esimerkiksi [CompanyName], korvautuu "
+           "tulostettaessa arvollaan. Muuttujan voi lisätä kaksoisnapsauttamalla "
+           "sitä vasemmalla olevassa luettelossa."));
   }
   AddLine(tr("Nimi"), object.name, key + QStringLiteral(" name"),
           [find](TReportDefinition& d, const QString& name) { find(d)->name = name; });
@@ -393,14 +394,13 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
   if (kind == okText) {
     AddHeading(tr("Teksti"));
     AddFont(object.font, ref);
-    AddChoice(tr("Tasaus"),
-              {tr("Vasen"), tr("Keskitetty"), tr("Oikea")}, object.align,
+    AddChoice(tr("Tasaus"), {tr("Vasen"), tr("Keskitetty"), tr("Oikea")}, object.align,
               key + QStringLiteral(" align"),
               [find](TReportDefinition& d, int v) { find(d)->align = static_cast<THorzAlign>(v); });
-    AddChoice(tr("Pystytasaus"),
-              {tr("Ylös"), tr("Keskelle"), tr("Alas")}, object.valign,
-              key + QStringLiteral(" valign"),
-              [find](TReportDefinition& d, int v) { find(d)->valign = static_cast<TVertAlign>(v); });
+    AddChoice(tr("Pystytasaus"), {tr("Ylös"), tr("Keskelle"), tr("Alas")}, object.valign,
+              key + QStringLiteral(" valign"), [find](TReportDefinition& d, int v) {
+                find(d)->valign = static_cast<TVertAlign>(v);
+              });
     AddColor(tr("Tekstin väri"), object.color, false, key + QStringLiteral(" color"),
              [find](TReportDefinition& d, const QColor& c) { find(d)->color = c; });
     AddCheck(tr("Rivitä pitkä teksti"), object.wordWrap, key + QStringLiteral(" wrap"),
@@ -419,20 +419,20 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
   }
   if (kind == okBarcode) {
     AddHeading(tr("Viivakoodi"));
-    AddCheck(tr("Numerot viivojen alle"), object.barcodeShowText,
-             key + QStringLiteral(" showtext"),
+    AddCheck(tr("Numerot viivojen alle"), object.barcodeShowText, key + QStringLiteral(" showtext"),
              [find](TReportDefinition& d, bool v) { find(d)->barcodeShowText = v; });
-    AddNote(tr("Code 128. Suomalaisen pankkiviivakoodin leveys on vähintään 105 mm ja "
-                       "korkeus 13 mm."));
+    AddNote(
+        tr("Code 128. Suomalaisen pankkiviivakoodin leveys on vähintään 105 mm ja "
+           "korkeus 13 mm."));
   }
   if (kind == okPicture) {
     AddHeading(tr("Kuva"));
     AddPicture(ref);
     AddChoice(tr("Sovitus"),
-              {tr("Sovita mittasuhteet säilyttäen"), tr("Venytä"),
-               tr("Alkuperäinen koko")},
-              object.scale, key + QStringLiteral(" scale"),
-              [find](TReportDefinition& d, int v) { find(d)->scale = static_cast<TPictureScale>(v); });
+              {tr("Sovita mittasuhteet säilyttäen"), tr("Venytä"), tr("Alkuperäinen koko")},
+              object.scale, key + QStringLiteral(" scale"), [find](TReportDefinition& d, int v) {
+                find(d)->scale = static_cast<TPictureScale>(v);
+              });
     AddNote(tr("Ohjelma voi vaihtaa kuvan tulostettaessa kuvan nimen perusteella."));
   }
   if (kind == okLine || kind == okRectangle) {
@@ -470,14 +470,28 @@ void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& pat
     datasets->setMinimumContentsLength(6);
     datasets->setEditable(true);
     datasets->addItem(QString());
-    datasets->addItems(m_datasets);
-    datasets->setCurrentText(band.dataset);
-    datasets->setToolTip(tr("Tietojoukko, jonka jokaiselle riville kaista tulostuu. "
-                                    "Tyhjä: kaista tulostuu kerran."));
-    connect(datasets, &QComboBox::currentTextChanged, this, [this, key, find](const QString& name) {
-      Edit(tr("Tietojoukko"), key + QStringLiteral(" dataset"),
-           [find, name](TReportDefinition& d) { find(d)->dataset = name.trimmed(); });
-    });
+    for (const auto& [name, caption] : m_datasets) {
+      datasets->addItem(caption, name);
+    }
+    // A known dataset shows its caption, any other name (a template made
+    // for another program) itself.
+    const int known = datasets->findData(band.dataset);
+    if (known >= 0) {
+      datasets->setCurrentIndex(known);
+    } else {
+      datasets->setCurrentText(band.dataset);
+    }
+    datasets->setToolTip(
+        tr("Tietojoukko, jonka jokaiselle riville kaista tulostuu. "
+           "Tyhjä: kaista tulostuu kerran."));
+    connect(datasets, &QComboBox::currentTextChanged, this,
+            [this, key, find, datasets](const QString& text) {
+              const int index = datasets->findText(text, Qt::MatchExactly);
+              const QString name =
+                  index > 0 ? datasets->itemData(index).toString() : text.trimmed();
+              Edit(tr("Tietojoukko"), key + QStringLiteral(" dataset"),
+                   [find, name](TReportDefinition& d) { find(d)->dataset = name; });
+            });
     m_form->addRow(tr("Tietojoukko"), datasets);
     AddCheck(tr("Pidä rivi ja sen alarivit samalla sivulla"), band.keepTogether,
              key + QStringLiteral(" together"),
@@ -486,8 +500,7 @@ void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& pat
   AddCheck(tr("Samalle sivulle seuraavan kaistan kanssa"), band.keepWithNext,
            key + QStringLiteral(" next"),
            [find](TReportDefinition& d, bool v) { find(d)->keepWithNext = v; });
-  AddCheck(tr("Saa jakautua kahdelle sivulle"), band.allowSplit,
-           key + QStringLiteral(" split"),
+  AddCheck(tr("Saa jakautua kahdelle sivulle"), band.allowSplit, key + QStringLiteral(" split"),
            [find](TReportDefinition& d, bool v) { find(d)->allowSplit = v; });
   if (band.type == btHeader) {
     AddCheck(tr("Toista jokaisen sivun alussa"), band.repeatOnEveryPage,
@@ -522,8 +535,8 @@ void TDesignerProperties::ShowPage(const TReportDefinition& definition) {
                 d.page.paperHeight = size.height();
               }
             });
-  AddChoice(tr("Suunta"), {tr("Pysty"), tr("Vaaka")},
-            page.landscape ? 1 : 0, QStringLiteral("orientation"),
+  AddChoice(tr("Suunta"), {tr("Pysty"), tr("Vaaka")}, page.landscape ? 1 : 0,
+            QStringLiteral("orientation"),
             [](TReportDefinition& d, int index) { d.page.landscape = index == 1; });
   AddHeading(tr("Marginaalit"));
   AddLength(tr("Vasen"), page.marginLeft, false, QStringLiteral("ml"),
@@ -534,6 +547,7 @@ void TDesignerProperties::ShowPage(const TReportDefinition& definition) {
             [](TReportDefinition& d, int v) { d.page.marginRight = v; });
   AddLength(tr("Ala"), page.marginBottom, false, QStringLiteral("mb"),
             [](TReportDefinition& d, int v) { d.page.marginBottom = v; });
-  AddNote(tr("Valitse objekti tai kaista napsauttamalla sitä, niin sen ominaisuudet "
-                     "näkyvät tässä."));
+  AddNote(
+      tr("Valitse objekti tai kaista napsauttamalla sitä, niin sen ominaisuudet "
+         "näkyvät tässä."));
 }

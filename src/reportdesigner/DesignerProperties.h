@@ -27,7 +27,9 @@ public:
   explicit TDesignerProperties(QWidget* parent = nullptr);
 
   void SetEditHandler(TEdit edit) { m_edit = std::move(edit); }
-  void SetDatasetNames(const QStringList& names) { m_datasets = names; }
+  // The datasets a data band can be bound to: each name with the caption
+  // shown for it.
+  void SetDatasets(const QList<std::pair<QString, QString>>& datasets) { m_datasets = datasets; }
 
   // Shows the editors for an object (when valid), else a band (when the
   // path is not empty), else the page.
@@ -69,7 +71,7 @@ private:
             const std::function<void(TReportDefinition&)>& change);
 
   TEdit m_edit;
-  QStringList m_datasets;
+  QList<std::pair<QString, QString>> m_datasets;
   QLabel* m_title = nullptr;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;

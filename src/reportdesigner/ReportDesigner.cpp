@@ -6,6 +6,7 @@
 #include "reportdesigner/DesignerProperties.h"
 #include "reportdesigner/DesignerScene.h"
 #include "reportdesigner/ReportPreview.h"
+#include "reportdesigner/ToolBar.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportFonts.h"
 
@@ -108,7 +109,9 @@ TDesignerCloseHandler TReportDesigner::SetCloseHandler(TDesignerCloseHandler han
   return previous;
 }
 
-bool TReportDesigner::IsModified() const { return !m_undo->isClean(); }
+bool TReportDesigner::IsModified() const {
+  return !m_undo->isClean();
+}
 
 // Building ----------------------------------------------------------------------
 
@@ -116,8 +119,7 @@ void TReportDesigner::BuildUi() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* bar = new QToolBar(this);
-  bar->setIconSize(QSize(20, 20));
+  auto* bar = new TKuvoToolBar(this);
   layout->addWidget(bar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -144,12 +146,11 @@ void TReportDesigner::BuildUi() {
       InsertVariable(item->data(0, Qt::UserRole).toString());
     }
   });
-  connect(m_variables, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* item, int) {
-            if (item->parent() != nullptr) {
-              InsertVariable(item->data(0, Qt::UserRole).toString());
-            }
-          });
+  connect(m_variables, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    if (item->parent() != nullptr) {
+      InsertVariable(item->data(0, Qt::UserRole).toString());
+    }
+  });
 
   m_scene = new TDesignerScene(this);
   m_view = new QGraphicsView(m_scene, splitter);
@@ -161,7 +162,11 @@ void TReportDesigner::BuildUi() {
   m_view->setFocusPolicy(Qt::StrongFocus);
 
   m_properties = new TDesignerProperties(splitter);
-  m_properties->SetDatasetNames(m_report.DatasetNames());
+  QList<std::pair<QString, QString>> datasets;
+  for (const QString& name : m_report.DatasetNames()) {
+    datasets.append({name, m_report.DatasetCaption(name)});
+  }
+  m_properties->SetDatasets(datasets);
   m_properties->SetEditHandler([this](const QString& text, const QString& key,
                                       const std::function<void(TReportDefinition&)>& change) {
     m_editingFromPanel = true;
@@ -197,10 +202,12 @@ void TReportDesigner::BuildUi() {
           }
         }
         const QPointF origin = m_scene->BandOrigin(band);
-        const int x = std::max(0, Snap(static_cast<int>(std::lround(move.position.x() - origin.x())),
-                                       m_scene->Grid()));
-        const int y = std::max(0, Snap(static_cast<int>(std::lround(move.position.y() - origin.y())),
-                                       m_scene->Grid()));
+        const int x = std::max(
+            0,
+            Snap(static_cast<int>(std::lround(move.position.x() - origin.x())), m_scene->Grid()));
+        const int y = std::max(
+            0,
+            Snap(static_cast<int>(std::lround(move.position.y() - origin.y())), m_scene->Grid()));
         selected.push_back(MoveObject(d, move.ref, band, x, y));
       }
       m_selected = selected;
@@ -237,28 +244,26 @@ void TReportDesigner::BuildUi() {
 }
 
 void TReportDesigner::BuildToolBar(QToolBar* bar) {
-  QStyle* style = this->style();
-  const auto action = [&](const QIcon& icon, const QString& text, const QString& tip,
+  const auto action = [&](const char* icon, const QString& text, const QString& tip,
                           const QKeySequence& keys, auto slot) {
-    QAction* a = bar->addAction(icon, text);
-    a->setToolTip(keys.isEmpty() ? tip : tip + QStringLiteral(" (") +
-                                              keys.toString(QKeySequence::NativeText) +
-                                              QLatin1Char(')'));
+    QAction* a = bar->addAction(ToolIcon(QString::fromLatin1(icon)), text);
+    a->setToolTip(keys.isEmpty() ? tip
+                                 : tip + QStringLiteral(" (") +
+                                       keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     a->setShortcut(keys);
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  action(style->standardIcon(QStyle::SP_DialogSaveButton), tr("Tallenna"),
-         tr("Tallenna muutokset tulostusmalliin"), QKeySequence::Save, [this] { Save(); });
-  action(style->standardIcon(QStyle::SP_FileDialogContentsView), tr("Esikatselu"),
-         tr("Näytä, miltä tuloste näyttää"), QKeySequence(Qt::Key_F5), [this] { Preview(); });
+  action("save", tr("Tallenna"), tr("Tallenna muutokset tulostusmalliin"), QKeySequence::Save,
+         [this] { Save(); });
+  action("preview", tr("Esikatselu"), tr("Näytä, miltä tuloste näyttää"), QKeySequence(Qt::Key_F5),
+         [this] { Preview(); });
   bar->addSeparator();
-  QAction* undo = action(style->standardIcon(QStyle::SP_ArrowBack), tr("Kumoa"),
-                         tr("Kumoa edellinen muutos"), QKeySequence::Undo, [this] { m_undo->undo(); });
-  QAction* redo = action(style->standardIcon(QStyle::SP_ArrowForward), tr("Tee uudelleen"),
-                         tr("Tee kumottu muutos uudelleen"), QKeySequence::Redo,
-                         [this] { m_undo->redo(); });
+  QAction* undo = action("undo", tr("Kumoa"), tr("Kumoa edellinen muutos"), QKeySequence::Undo,
+                         [this] { m_undo->undo(); });
+  QAction* redo = action("redo", tr("Tee uudelleen"), tr("Tee kumottu muutos uudelleen"),
+                         QKeySequence::Redo, [this] { m_undo->redo(); });
   undo->setEnabled(false);
   redo->setEnabled(false);
   connect(m_undo, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
@@ -268,19 +273,22 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   auto* addLabel = new QLabel(tr("Lisää:"), bar);
   addLabel->setContentsMargins(4, 0, 2, 0);
   bar->addWidget(addLabel);
-  const auto add = [&](const QString& text, const QString& tip, TReportObjectKind kind) {
-    QAction* a = bar->addAction(text);
+  const auto add = [&](const char* icon, const QString& text, const QString& tip,
+                       TReportObjectKind kind) {
+    QAction* a = bar->addAction(ToolIcon(QString::fromLatin1(icon)), text);
     a->setToolTip(tip);
     connect(a, &QAction::triggered, this, [this, kind] { AddNewObject(kind); });
   };
-  add(tr("Teksti"), tr("Lisää teksti valitulle kaistalle"), okText);
-  add(tr("Kuva"), tr("Lisää kuva valitulle kaistalle"), okPicture);
-  add(tr("Viiva"), tr("Lisää vaakaviiva valitulle kaistalle"), okLine);
-  add(tr("Suorakulmio"), tr("Lisää suorakulmio valitulle kaistalle"), okRectangle);
-  add(tr("Viivakoodi"), tr("Lisää viivakoodi (Code 128) valitulle kaistalle"), okBarcode);
+  add("text", tr("Teksti"), tr("Lisää teksti valitulle kaistalle"), okText);
+  add("picture", tr("Kuva"), tr("Lisää kuva valitulle kaistalle"), okPicture);
+  add("line", tr("Viiva"), tr("Lisää vaakaviiva valitulle kaistalle"), okLine);
+  add("rectangle", tr("Suorakulmio"), tr("Lisää suorakulmio valitulle kaistalle"), okRectangle);
+  add("barcode", tr("Viivakoodi"), tr("Lisää viivakoodi (Code 128) valitulle kaistalle"),
+      okBarcode);
 
   auto* bandButton = new QToolButton(bar);
   bandButton->setText(tr("Kaista"));
+  bandButton->setIcon(ToolIcon(QStringLiteral("band")));
   bandButton->setToolTip(tr("Lisää kaista raporttiin"));
   bandButton->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(bandButton);
@@ -298,13 +306,11 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   band(tr("Sivun alatunniste"), btPageFooter, false);
   bandButton->setMenu(menu);
   bar->addWidget(bandButton);
-  action(style->standardIcon(QStyle::SP_TrashIcon), tr("Poista"),
-         tr("Poista valitut objektit tai valittu kaista"), QKeySequence(), [this] {
-           DeleteSelection();
-         });
+  action("delete", tr("Poista"), tr("Poista valitut objektit tai valittu kaista"), QKeySequence(),
+         [this] { DeleteSelection(); });
   bar->addSeparator();
 
-  QAction* grid = bar->addAction(tr("Ruudukko"));
+  QAction* grid = bar->addAction(ToolIcon(QStringLiteral("grid")), tr("Ruudukko"));
   grid->setCheckable(true);
   grid->setChecked(true);
   grid->setToolTip(tr("Kohdista objektit millimetrin ruudukkoon"));
@@ -329,8 +335,7 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
-  action(style->standardIcon(QStyle::SP_DialogCloseButton), tr("Sulje"),
-         tr("Sulje suunnittelija"), QKeySequence(), [this] { close(); });
+  action("close", tr("Sulje"), tr("Sulje suunnittelija"), QKeySequence(), [this] { close(); });
 }
 
 void TReportDesigner::BuildVariables() {
@@ -345,7 +350,8 @@ void TReportDesigner::BuildVariables() {
   auto* own = new QTreeWidgetItem(m_variables, {tr("Raportin omat")});
   for (const auto& variable : kEngineVariables) {
     const QString name = QLatin1String(variable.name);
-    auto* item = new QTreeWidgetItem(own, {name + QStringLiteral(" – ") + tr(variable.description)});
+    auto* item =
+        new QTreeWidgetItem(own, {name + QStringLiteral(" – ") + tr(variable.description)});
     item->setData(0, Qt::UserRole, name);
   }
   m_variables->expandAll();
@@ -426,7 +432,9 @@ bool TReportDesigner::SelectObjectNamed(const QString& name) {
   return false;
 }
 
-std::vector<TObjectRef> TReportDesigner::SelectedObjects() const { return m_selected; }
+std::vector<TObjectRef> TReportDesigner::SelectedObjects() const {
+  return m_selected;
+}
 
 // Edits ------------------------------------------------------------------------
 
@@ -627,12 +635,14 @@ void TReportDesigner::ShowStatus() {
     return;
   }
   if (!m_selected.empty()) {
-    m_status->setText(tr("Siirrä valittua hiirellä tai nuolinäppäimillä (Ctrl+nuoli 0,1 mm). "
-                         "Koko muuttuu reunojen kahvoista tai Shift+nuolilla. Delete poistaa."));
+    m_status->setText(
+        tr("Siirrä valittua hiirellä tai nuolinäppäimillä (Ctrl+nuoli 0,1 mm). "
+           "Koko muuttuu reunojen kahvoista tai Shift+nuolilla. Delete poistaa."));
   } else {
-    m_status->setText(tr("Valitse objekti tai kaista napsauttamalla. Muuttujan saa tekstiin "
-                         "kaksoisnapsauttamalla sitä vasemmalla. Kaistan korkeutta muutetaan "
-                         "vetämällä sen alareunasta."));
+    m_status->setText(
+        tr("Valitse objekti tai kaista napsauttamalla. Muuttujan saa tekstiin "
+           "kaksoisnapsauttamalla sitä vasemmalla. Kaistan korkeutta muutetaan "
+           "vetämällä sen alareunasta."));
   }
 }
 
@@ -649,7 +659,9 @@ bool TReportDesigner::CanClose() {
     const auto button = QMessageBox::question(
         this, tr("Raporttisuunnittelija"), tr("Tallennetaanko muutokset?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    answer = button == QMessageBox::Yes ? dcaSave : button == QMessageBox::No ? dcaDiscard : dcaStay;
+    answer = button == QMessageBox::Yes  ? dcaSave
+             : button == QMessageBox::No ? dcaDiscard
+                                         : dcaStay;
   }
   switch (answer) {
     case dcaSave:

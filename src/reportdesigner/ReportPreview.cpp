@@ -3,6 +3,7 @@
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "reportdesigner/ReportPrinting.h"
+#include "reportdesigner/ToolBar.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportExport.h"
 #include "reportengine/ReportFonts.h"
@@ -43,10 +44,13 @@ constexpr TZoomChoice kZoomChoices[] = {
     {TReportPreviewView::zmPercent, 200},
 };
 
-QToolButton* ToolButton(QToolBar* bar, const QIcon& icon, const QString& text,
-                        const QString& tip) {
+// A tool with the program's drawing of the name; a tool without a caption
+// shows the stand-in text when there is no drawing.
+QToolButton* ToolButton(QToolBar* bar, const char* icon, const QString& caption, const QString& tip,
+                        const QString& standIn = QString()) {
   auto* button = new QToolButton(bar);
-  button->setIcon(icon);
+  button->setIcon(ToolIcon(QString::fromLatin1(icon)));
+  const QString text = caption.isEmpty() && button->icon().isNull() ? standIn : caption;
   button->setText(text);
   button->setToolTip(tip);
   button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
@@ -83,24 +87,21 @@ TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
 TReportPreview::~TReportPreview() = default;
 
 void TReportPreview::BuildToolBar() {
-  auto* bar = new QToolBar(this);
-  bar->setIconSize(QSize(20, 20));
+  auto* bar = new TKuvoToolBar(this);
   static_cast<QVBoxLayout*>(layout())->addWidget(bar);
-  QStyle* style = this->style();
 
-  QToolButton* print = ToolButton(bar, QIcon::fromTheme(QStringLiteral("document-print")),
-                                  tr("Tulosta..."), tr("Tulosta tulostimelle (Ctrl+P)"));
+  QToolButton* print =
+      ToolButton(bar, "printouts", tr("Tulosta..."), tr("Tulosta tulostimelle (Ctrl+P)"));
   connect(print, &QToolButton::clicked, this, &TReportPreview::Print);
-  QToolButton* save = ToolButton(bar, style->standardIcon(QStyle::SP_DialogSaveButton),
-                                 tr("Tallenna..."),
+  QToolButton* save = ToolButton(bar, "save", tr("Tallenna..."),
                                  tr("Tallenna tiedostoon: PDF, teksti, HTML tai CSV (Ctrl+S)"));
   connect(save, &QToolButton::clicked, this, &TReportPreview::Save);
   bar->addSeparator();
 
-  m_firstButton = ToolButton(bar, style->standardIcon(QStyle::SP_MediaSkipBackward), QString(),
-                             tr("Ensimmäinen sivu (Home)"));
-  m_previousButton = ToolButton(bar, style->standardIcon(QStyle::SP_MediaSeekBackward), QString(),
-                                tr("Edellinen sivu (Page Up)"));
+  m_firstButton =
+      ToolButton(bar, "first", QString(), tr("Ensimmäinen sivu (Home)"), QStringLiteral("|<"));
+  m_previousButton =
+      ToolButton(bar, "previous", QString(), tr("Edellinen sivu (Page Up)"), QStringLiteral("<"));
   auto* pageLabel = new QLabel(tr("Sivu"), bar);
   pageLabel->setContentsMargins(6, 0, 4, 0);
   bar->addWidget(pageLabel);
@@ -111,10 +112,10 @@ void TReportPreview::BuildToolBar() {
   m_pageCount = new QLabel(bar);
   m_pageCount->setContentsMargins(4, 0, 6, 0);
   bar->addWidget(m_pageCount);
-  m_nextButton = ToolButton(bar, style->standardIcon(QStyle::SP_MediaSeekForward), QString(),
-                            tr("Seuraava sivu (Page Down)"));
-  m_lastButton = ToolButton(bar, style->standardIcon(QStyle::SP_MediaSkipForward), QString(),
-                            tr("Viimeinen sivu (End)"));
+  m_nextButton =
+      ToolButton(bar, "next", QString(), tr("Seuraava sivu (Page Down)"), QStringLiteral(">"));
+  m_lastButton =
+      ToolButton(bar, "last", QString(), tr("Viimeinen sivu (End)"), QStringLiteral(">|"));
   connect(m_firstButton, &QToolButton::clicked, this, [this] { m_view->GoToPage(0); });
   connect(m_previousButton, &QToolButton::clicked, this,
           [this] { m_view->GoToPage(m_view->CurrentPage() - 1); });
@@ -129,7 +130,8 @@ void TReportPreview::BuildToolBar() {
   });
   bar->addSeparator();
 
-  QToolButton* zoomOut = ToolButton(bar, QIcon(), QStringLiteral("−"), tr("Pienennä (Ctrl+-)"));
+  QToolButton* zoomOut =
+      ToolButton(bar, "zoom-out", QString(), tr("Pienennä (Ctrl+-)"), QStringLiteral("−"));
   m_zoomBox = new QComboBox(bar);
   m_zoomBox->setToolTip(tr("Suurennus"));
   m_zoomBox->addItem(tr("Sivun leveys"));
@@ -141,7 +143,8 @@ void TReportPreview::BuildToolBar() {
   }
   m_zoomBox->setMinimumContentsLength(12);
   bar->addWidget(m_zoomBox);
-  QToolButton* zoomIn = ToolButton(bar, QIcon(), QStringLiteral("+"), tr("Suurenna (Ctrl++)"));
+  QToolButton* zoomIn =
+      ToolButton(bar, "zoom-in", QString(), tr("Suurenna (Ctrl++)"), QStringLiteral("+"));
   connect(zoomOut, &QToolButton::clicked, this, [this] { m_view->ZoomBy(0.8); });
   connect(zoomIn, &QToolButton::clicked, this, [this] { m_view->ZoomBy(1.25); });
   connect(m_zoomBox, &QComboBox::activated, this, &TReportPreview::ZoomChosen);
@@ -153,10 +156,10 @@ void TReportPreview::BuildToolBar() {
   m_searchEdit->setMaximumWidth(200);
   m_searchEdit->setToolTip(tr("Etsi tekstiä (Ctrl+F); Enter näyttää seuraavan osuman"));
   bar->addWidget(m_searchEdit);
-  QToolButton* findPrevious = ToolButton(bar, style->standardIcon(QStyle::SP_ArrowUp), QString(),
-                                         tr("Edellinen osuma (Shift+F3)"));
-  QToolButton* findNext = ToolButton(bar, style->standardIcon(QStyle::SP_ArrowDown), QString(),
-                                     tr("Seuraava osuma (F3)"));
+  QToolButton* findPrevious = ToolButton(bar, "find-previous", QString(),
+                                         tr("Edellinen osuma (Shift+F3)"), QStringLiteral("▲"));
+  QToolButton* findNext =
+      ToolButton(bar, "find-next", QString(), tr("Seuraava osuma (F3)"), QStringLiteral("▼"));
   m_searchResult = new QLabel(bar);
   m_searchResult->setContentsMargins(6, 0, 6, 0);
   bar->addWidget(m_searchResult);
@@ -168,8 +171,7 @@ void TReportPreview::BuildToolBar() {
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spacer);
-  QToolButton* close = ToolButton(bar, style->standardIcon(QStyle::SP_DialogCloseButton),
-                                  tr("Sulje"), tr("Sulje esikatselu (Esc)"));
+  QToolButton* close = ToolButton(bar, "close", tr("Sulje"), tr("Sulje esikatselu (Esc)"));
   connect(close, &QToolButton::clicked, this, &QDialog::accept);
 
   const auto shortcut = [this](const QKeySequence& keys, auto slot) {
@@ -302,11 +304,11 @@ int TReportPreview::Find(const QString& text) {
         }
         auto found = metrics.find(item.style);
         if (found == metrics.end()) {
-          found = metrics
-                      .emplace(item.style,
-                               QFontMetricsF(ReportFont(m_report.styles[item.style].font),
-                                             MeasureDevice()))
-                      .first;
+          found =
+              metrics
+                  .emplace(item.style, QFontMetricsF(ReportFont(m_report.styles[item.style].font),
+                                                     MeasureDevice()))
+                  .first;
         }
         while (at >= 0) {
           const double left = MeasureToUnits(found->second.horizontalAdvance(line.left(at)));
@@ -358,9 +360,13 @@ void TReportPreview::FindPrevious() {
   }
 }
 
-void TReportPreview::SearchChanged() { Find(m_searchEdit->text()); }
+void TReportPreview::SearchChanged() {
+  Find(m_searchEdit->text());
+}
 
-void TReportPreview::Print() { PrintReportWithDialog(m_report, m_view->CurrentPage(), this); }
+void TReportPreview::Print() {
+  PrintReportWithDialog(m_report, m_view->CurrentPage(), this);
+}
 
 void TReportPreview::Save() {
   QString selected;

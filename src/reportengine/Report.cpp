@@ -41,7 +41,9 @@ void TReport::LoadFromStream(const QByteArray& data) {
       RptTr("Raportin määrittely on vanhan raporttimoottorin binäärimuodossa, jota ei voi lukea"));
 }
 
-QString TReport::SaveToXml() const { return WriteReportXml(m_definition); }
+QString TReport::SaveToXml() const {
+  return WriteReportXml(m_definition);
+}
 
 void TReport::SetDefinition(const TReportDefinition& definition) {
   m_definition = definition;
@@ -68,12 +70,22 @@ void TReport::SetDataset(const QString& name, const TReportDataset& dataset) {
   m_datasets.insert(name, dataset);
 }
 
-void TReport::RemoveDataset(const QString& name) { m_datasets.remove(name); }
+void TReport::RemoveDataset(const QString& name) {
+  m_datasets.remove(name);
+}
 
 QStringList TReport::DatasetNames() const {
   QStringList names = m_datasets.keys();
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void TReport::SetDatasetCaption(const QString& name, const QString& caption) {
+  m_datasetCaptions.insert(name, caption);
+}
+
+QString TReport::DatasetCaption(const QString& name) const {
+  return m_datasetCaptions.value(name, name);
 }
 
 void TReport::SetLimits(int maxPages, int maxRows) {

@@ -44,6 +44,10 @@ public:
   void RemoveDataset(const QString& name);
   // Registered dataset names, sorted (the designer offers them for binding).
   QStringList DatasetNames() const;
+  // What the designer shows for a dataset instead of its name (which the
+  // template keeps); the name itself when none is set.
+  void SetDatasetCaption(const QString& name, const QString& caption);
+  QString DatasetCaption(const QString& name) const;
   void SetValueHandler(const TReportValueHandler& handler) { m_values = handler; }
   void SetObjectHook(const TReportObjectHook& hook) { m_hook = hook; }
   // A name without a value prints as "[Name]" instead of nothing; the
@@ -77,6 +81,7 @@ private:
   TReportDefinition m_definition;
   QStringList m_loadWarnings;
   QHash<QString, TReportDataset> m_datasets;
+  QHash<QString, QString> m_datasetCaptions;
   TReportValueHandler m_values;
   TReportObjectHook m_hook;
   bool m_markMissing = false;

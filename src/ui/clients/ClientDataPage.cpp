@@ -9,10 +9,11 @@
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
 #include "ui/attachments/FrameAttachments.h"
-#include "ui/clients/ClientPageStyle.h"
 #include "ui/clients/FormGuardianSelection.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
+#include "ui/controls/PageLook.h"
 #include "ui/history/FormClientChanges.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
@@ -48,7 +49,9 @@ constexpr int kVisitDeletedColumn = 7;
 
 // The margin of a section panel's content.
 constexpr int kSectionMargin = 8;
-constexpr int kFieldMinimumWidth = 170;
+// Narrow enough that both columns of a section fit beside each other in
+// the smallest window the program is made for (800 × 600).
+constexpr int kFieldMinimumWidth = 120;
 
 QGridLayout* SectionGrid(QWidget* panel) {
   auto* grid = new QGridLayout(panel);
@@ -66,6 +69,9 @@ void Place(QGridLayout* grid, QWidget* panel, int column, int row, const QString
            QWidget* field, int rowSpan = 1, QLayout* fieldLayout = nullptr) {
   auto* label = new QLabel(text, panel);
   label->setBuddy(field);
+  // A long label ("Suvussa esiintyvät sairaudet") wraps in a narrow window
+  // rather than pushing the fields out of sight.
+  label->setWordWrap(true);
   const int labelColumn = column * 2;
   grid->addWidget(label, row, labelColumn, rowSpan > 1 ? Qt::AlignTop : Qt::Alignment());
   if (fieldLayout) {
@@ -209,8 +215,7 @@ TClientDataPage::TClientDataPage(const TPageContext& context, QWidget* parent)
   const char* titleNames[csCount] = {"", "LabelTitleHealth", "LabelTitleMedical",
                                      "LabelTitleDependents", "LabelTitleAttachments"};
   for (int section = csHealth; section < csCount; ++section) {
-    m_titleBars[section] =
-        ClientPageStyle::TitleBar(titles[section], m_column, titleNames[section]);
+    m_titleBars[section] = PageLook::TitleBar(titles[section], m_column, titleNames[section]);
   }
   auto* fieldsLayout = new QVBoxLayout(m_fieldsArea);
   fieldsLayout->setContentsMargins(0, 0, 0, 0);
@@ -232,9 +237,9 @@ TClientDataPage::TClientDataPage(const TPageContext& context, QWidget* parent)
   top->addWidget(m_checkClientTabs);
   top->addStretch(1);
 
-  auto* layout = new QVBoxLayout(ClientPageStyle::ScrollingContent(this, "ScrollBoxClientData"));
-  layout->setContentsMargins(ClientPageStyle::kPageMargin, 8, ClientPageStyle::kPageMargin,
-                             ClientPageStyle::kPageMargin);
+  auto* layout = new QVBoxLayout(PageLook::ScrollingSheet(*this, "ScrollBoxClientData"));
+  layout->setContentsMargins(PageLook::kPageMargin, 8, PageLook::kPageMargin,
+                             PageLook::kPageMargin);
   layout->setSpacing(6);
   layout->addLayout(top);
   layout->addWidget(m_splitter, 1);
@@ -296,7 +301,9 @@ TKuvoComboBox* TClientDataPage::AddChoiceEditor(QWidget* panel, const char* name
   auto* combo = new TKuvoComboBox(panel);
   combo->setObjectName(QString::fromLatin1(name));
   combo->addItems(items);
-  combo->setMinimumWidth(90);
+  // As narrow as a field may get; the layout widens it to its room.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(5);
   m_choiceBindings.push_back({combo, get, set});
   connect(combo, &QComboBox::currentIndexChanged, this, [this, set](int index) {
     if (!m_loading && Client() && index >= 0) {
@@ -355,7 +362,7 @@ QWidget* TClientDataPage::BuildBasicSection() {
   m_editGuardian->setReadOnly(true);
   m_editGuardian->setMinimumWidth(kFieldMinimumWidth - 30);
   m_editGuardian->setToolTip(tr("Valitse huoltaja painamalla ... tai kirjoittamalla kenttään"));
-  ClientPageStyle::MarkReadOnly(m_editGuardian);
+  PageLook::MarkReadOnly(*m_editGuardian);
   m_editGuardian->installEventFilter(this);
   m_buttonGuardian = new QToolButton(panel);
   m_buttonGuardian->setObjectName(QStringLiteral("ButtonGuardian"));
@@ -466,13 +473,12 @@ QWidget* TClientDataPage::BuildDependentsSection() {
                                      }}});
   m_listViewDependents->SetSource([this, &dependents] { return Client() ? dependents.Count() : 0; },
                                   [&dependents](int row) { return dependents.ID(row); });
-  m_buttonShowDependent = ClientPageStyle::Button(tr("Näytä tiedot"), "ButtonShowDependent", panel);
-  m_buttonAddDependent = ClientPageStyle::Button(tr("Lisää uusi"), "ButtonAddDependent", panel);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(ClientPageStyle::kSpacing);
+  m_buttonShowDependent = PageLook::Button(tr("Näytä tiedot"), "ButtonShowDependent", panel);
+  m_buttonAddDependent = PageLook::Button(tr("Lisää uusi"), "ButtonAddDependent", panel);
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->addWidget(m_buttonShowDependent);
   buttons->addWidget(m_buttonAddDependent);
-  buttons->addStretch(1);
+  buttons->AddStretch();
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(kSectionMargin, kSectionMargin, kSectionMargin, kSectionMargin);
   layout->setSpacing(6);
@@ -549,19 +555,20 @@ QWidget* TClientDataPage::BuildVisitArea() {
     GuardedCall([this, column] { ListViewVisitsColumnClick(column); });
   });
 
-  m_buttonShowVisit = ClientPageStyle::Button(tr("Näytä käynti"), "ButtonShowVisit", area);
-  m_buttonAddVisit = ClientPageStyle::Button(tr("Lisää käynti"), "ButtonAddVisit", area, true);
-  m_buttonUndo = ClientPageStyle::Button(tr("Peru muutokset"), "ButtonUndoClient", area);
-  m_buttonDeleteClient = ClientPageStyle::Button(tr("Poista asiakas"), "ButtonDeleteClient", area);
-  m_buttonPrint = ClientPageStyle::Button(tr("Tulosta..."), "ButtonPrintClient", area);
-  m_buttonInvoice = ClientPageStyle::Button(tr("Laskutus"), "ButtonClientInvoice", area);
-  m_buttonInvoice->setMinimumWidth(m_buttonInvoice->minimumWidth() + 16);
+  m_buttonShowVisit = PageLook::Button(tr("Näytä käynti"), "ButtonShowVisit", area);
+  m_buttonAddVisit = PageLook::Button(tr("Lisää käynti"), "ButtonAddVisit", area, true);
+  m_buttonUndo = PageLook::Button(tr("Peru muutokset"), "ButtonUndoClient", area);
+  m_buttonDeleteClient = PageLook::Button(tr("Poista asiakas"), "ButtonDeleteClient", area);
+  m_buttonPrint = PageLook::Button(tr("Tulosta..."), "ButtonPrintClient", area);
+  m_buttonInvoice = PageLook::Button(tr("Laskutus"), "ButtonClientInvoice", area);
   auto* invoiceMenu = new QMenu(m_buttonInvoice);
   invoiceMenu->setObjectName(QStringLiteral("PopupMenuClientInvoice"));
   invoiceMenu->addAction(m_host.Action(maInvoiceVisits));
   invoiceMenu->addAction(m_host.Action(maEmailInvoice));
   invoiceMenu->addAction(m_host.Action(maShowClientInvoices));
   m_buttonInvoice->setMenu(invoiceMenu);
+  // Room for the menu's arrow beside the caption.
+  PageLook::SetupButton(*m_buttonInvoice);
 
   connect(m_buttonShowVisit, &QPushButton::clicked, this, Guarded([this] { ShowSelectedVisit(); }));
   connect(m_buttonAddVisit, &QPushButton::clicked, this,
@@ -571,21 +578,19 @@ QWidget* TClientDataPage::BuildVisitArea() {
           Guarded([this] { ButtonDeleteClientClick(); }));
   connect(m_buttonPrint, &QPushButton::clicked, m_host.Action(maPrintClient), &QAction::trigger);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(ClientPageStyle::kSpacing);
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->addWidget(m_buttonShowVisit);
   buttons->addWidget(m_buttonAddVisit);
-  buttons->addSpacing(12);
   buttons->addWidget(m_buttonUndo);
   buttons->addWidget(m_buttonDeleteClient);
-  buttons->addStretch(1);
+  buttons->AddStretch();
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonInvoice);
 
   auto* layout = new QVBoxLayout(area);
   layout->setContentsMargins(0, 8, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(ClientPageStyle::Caption(tr("Käynnit"), area));
+  layout->addWidget(PageLook::Caption(tr("Käynnit"), area));
   layout->addWidget(m_listViewVisits, 1);
   layout->addLayout(buttons);
   return area;

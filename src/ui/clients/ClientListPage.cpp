@@ -6,7 +6,8 @@
 #include "session/Session.h"
 #include "storage/Practice.h"
 #include "ui/clients/ClientExportDialog.h"
-#include "ui/clients/ClientPageStyle.h"
+#include "ui/controls/FlowLayout.h"
+#include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 
@@ -64,16 +65,15 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
       m_listViewClients(new TKuvoListView(this)),
       m_editFoundCount(new QLineEdit(this)),
       m_checkShowDeleted(new QCheckBox(tr("Näytä myös poistetut asiakkaat"), this)),
-      m_buttonShow(ClientPageStyle::Button(tr("Näytä"), "ButtonShowClient", this, true)),
-      m_buttonAdd(ClientPageStyle::Button(tr("Lisää asiakas"), "ButtonAddClientFromList", this)),
-      m_buttonPrint(ClientPageStyle::Button(tr("Tulosta..."), "ButtonPrintClientList", this)),
+      m_buttonShow(PageLook::Button(tr("Näytä"), "ButtonShowClient", this, true)),
+      m_buttonAdd(PageLook::Button(tr("Lisää asiakas"), "ButtonAddClientFromList", this)),
+      m_buttonPrint(PageLook::Button(tr("Tulosta..."), "ButtonPrintClientList", this)),
       m_buttonInvoice(
-          ClientPageStyle::Button(tr("Tee lasku käynneistä"), "ButtonInvoiceClientVisits", this)),
+          PageLook::Button(tr("Tee lasku käynneistä"), "ButtonInvoiceClientVisits", this)),
       m_buttonEmailInvoice(
-          ClientPageStyle::Button(tr("Lasku sähköpostilla..."), "ButtonEmailClientInvoice", this)),
-      m_buttonShowInvoices(
-          ClientPageStyle::Button(tr("Näytä laskut"), "ButtonShowClientInvoices", this)),
-      m_buttonExport(ClientPageStyle::Button(tr("Vie tietoja..."), "ButtonExportClients", this)),
+          PageLook::Button(tr("Lasku sähköpostilla..."), "ButtonEmailClientInvoice", this)),
+      m_buttonShowInvoices(PageLook::Button(tr("Näytä laskut"), "ButtonShowClientInvoices", this)),
+      m_buttonExport(PageLook::Button(tr("Vie tietoja..."), "ButtonExportClients", this)),
       m_popupMenu(new QMenu(this)) {
   setObjectName(QStringLiteral("PanelClientList"));
   TPageHost& host = m_context.host;
@@ -83,7 +83,7 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   m_editFoundCount->setFocusPolicy(Qt::ClickFocus);
   m_editFoundCount->setFixedWidth(80);
   m_editFoundCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  ClientPageStyle::MarkReadOnly(m_editFoundCount);
+  PageLook::MarkReadOnly(*m_editFoundCount);
   m_checkShowDeleted->setObjectName(QStringLiteral("CheckBoxShowDeletedClients"));
 
   m_listViewClients->setObjectName(QStringLiteral("ListViewClients"));
@@ -121,7 +121,7 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   m_listViewClients->SetPopupMenu(m_popupMenu);
 
   auto* top = new QHBoxLayout;
-  top->setSpacing(ClientPageStyle::kSpacing);
+  top->setSpacing(PageLook::kSpacing);
   auto* labelFound = new QLabel(tr("Löytyneitä"), this);
   labelFound->setBuddy(m_editFoundCount);
   top->addWidget(labelFound);
@@ -130,21 +130,19 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   top->addWidget(m_checkShowDeleted);
   top->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(ClientPageStyle::kSpacing);
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->addWidget(m_buttonShow);
   buttons->addWidget(m_buttonAdd);
-  buttons->addSpacing(12);
   buttons->addWidget(m_buttonInvoice);
   buttons->addWidget(m_buttonEmailInvoice);
   buttons->addWidget(m_buttonShowInvoices);
-  buttons->addStretch(1);
+  buttons->AddStretch();
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonExport);
 
-  auto* layout = new QVBoxLayout(ClientPageStyle::ScrollingContent(this, "ScrollBoxClientList"));
-  layout->setContentsMargins(ClientPageStyle::kPageMargin, 10, ClientPageStyle::kPageMargin,
-                             ClientPageStyle::kPageMargin);
+  auto* layout = new QVBoxLayout(PageLook::ScrollingSheet(*this, "ScrollBoxClientList"));
+  layout->setContentsMargins(PageLook::kPageMargin, 10, PageLook::kPageMargin,
+                             PageLook::kPageMargin);
   layout->setSpacing(8);
   layout->addLayout(top);
   layout->addWidget(m_listViewClients, 1);

@@ -1,8 +1,9 @@
 #include "ui/clients/ClientSearchPage.h"
 
-#include "ui/clients/ClientPageStyle.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
+#include "ui/controls/PageLook.h"
 #include "ui/main/Guarded.h"
 
 #include <QCheckBox>
@@ -33,7 +34,9 @@ TKuvoDateEdit* DateEdit(QWidget* parent, const char* name) {
 
 TClientSearchPage::TClientSearchPage(QWidget* parent) : TPagePanel(parent) {
   setObjectName(QStringLiteral("PanelClientSearch"));
-  QFrame* card = ClientPageStyle::Card(this, "PanelClientSearchTerms");
+  // Laid out as the invoice search page: the terms in a group box, the
+  // labels beside the fields, the buttons below them.
+  TKuvoGroupBox* card = PageLook::GroupBox(tr("Hakuehdot"), "PanelClientSearchTerms", this);
   m_editName = Edit(card, "EditSearchName");
   m_editAddress = Edit(card, "EditSearchAddress");
   m_editPhone = Edit(card, "EditSearchPhone");
@@ -45,18 +48,18 @@ TClientSearchPage::TClientSearchPage(QWidget* parent) : TPagePanel(parent) {
   m_dateVisitEnd = DateEdit(card, "DateEditSearchVisitEnd");
   m_checkUninvoiced = new QCheckBox(tr("Laskuttamattomia käyntejä"), card);
   m_checkUninvoiced->setObjectName(QStringLiteral("CheckBoxSearchUninvoiced"));
-  m_buttonSearch = ClientPageStyle::Button(tr("Hae"), "ButtonSearchClient", card, true);
-  m_buttonClear = ClientPageStyle::Button(tr("Tyhjennä hakuehdot"), "ButtonClearSearchTerms", card);
-  m_buttonAddClient = ClientPageStyle::Button(tr("Lisää asiakas"), "ButtonAddClient", card);
+  m_buttonSearch = PageLook::Button(tr("Hae"), "ButtonSearchClient", card, true);
+  m_buttonClear = PageLook::Button(tr("Tyhjennä hakuehdot"), "ButtonClearSearchTerms", card);
+  m_buttonAddClient = PageLook::Button(tr("Lisää asiakas"), "ButtonAddClient", card);
   m_editName->setToolTip(QStringLiteral("Last name, First name"));
   m_editName->setPlaceholderText(tr("Sukunimi, Etunimet"));
 
-  auto* grid = new QGridLayout;
+  auto* grid = new QGridLayout(card);
   grid->setHorizontalSpacing(12);
-  grid->setVerticalSpacing(8);
+  grid->setVerticalSpacing(10);
   int row = 0;
   const auto addRow = [&](const QString& text, QWidget* field, QLayout* fieldLayout = nullptr) {
-    auto* label = new QLabel(text, card);
+    QLabel* label = PageLook::FieldLabel(text, card);
     label->setBuddy(field);
     grid->addWidget(label, row, 0);
     if (fieldLayout) {
@@ -82,24 +85,20 @@ TClientSearchPage::TClientSearchPage(QWidget* parent) : TPagePanel(parent) {
   grid->addWidget(m_checkUninvoiced, row++, 1);
   grid->setColumnStretch(1, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(ClientPageStyle::kSpacing);
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->addWidget(m_buttonSearch);
   buttons->addWidget(m_buttonClear);
-  buttons->addStretch(1);
+  buttons->AddStretch();
   buttons->addWidget(m_buttonAddClient);
-
-  auto* cardLayout = new QVBoxLayout(card);
-  cardLayout->setContentsMargins(20, 18, 20, 18);
-  cardLayout->setSpacing(16);
-  cardLayout->addLayout(grid);
-  cardLayout->addLayout(buttons);
+  grid->setRowMinimumHeight(row++, 4);
+  grid->addLayout(buttons, row++, 0, 1, 2);
   card->setMaximumWidth(kCardWidth);
 
-  // The card stays at the top left; a small window scrolls it.
-  auto* layout = new QVBoxLayout(ClientPageStyle::ScrollingContent(this, "ScrollBoxClientSearch"));
-  layout->setContentsMargins(ClientPageStyle::kPageMargin, ClientPageStyle::kPageMargin,
-                             ClientPageStyle::kPageMargin, ClientPageStyle::kPageMargin);
+  // The terms stay at the top left; a small window scrolls them.
+  QWidget* sheet = PageLook::ScrollingSheet(*this, "ScrollBoxClientSearch");
+  card->setParent(sheet);
+  auto* layout = new QVBoxLayout(sheet);
+  PageLook::SetPageMargins(*layout);
   layout->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
   layout->addStretch(1);
 

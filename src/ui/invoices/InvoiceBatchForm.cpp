@@ -3,7 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
-#include "ui/invoices/InvoicePageLook.h"
+#include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
@@ -96,7 +96,7 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
 
   for (QPushButton* button : {m_buttonAddRows, m_buttonLoadFile, m_buttonMark, m_buttonUndo,
                               m_buttonCopy, m_buttonClose}) {
-    InvoicePageLook::SetupButton(*button);
+    PageLook::SetupButton(*button);
     button->setAutoDefault(false);
   }
   m_buttonAddRows->setObjectName(QStringLiteral("ButtonAddRows"));

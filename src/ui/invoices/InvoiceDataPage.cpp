@@ -19,12 +19,13 @@
 #include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
 #include "ui/controls/AmountField.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
+#include "ui/controls/PageLook.h"
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/history/FormInvoiceChanges.h"
-#include "ui/invoices/InvoicePageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
@@ -49,7 +50,7 @@
 #include <tuple>
 #include <utility>
 
-using namespace InvoicePageLook;
+using namespace PageLook;
 
 namespace {
 
@@ -242,7 +243,7 @@ void TInvoiceDataPage::BuildPage() {
 
   // The buttons at the bottom; in a window too small for the page they
   // scroll with it and stay reachable.
-  QHBoxLayout* buttons = nullptr;
+  TFlowLayout* buttons = nullptr;
   QWidget* bar = ButtonBar(sheet, buttons);
   m_buttonUndo = Button(tr("Peru muutokset"), "ButtonUndoInvoice", bar);
   m_buttonDelete = Button(tr("Poista lasku"), "ButtonDeleteInvoice", bar);
@@ -250,7 +251,7 @@ void TInvoiceDataPage::BuildPage() {
   m_buttonEmail = Button(tr("Sähköposti..."), "ButtonEmailInvoice", bar);
   buttons->addWidget(m_buttonUndo);
   buttons->addWidget(m_buttonDelete);
-  buttons->addStretch();
+  buttons->AddStretch();
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonEmail);
 

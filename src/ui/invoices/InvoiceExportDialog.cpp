@@ -6,7 +6,7 @@
 #include "invoicing/Invoices.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
-#include "ui/invoices/InvoicePageLook.h"
+#include "ui/controls/PageLook.h"
 #include "ui/main/Guarded.h"
 
 #include <QCheckBox>
@@ -62,8 +62,8 @@ TInvoiceExportDialog::TInvoiceExportDialog(QWidget* parent)
     m_comboCharset->addItem(ExportCharsetText(charset));
   }
   m_okButton->setDefault(true);
-  InvoicePageLook::SetupButton(*m_okButton);
-  InvoicePageLook::SetupButton(*m_cancelButton);
+  PageLook::SetupButton(*m_okButton);
+  PageLook::SetupButton(*m_cancelButton);
   // The bar keeps its room while hidden, so the dialog keeps its size.
   QSizePolicy policy = m_progress->sizePolicy();
   policy.setRetainSizeWhenHidden(true);

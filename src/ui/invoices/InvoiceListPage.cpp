@@ -9,10 +9,11 @@
 #include "reportdesigner/ReportPreview.h"
 #include "session/Session.h"
 #include "storage/Practice.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/controls/PageLook.h"
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceExportDialog.h"
-#include "ui/invoices/InvoicePageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
@@ -28,7 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace InvoicePageLook;
+using namespace PageLook;
 
 namespace {
 
@@ -119,13 +120,13 @@ void TInvoiceListPage::BuildPage() {
   layout->addLayout(top);
   layout->addWidget(m_list, 1);
 
-  QHBoxLayout* buttons = nullptr;
+  TFlowLayout* buttons = nullptr;
   QWidget* bar = ButtonBar(sheet, buttons);
   m_buttonShow = Button(tr("Näytä"), "ButtonShowInvoice", bar);
   m_buttonPrint = Button(tr("Tulosta..."), "ButtonInvoiceListPrint", bar);
   m_buttonExport = Button(tr("Vie tietoja..."), "ButtonInvoiceListExport", bar);
   buttons->addWidget(m_buttonShow);
-  buttons->addStretch();
+  buttons->AddStretch();
   buttons->addWidget(m_buttonPrint);
   buttons->addWidget(m_buttonExport);
 

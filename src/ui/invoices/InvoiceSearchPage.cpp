@@ -4,13 +4,14 @@
 #include "invoicing/Invoices.h"
 #include "session/Session.h"
 #include "storage/Practice.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
+#include "ui/controls/PageLook.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/invoices/InvoiceBatchForm.h"
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceListPage.h"
-#include "ui/invoices/InvoicePageLook.h"
 #include "ui/main/Guarded.h"
 
 #include <QGridLayout>
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace InvoicePageLook;
+using namespace PageLook;
 
 namespace {
 
@@ -107,11 +108,9 @@ void TInvoiceSearchPage::BuildPage() {
   m_buttonClear = Button(tr("Tyhjennä hakuehdot"), "ButtonClearInvoiceSearchTerms", terms);
   m_buttonSearch = Button(tr("Hae"), "ButtonInvoiceSearch", terms);
   SetPrimary(*m_buttonSearch);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
-  buttons->addStretch();
-  buttons->addWidget(m_buttonClear);
+  TFlowLayout* buttons = ButtonRow();
   buttons->addWidget(m_buttonSearch);
+  buttons->addWidget(m_buttonClear);
   grid->setRowMinimumHeight(line++, 4);
   grid->addLayout(buttons, line++, 0, 1, 2);
 

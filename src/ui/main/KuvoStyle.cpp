@@ -1,18 +1,23 @@
 #include "ui/main/KuvoStyle.h"
 
+#include "reportdesigner/ToolBar.h"
 #include "ui/main/KuvoIcons.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 namespace {
 
-// Fusion with the program's own message icons and without icons on dialog
-// buttons.
+// Fusion with the program's own message icons, without icons on dialog
+// buttons, and with scroll bar handles drawn dark enough to be seen on the
+// track (Fusion draws them in the button colour, which on this palette is
+// nearly the track's).
 class TKuvoProxyStyle : public QProxyStyle {
 public:
   TKuvoProxyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -39,6 +44,33 @@ public:
       default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || bar == nullptr || bar->maximum <= bar->minimum) {
+      return;
+    }
+    const QRect handle = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+    if (!handle.isValid()) {
+      return;
+    }
+    const bool active = (bar->activeSubControls & SC_ScrollBarSlider) != 0;
+    const bool enabled = (bar->state & State_Enabled) != 0;
+    QColor colour(0x8f, 0x9b, 0xa5);
+    if (!enabled) {
+      colour = bar->palette.color(QPalette::Mid);
+    } else if (active) {
+      colour = QColor(0x6b, 0x78, 0x82);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawRoundedRect(QRectF(handle).adjusted(2, 2, -2, -2), 3, 3);
+    painter->restore();
   }
 
 private:
@@ -113,6 +145,9 @@ void Apply(QApplication& application) {
     font.setPointSizeF(10);
   }
   application.setFont(font);
+
+  // The preview's and the designer's tools in the program's own drawings.
+  SetToolIconSource([](const QString& name) { return KuvoIcon(name, TitleText()); });
 }
 
 }  // namespace KuvoStyle

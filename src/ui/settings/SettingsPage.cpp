@@ -213,9 +213,17 @@ QWidget* TSettingsPage::BankTab() {
   auto* names = Memo("KuvoMemoBankNames", page);
   auto* ibans = Memo("KuvoMemoIBANs", page);
   auto* bics = Memo("KuvoMemoBICs", page);
-  names->setFixedSize(240, 120);
-  ibans->setFixedSize(280, 120);
-  bics->setFixedSize(150, 120);
+  // Their full widths side by side; narrower in a small window, where the
+  // three would not fit.
+  const struct {
+    TKuvoMemo* memo;
+    int width;
+  } memoWidths[] = {{names, 240}, {ibans, 280}, {bics, 150}};
+  for (const auto& m : memoWidths) {
+    m.memo->setFixedHeight(120);
+    m.memo->setMaximumWidth(m.width);
+    m.memo->setMinimumWidth(m.width * 2 / 3);
+  }
 
   QGridLayout* grid = CardGrid(page);
   grid->setVerticalSpacing(4);
@@ -228,7 +236,7 @@ QWidget* TSettingsPage::BankTab() {
   auto* note = Note(tr("Kirjoita kunkin tilin pankki, IBAN ja BIC samalle riville kaikkiin "
                        "kolmeen kenttään. Tilit tulostuvat laskun tilisiirtolomakkeelle."),
                     page);
-  note->setFixedWidth(240 + 280 + 150 + 2 * 12);
+  note->setMaximumWidth(240 + 280 + 150 + 2 * 12);
   grid->addWidget(note, 2, 0, 1, 3);
   grid->setRowMinimumHeight(2, 44);
 
@@ -346,7 +354,6 @@ QWidget* TSettingsPage::InvoiceTab() {
   grid->addWidget(Label(tr("PDF-laskun tiedostonimi"), pdfName, page), row, 0);
   grid->addWidget(pdfName, row++, 1, 1, 2);
   auto* pdfNote = Note(pdfHint, page);
-  pdfNote->setWordWrap(false);
   grid->addWidget(pdfNote, row++, 1, 1, 3);
   // The form of the reference new invoices carry; stored invoices keep theirs.
   auto* referenceForm = Choice("ComboBoxReferenceNumberForm", {tr("Kansallinen"), tr("RF")}, page);
@@ -408,7 +415,7 @@ QWidget* TSettingsPage::InvoiceTab() {
       Note(tr("Sarakkeet numeroidaan vasemmalta alkaen ykkösestä. Päiväyksen muodossa d = "
               "päivä, m = kuukausi ja y = vuosi."),
            import);
-  importNote->setFixedWidth(480);
+  importNote->setMaximumWidth(480);
   importLayout->addWidget(importNote);
   cards->addWidget(import, 0, Qt::AlignLeft);
 

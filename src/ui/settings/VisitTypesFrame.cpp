@@ -3,7 +3,9 @@
 
 #include "foundation/UserInteraction.h"
 #include "records/VisitType.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/settings/SettingFields.h"
 #include "ui/settings/VisitTypeDialog.h"
@@ -20,8 +22,7 @@ enum TColumn { colEnabled = 2, colName, colDescription, colFee, colVat };
 
 TKuvoButton* Button(const QString& text, const char* name, QWidget* parent) {
   auto* button = new TKuvoButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setMinimumWidth(112);
+  PageLook::SetupButton(*button, name);
   return button;
 }
 
@@ -62,15 +63,12 @@ TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
   top->setSpacing(8);
   top->addWidget(m_list, 1);
   top->addLayout(side);
-  auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(8);
+  TFlowLayout* bottom = PageLook::ButtonRow();
   for (TKuvoButton* button : {m_buttonEdit, m_buttonAdd, m_buttonCopy, m_buttonDelete}) {
     bottom->addWidget(button);
   }
-  bottom->addStretch();
+  bottom->AddStretch();
   bottom->addWidget(m_buttonReset);
-  // The reset sits under the list's right edge, left of the arrow column.
-  bottom->addSpacing(m_buttonUp->minimumWidth() + 8);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);

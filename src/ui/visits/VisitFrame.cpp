@@ -25,9 +25,11 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -97,7 +99,9 @@ const TPictureColumns kPictureColumns[kBodyChartCount] = {
     {&TVisit::Image3, &TVisit::Image3Format, &TVisit::SetImage3, &TVisit::SetImage3Format},
 };
 
-constexpr int kMargin = 8;     // panels' edges and the gap after a field
+constexpr int kMargin = 8;  // panels' edges and the gap after a field
+// The invoice text of the visit ("Kuvaus (laskulla)") is never narrower.
+constexpr int kDescriptionWidth = 340;
 constexpr int kLabelDrop = 3;  // a label sits this much lower than its field
 constexpr int kMinimumEditorWidth = 240;
 constexpr int kMaximumEditorWidth = 900;
@@ -210,6 +214,35 @@ TVisitFrame::~TVisitFrame() {
   }
 }
 
+void TVisitFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitTopRow();
+}
+
+void TVisitFrame::FitTopRow() {
+  const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+  const int beside = m_topRow->itemAtPosition(0, 0)->sizeHint().width() +
+                     m_topRow->itemAtPosition(0, 1)->sizeHint().width() + 24 +
+                     m_labelDescription->sizeHint().width() + kDescriptionWidth + 3 * kMargin;
+  const int below = width() - margins.left() - margins.right() < beside ? 1 : 0;
+  if (below == m_descriptionBelow) {
+    return;
+  }
+  m_descriptionBelow = below;
+  m_topRow->removeWidget(m_labelDescription);
+  m_topRow->removeWidget(m_editDescription);
+  if (below) {
+    m_topRow->addWidget(m_labelDescription, 1, 0);
+    m_topRow->addWidget(m_editDescription, 1, 1, 1, 2);
+    m_topRow->setColumnMinimumWidth(2, 0);
+  } else {
+    m_topRow->addWidget(m_labelDescription, 0, 2);
+    m_topRow->addWidget(m_editDescription, 0, 3);
+  }
+  m_topRow->setColumnStretch(1, below ? 1 : 0);
+  m_topRow->setColumnStretch(3, below ? 0 : 1);
+}
+
 void TVisitFrame::BuildControls() {
   // Top row: the visit type, the layout choice and the invoice text.
   m_comboBoxVisitType = new TKuvoComboBox(this);
@@ -219,15 +252,21 @@ void TVisitFrame::BuildControls() {
   m_checkBoxVisitTabs = new QCheckBox(tr("Erilliset välilehdet"), this);
   m_checkBoxVisitTabs->setObjectName(QStringLiteral("CheckBoxVisitTabs"));
   m_editDescription = NewEdit(this, "EditDescription");
-  auto* top = new QHBoxLayout;
-  top->setSpacing(kMargin);
-  top->addWidget(NewLabel(tr("Tyyppi"), this, QStringLiteral("LabelVisitType")));
-  top->addWidget(m_comboBoxVisitType);
-  top->addSpacing(12);
-  top->addWidget(m_checkBoxVisitTabs);
-  top->addSpacing(12);
-  top->addWidget(NewLabel(Msg("rsvisitdescription"), this, QStringLiteral("LabelDescription")));
-  top->addWidget(m_editDescription, 1);
+  m_editDescription->setMinimumWidth(kDescriptionWidth);
+  m_labelDescription =
+      NewLabel(Msg("rsvisitdescription"), this, QStringLiteral("LabelDescription"));
+  m_topRow = new QGridLayout;
+  m_topRow->setHorizontalSpacing(kMargin);
+  m_topRow->setVerticalSpacing(kMargin);
+  auto* typeRow = new QHBoxLayout;
+  typeRow->setSpacing(kMargin);
+  typeRow->addWidget(m_comboBoxVisitType);
+  typeRow->addSpacing(12);
+  typeRow->addWidget(m_checkBoxVisitTabs);
+  typeRow->addStretch(1);
+  m_topRow->addWidget(NewLabel(tr("Tyyppi"), this, QStringLiteral("LabelVisitType")), 0, 0);
+  m_topRow->addLayout(typeRow, 0, 1);
+  QGridLayout* top = m_topRow;
 
   // The three field panels and where they stand.
   m_unusedEditors = new QWidget(this);
@@ -317,6 +356,7 @@ void TVisitFrame::BuildControls() {
   layout->setContentsMargins(14, 12, 14, 12);
   layout->setSpacing(10);
   layout->addLayout(top);
+  FitTopRow();
   layout->addWidget(m_pageControl, 1);
   layout->addWidget(m_scrollBoxPage, 1);
   layout->addLayout(bottom);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -116,6 +117,7 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // What the editor of a catalogue field is made of.
@@ -184,6 +186,12 @@ private:
   TKuvoComboBox* m_comboBoxVisitType = nullptr;
   QCheckBox* m_checkBoxVisitTabs = nullptr;
   TKuvoEdit* m_editDescription = nullptr;
+  // The top row; the invoice text moves onto a line of its own when the
+  // frame is too narrow for it to be read beside the type (FitTopRow).
+  QGridLayout* m_topRow = nullptr;
+  QLabel* m_labelDescription = nullptr;
+  int m_descriptionBelow = -1;  // 1 on its own line, 0 beside, -1 not yet placed
+  void FitTopRow();
   QTabWidget* m_pageControl = nullptr;
   std::array<TKuvoScrollBox*, 3> m_scrollBoxes{};
   QWidget* m_attachmentsTab = nullptr;

@@ -1,10 +1,10 @@
-#include "ui/invoices/InvoicePageLook.h"
+#include "ui/controls/PageLook.h"
 
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/main/KuvoStyle.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QPalette>
@@ -13,9 +13,7 @@
 
 #include <algorithm>
 
-namespace InvoicePageLook {
-
-namespace {}  // namespace
+namespace PageLook {
 
 void SetPageMargins(QLayout& layout) {
   layout.setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
@@ -29,7 +27,9 @@ QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetNam
   scrollBox->setWidgetResizable(true);
   scrollBox->setFrameShape(QFrame::NoFrame);
   auto* sheet = new QWidget;
-  sheet->setObjectName(QString::fromLatin1(sheetName));
+  if (sheetName) {
+    sheet->setObjectName(QString::fromLatin1(sheetName));
+  }
   scrollBox->setWidget(sheet);
   scrollBox->viewport()->setAutoFillBackground(false);
   sheet->setAutoFillBackground(false);
@@ -40,6 +40,15 @@ QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetNam
     *box = scrollBox;
   }
   return sheet;
+}
+
+QFrame* Card(QWidget* parent, const char* name) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(QString::fromLatin1(name));
+  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; "
+                                     "border-radius: 6px; }")
+                          .arg(QString::fromLatin1(name), KuvoStyle::Border().name()));
+  return card;
 }
 
 TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent) {
@@ -59,10 +68,14 @@ TKuvoEdit* ReadOnlyEdit(const char* name, QWidget* parent) {
   edit->setObjectName(QString::fromLatin1(name));
   edit->setReadOnly(true);
   edit->setFocusPolicy(Qt::ClickFocus);
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
-  edit->setPalette(palette);
+  MarkReadOnly(*edit);
   return edit;
+}
+
+void MarkReadOnly(QWidget& field) {
+  QPalette palette = field.palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
+  field.setPalette(palette);
 }
 
 QLabel* FieldLabel(const QString& text, QWidget* parent) {
@@ -71,24 +84,52 @@ QLabel* FieldLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
+QLabel* TitleBar(const QString& text, QWidget* parent, const char* name) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  label->setFixedHeight(26);
+  label->setStyleSheet(QStringLiteral("#%1 { background: %2; color: white; border-radius: 3px; "
+                                      "padding-left: 8px; }")
+                           .arg(QString::fromLatin1(name), KuvoStyle::Accent().name()));
+  return label;
+}
+
+QLabel* Caption(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+QPushButton* Button(const QString& text, const char* name, QWidget* parent, bool primary) {
   auto* button = new QPushButton(text, parent);
+  button->setAutoDefault(false);
+  button->setDefault(false);
   SetupButton(*button, name);
+  if (primary) {
+    SetPrimary(*button);
+  }
   return button;
 }
 
-void SetupButton(QWidget& button, const char* name) {
+void SetupButton(QPushButton& button, const char* name) {
   if (name) {
     button.setObjectName(QString::fromLatin1(name));
   }
   button.setMinimumHeight(kButtonHeight);
-  // Room around the caption, which the style's own hint leaves tight.
+  // Room around the caption, which the style's own hint leaves tight. The
+  // hint is the look's own (a style sheet's padding included), so the
+  // caption fits whichever look the button has.
+  button.setMinimumWidth(0);
   button.setMinimumWidth(std::max(kButtonMinimumWidth, button.sizeHint().width() + 18));
 }
 
-void SetPrimary(QWidget& button) {
+void SetPrimary(QPushButton& button) {
   const QColor accent = KuvoStyle::Accent();
-  const QString name = button.objectName();
   button.setStyleSheet(QStringLiteral("#%6 { background: %1; color: white; border: 1px solid %2;"
                                       "  border-radius: 4px; padding: 4px 18px; }"
                                       "#%6:hover { background: %3; }"
@@ -97,18 +138,21 @@ void SetPrimary(QWidget& button) {
                                       "#%6:disabled { background: %5; border-color: %5; }")
                            .arg(accent.name(), accent.darker(125).name(),
                                 accent.lighter(112).name(), accent.darker(170).name(),
-                                KuvoStyle::Border().name(), name));
+                                KuvoStyle::Border().name(), button.objectName()));
+  button.setMinimumWidth(0);
+  button.setMinimumWidth(std::max(kButtonMinimumWidth, button.sizeHint().width()));
 }
 
-QWidget* ButtonBar(QWidget* parent, QHBoxLayout*& layout) {
+TFlowLayout* ButtonRow(QWidget* parent) { return new TFlowLayout(parent, 8); }
+
+QWidget* ButtonBar(QWidget* parent, TFlowLayout*& layout) {
   auto* bar = new QFrame(parent);
   bar->setObjectName(QStringLiteral("PanelButtons"));
   bar->setStyleSheet(QStringLiteral("#PanelButtons { border: none; border-top: 1px solid %1; }")
                          .arg(KuvoStyle::Border().name()));
-  layout = new QHBoxLayout(bar);
+  layout = ButtonRow(bar);
   layout->setContentsMargins(kPageMargin, 10, kPageMargin, 10);
-  layout->setSpacing(8);
   return bar;
 }
 
-}  // namespace InvoicePageLook
+}  // namespace PageLook
