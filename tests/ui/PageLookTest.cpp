@@ -17,9 +17,21 @@
 #include "session/Session.h"
 #include "storage/Settings.h"
 #include "tests/support/TestSupport.h"
+#include "ui/FormAbout.h"
+#include "ui/FormInputQuery.h"
 #include "ui/MainForm.h"
+#include "ui/attachments/AttachmentDialog.h"
+#include "ui/clients/ClientExportDialog.h"
+#include "ui/clients/FormGuardianSelection.h"
+#include "ui/email/FormSendEmail.h"
+#include "ui/invoices/InvoiceBatchForm.h"
+#include "ui/invoices/InvoiceExportDialog.h"
+#include "ui/main/FormBackup.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/main/PagePanel.h"
+#include "ui/printouts/FormReportSelection.h"
+#include "ui/settings/VisitTypeDialog.h"
+#include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
 #include "ui/visits/VisitPage.h"
 
@@ -28,12 +40,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -84,6 +98,14 @@ TLongPractice FillPractice(TFormMain& form) {
     visit->Save();
     practice.visit = visit->ID();
   }
+  // More of the same kind, so that the lists have rows to show.
+  for (const char* last : {"Hyvärinen-Äyräväinen", "Öhman-Ålander", "Pitkäranta-Väänänen"}) {
+    auto other = TClient::CreateNew(db);
+    other->SetLastName(QString::fromUtf8(last));
+    other->SetFirstNames(QStringLiteral("Juha-Pekka Mikael"));
+    other->SetAddress(client->Address());
+    other->Save();
+  }
   auto invoice = CreateInvoiceForClient(db, practice.client);
   invoice->Save();
   practice.invoice = invoice->ID();
@@ -118,9 +140,20 @@ bool InsideItemView(const QWidget& widget) {
   return false;
 }
 
+// The part of a widget that shows in the window: its rectangle clipped by
+// every widget it lies in (empty when scrolled out of sight).
+QRect VisibleRect(const QWidget& widget, const QWidget& window) {
+  QRect rect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  for (const QWidget* parent = widget.parentWidget(); parent != nullptr && parent != &window;
+       parent = parent->parentWidget()) {
+    rect &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+  }
+  return rect;
+}
+
 // What is cut in a shown window: a scroll box that scrolls sideways, a
 // button narrower than its caption needs, a control that reaches past the
-// right edge of something that shows it.
+// right edge of something that shows it, controls drawn over each other.
 QStringList CutParts(const QWidget& window) {
   QStringList cut;
   for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
@@ -135,14 +168,17 @@ QStringList CutParts(const QWidget& window) {
       cut.append(QStringLiteral("tools hidden behind the arrow: ") + Describe(*bar));
     }
   }
+  std::vector<std::pair<const QWidget*, QRect>> shown;
   for (const QWidget* widget : window.findChildren<QWidget*>()) {
     const bool control = qobject_cast<const QPushButton*>(widget) != nullptr ||
                          qobject_cast<const QLineEdit*>(widget) != nullptr ||
                          qobject_cast<const QComboBox*>(widget) != nullptr ||
-                         qobject_cast<const QCheckBox*>(widget) != nullptr;
+                         qobject_cast<const QCheckBox*>(widget) != nullptr ||
+                         qobject_cast<const QAbstractItemView*>(widget) != nullptr;
     if (!control || !widget->isVisible() || InsideItemView(*widget)) {
       continue;
     }
+    shown.emplace_back(widget, VisibleRect(*widget, window));
     if (qobject_cast<const QPushButton*>(widget) != nullptr &&
         widget->width() < widget->sizeHint().width()) {
       cut.append(QStringLiteral("narrow button: %1 (%2 < %3)")
@@ -166,6 +202,17 @@ QStringList CutParts(const QWidget& window) {
       child = parent;
     }
   }
+  // No control drawn over another (a row of buttons taller than the room
+  // it was given).
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      const auto& [a, aRect] = shown[i];
+      const auto& [b, bRect] = shown[j];
+      if (aRect.intersects(bRect) && !a->isAncestorOf(b) && !b->isAncestorOf(a)) {
+        cut.append(QStringLiteral("overlap: %1 and %2").arg(Describe(*a), Describe(*b)));
+      }
+    }
+  }
   return cut;
 }
 
@@ -187,6 +234,17 @@ void ForEachView(QWidget& window, const std::function<void(const QString&)>& che
     }
     tabs->setCurrentIndex(shown);
   }
+}
+
+// Presses a page's button as the user does, and gives what it starts (a
+// search that reads its rows in the background) time to end.
+void Click(QWidget& window, const char* name) {
+  auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+  ASSERT_NE(button, nullptr) << name;
+  button->click();
+  QEventLoop pause;
+  QTimer::singleShot(400, &pause, &QEventLoop::quit);
+  pause.exec();
 }
 
 class PageLook : public ::testing::Test {
@@ -243,7 +301,7 @@ TEST_F(PageLook, PagesShowEverythingAtBothSizes) {
       {pnClientInvoice, "client-invoice", {}},
       {pnPrintouts, "printouts", {}},
       {pnInvoiceSearch, "invoice-search", {}},
-      {pnInvoiceList, "invoice-list", [&] { form.Session()->SearchInvoices(); }},
+      {pnInvoiceList, "invoice-list", [&] { Click(form, "ButtonInvoiceSearch"); }},
       {pnInvoiceData, "invoice-data", {}},
       {pnSettings, "settings", {}},
   };
@@ -304,6 +362,42 @@ TEST_F(PageLook, SeparateWindowsShowEverythingAtBothSizes) {
     }
   }
   visitWindow->close();
+}
+
+/// The dialogs opened from the pages, each at the size it opens in.
+TEST_F(PageLook, DialogsShowEverything) {
+  TFormMain& form = *m_form;
+  form.resize(800, 600);
+  form.show();
+  TKuvoDatabase& db = *form.Database();
+  form.Session()->SearchClients(TClientSearchTerms{});
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+  } dialogs[] = {
+      {"payment-batch", [&] { return std::make_unique<TInvoiceBatchForm>(&form); }},
+      {"invoice-export", [&] { return std::make_unique<TInvoiceExportDialog>(&form); }},
+      {"client-export",
+       [&] { return std::make_unique<TClientExportDialog>(db, form.Session()->Clients(), &form); }},
+      {"guardian", [&] { return std::make_unique<TFormGuardianSelection>(db, &form); }},
+      {"visit-type", [&] { return std::make_unique<TVisitTypeDialog>(&form); }},
+      {"attachment", [&] { return std::make_unique<TAttachmentDialog>(&form); }},
+      {"send-email", [&] { return std::make_unique<TFormSendEmail>(&form); }},
+      {"report-selection", [&] { return std::make_unique<TFormReportSelection>(&form); }},
+      {"backup",
+       [&] { return std::make_unique<TFormBackup>(m_folder.Path() + "/kuvo.zip", &form); }},
+      {"copy-visit-fields",
+       [&] { return std::make_unique<TFormCopyVisitFields>(form.LocalSettings(), &form); }},
+      {"about", [&] { return std::make_unique<TFormAbout>(&form); }},
+      {"input-query", [&] { return std::make_unique<TFormInputQuery>(&form); }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.name);
+    std::unique_ptr<QWidget> window = dialog.make();
+    window->show();
+    Check(*window, QString::fromLatin1(dialog.name));
+    window->hide();
+  }
 }
 
 }  // namespace

@@ -385,22 +385,18 @@ QWidget* TClientDataPage::BuildBasicSection() {
                                   &TClient::SetGender);
   m_comboBloodType = AddChoiceEditor(panel, "ComboBoxBloodType", BloodTypeTexts(),
                                      &TClient::BloodType, &TClient::SetBloodType);
-  auto* choices = new QHBoxLayout;
-  choices->setSpacing(8);
-  choices->addWidget(m_comboGender, 1);
-  auto* labelBlood = new QLabel(tr("Veriryhmä"), panel);
-  labelBlood->setBuddy(m_comboBloodType);
-  choices->addWidget(labelBlood);
-  choices->addWidget(m_comboBloodType, 1);
-  Place(grid, panel, 1, 4, tr("Sukupuoli"), m_comboGender, 1, choices);
+  // Each choice on a row of its own, so that the column is no wider than
+  // its fields need.
+  Place(grid, panel, 1, 4, tr("Sukupuoli"), m_comboGender);
+  Place(grid, panel, 1, 5, tr("Veriryhmä"), m_comboBloodType);
   m_comboMaritalStatus = AddChoiceEditor(panel, "ComboBoxMaritalStatus", MaritalStatusTexts(),
                                          &TClient::MaritalStatus, &TClient::SetMaritalStatus);
-  Place(grid, panel, 1, 5, tr("Siviilisääty"), m_comboMaritalStatus);
-  Place(grid, panel, 1, 6, tr("Lisätiedot"),
+  Place(grid, panel, 1, 6, tr("Siviilisääty"), m_comboMaritalStatus);
+  Place(grid, panel, 1, 7, tr("Lisätiedot"),
         AddMemoEditor(panel, "MemoAdditionalInfo", "additionalinfo", &TClient::AdditionalInfo,
                       &TClient::SetAdditionalInfo, 3),
         2);
-  grid->setRowStretch(8, 1);
+  grid->setRowStretch(9, 1);
   return panel;
 }
 
@@ -593,6 +589,7 @@ QWidget* TClientDataPage::BuildVisitArea() {
   layout->addWidget(PageLook::Caption(tr("Käynnit"), area));
   layout->addWidget(m_listViewVisits, 1);
   layout->addLayout(buttons);
+  buttons->KeepRoomIn(*area);
   return area;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/controls/FlowLayout.h"
 
+#include <QEvent>
 #include <QSpacerItem>
 #include <QWidget>
 
@@ -11,7 +12,37 @@ bool IsStretch(const QLayoutItem* item) {
   return dynamic_cast<const QSpacerItem*>(item) != nullptr;
 }
 
+// Watches the area's width and sets its minimum height.
+class TRoomKeeper : public QObject {
+public:
+  TRoomKeeper(QWidget& area, TFlowLayout& row) : QObject(&area), m_area(area), m_row(row) {
+    area.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &m_area && event->type() == QEvent::Resize && m_area.layout() != nullptr) {
+      const int width = m_area.contentsRect().width();
+      const QMargins margins = m_area.layout()->contentsMargins();
+      const int needed = m_area.layout()->totalMinimumSize().height() -
+                         m_row.minimumSize().height() +
+                         m_row.heightForWidth(width - margins.left() - margins.right());
+      if (m_area.minimumHeight() != needed) {
+        m_area.setMinimumHeight(needed);
+      }
+    }
+    return false;
+  }
+
+private:
+  QWidget& m_area;
+  TFlowLayout& m_row;
+};
+
 }  // namespace
+
+void TFlowLayout::KeepRoomIn(QWidget& area) {
+  new TRoomKeeper(area, *this);
+}
 
 TFlowLayout::TFlowLayout(QWidget* parent, int spacing) : QLayout(parent) {
   setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,12 @@ public:
 
   void AddStretch();
 
+  // For an area whose size its parent sets without asking for heights by
+  // width (a splitter pane): keeps the area's minimum height at what its
+  // layout needs with this row wrapped to the area's width, so that the
+  // row's extra lines are never drawn over the controls above it.
+  void KeepRoomIn(QWidget& area);
+
   void addItem(QLayoutItem* item) override;
   int count() const override;
   QLayoutItem* itemAt(int index) const override;

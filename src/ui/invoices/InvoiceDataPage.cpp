@@ -54,9 +54,11 @@ using namespace PageLook;
 
 namespace {
 
-// A multi-line field about three lines high.
-constexpr int kAddressLines = 3;
+// An address field high enough for four lines (a c/o line, a PO box).
+constexpr int kAddressLines = 4;
 constexpr int kDateColumnWidth = 100;
+// The narrowest an address group may be beside the other one.
+constexpr int kReadableGroupWidth = 380;
 
 TKuvoMemo* AddressMemo(const char* name, QWidget* parent, bool readOnly) {
   auto* memo = new TKuvoMemo(parent);
@@ -313,11 +315,13 @@ void TInvoiceDataPage::FitGroups() {
   // The room the groups have beside the page's margins (and a vertical
   // scroll bar, which the page may need).
   const int room = width() - 2 * kPageMargin - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  // Side by side the two address groups share the width evenly.
-  const bool sideBySide = 2 * std::max(m_groupAddress->minimumSizeHint().width(),
-                                       m_groupClient->minimumSizeHint().width()) +
-                              kSpacing <=
-                          room;
+  // Side by side the two address groups share the width evenly, when each
+  // then has room for names and addresses to be read.
+  const bool sideBySide =
+      2 * std::max({m_groupAddress->minimumSizeHint().width(),
+                    m_groupClient->minimumSizeHint().width(), kReadableGroupWidth}) +
+          kSpacing <=
+      room;
   // The widest arrangement of the details that fits, measured once each.
   int columns = kWideDetails;
   for (; columns > 1; --columns) {
@@ -514,6 +518,14 @@ void TInvoiceDataPage::DisplayInvoice() {
     m_comboStatus->setCurrentIndex(
         invoice->Status() >= 0 && invoice->Status() < kInvoiceStatusCount ? invoice->Status() : -1);
     m_editOverdueFees->setText(OverdueFeesText(invoice->OverdueFees()));
+    // A text longer than its field shows from its start (the field being
+    // typed in keeps its cursor).
+    for (QLineEdit* edit : {m_editClientLastName, m_editClientFirstNames, m_editClientPhone,
+                            m_editClientEmail, m_editName, m_editPhone, m_editEmail}) {
+      if (!edit->hasFocus()) {
+        edit->setCursorPosition(0);
+      }
+    }
   }
   m_host.RefreshTitle();
   FillVisitList();
