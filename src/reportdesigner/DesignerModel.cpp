@@ -72,7 +72,8 @@ std::vector<TDesignBand> DesignBandLayout(const TReportDefinition& definition) {
 int DesignPageHeight(const TReportDefinition& definition, const std::vector<TDesignBand>& bands) {
   int bottom = definition.page.Height();
   if (!bands.empty()) {
-    bottom = std::max(bottom, bands.back().top + bands.back().height + definition.page.marginBottom);
+    bottom =
+        std::max(bottom, bands.back().top + bands.back().height + definition.page.marginBottom);
   }
   return bottom;
 }
@@ -97,11 +98,15 @@ QString BandTypeCaption(TReportBandType type) {
   return QString();
 }
 
-QString BandCaption(const TReportBand& band) {
+QString BandCaption(const TReportBand& band, const QString& datasetCaption) {
   QString caption = BandTypeCaption(band.type);
   if (band.type == btData) {
-    caption += QStringLiteral(": ") +
-               (band.dataset.isEmpty() ? DesignerTr("yksi rivi") : band.dataset);
+    caption += QStringLiteral(": ");
+    if (band.dataset.isEmpty()) {
+      caption += DesignerTr("yksi rivi");
+    } else {
+      caption += datasetCaption.isEmpty() ? band.dataset : datasetCaption;
+    }
   }
   return caption;
 }

@@ -38,11 +38,11 @@ inline constexpr int kMinDesignBandHeight = 40;
 std::vector<TDesignBand> DesignBandLayout(const TReportDefinition& definition);
 // The page height the designer draws: the paper, or more when the bands
 // stacked up need it.
-int DesignPageHeight(const TReportDefinition& definition,
-                     const std::vector<TDesignBand>& bands);
+int DesignPageHeight(const TReportDefinition& definition, const std::vector<TDesignBand>& bands);
 
-// "Otsikko", "Tiedot: frUserDatasetInvoiceItems" ...
-QString BandCaption(const TReportBand& band);
+// "Otsikko", "Tiedot: Laskun rivit" ...: a data band named by the caption
+// of its dataset (its name when the caption is empty).
+QString BandCaption(const TReportBand& band, const QString& datasetCaption = QString());
 QString BandTypeCaption(TReportBandType type);
 QString ObjectKindCaption(TReportObjectKind kind);
 
@@ -56,8 +56,8 @@ QString UniqueObjectName(const TReportDefinition& definition, const QString& bas
 TObjectRef AddObject(TReportDefinition& definition, const TBandPath& band,
                      const TReportObject& object);
 // Moves an object into another band (or within its own) at the position.
-TObjectRef MoveObject(TReportDefinition& definition, const TObjectRef& ref,
-                      const TBandPath& band, int x, int y);
+TObjectRef MoveObject(TReportDefinition& definition, const TObjectRef& ref, const TBandPath& band,
+                      int x, int y);
 // Removes objects; the references may be in any order.
 void DeleteObjects(TReportDefinition& definition, std::vector<TObjectRef> refs);
 

@@ -457,7 +457,13 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
 }
 
 void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& path) {
-  Clear(tr("Kaista: %1").arg(BandCaption(band)));
+  QString datasetCaption;
+  for (const auto& [name, caption] : m_datasets) {
+    if (name == band.dataset) {
+      datasetCaption = caption;
+    }
+  }
+  Clear(tr("Kaista: %1").arg(BandCaption(band, datasetCaption)));
   const QString key = PathKey(path);
   auto find = [path](TReportDefinition& d) { return BandAt(d, path); };
   AddLine(tr("Nimi"), band.name, key + QStringLiteral(" name"),

@@ -81,10 +81,12 @@ TDesignBandItem::TDesignBandItem(TDesignerScene& scene, const TDesignBand& layou
   setFlag(ItemIsSelectable);
   setAcceptHoverEvents(true);
   setZValue(-1);
-  setToolTip(BandCaption(band));
+  setToolTip(BandCaption(band, scene.DatasetCaption(band.dataset)));
 }
 
-QRectF TDesignBandItem::BandRect() const { return QRectF(m_left, m_layout.top, m_width, m_height); }
+QRectF TDesignBandItem::BandRect() const {
+  return QRectF(m_left, m_layout.top, m_width, m_height);
+}
 
 QRectF TDesignBandItem::boundingRect() const {
   return QRectF(-kTagWidth - kTagGap, m_layout.top, m_left + m_width + kTagWidth + kTagGap,
@@ -115,7 +117,7 @@ void TDesignBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   painter->setFont(SceneFont(fontDef, painter));
   const QRectF label = tag.adjusted(15, 4, -8, -4);
   const QFontMetricsF metrics(painter->font(), painter->device());
-  const QString caption = BandCaption(m_band);
+  const QString caption = BandCaption(m_band, m_scene.DatasetCaption(m_band.dataset));
   if (label.height() >= 2 * metrics.lineSpacing() ||
       metrics.horizontalAdvance(caption) <= label.width()) {
     painter->drawText(label, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, caption);
@@ -195,7 +197,9 @@ TDesignObjectItem::TDesignObjectItem(TDesignerScene& scene, const TObjectRef& re
   setToolTip(tip);
 }
 
-QRectF TDesignObjectItem::SceneBox() const { return m_rect.translated(pos()); }
+QRectF TDesignObjectItem::SceneBox() const {
+  return m_rect.translated(pos());
+}
 
 QRectF TDesignObjectItem::boundingRect() const {
   // Room for the handles only while selected, so that an object's handles
@@ -210,10 +214,10 @@ std::vector<QPointF> TDesignObjectItem::HandlePoints() const {
     return {m_rect.topLeft(), m_rect.bottomRight()};
   }
   const QRectF r = m_rect;
-  return {r.topLeft(),    QPointF(r.center().x(), r.top()),    r.topRight(),
-          QPointF(r.right(), r.center().y()),                  r.bottomRight(),
-          QPointF(r.center().x(), r.bottom()),                 r.bottomLeft(),
-          QPointF(r.left(), r.center().y())};
+  return {r.topLeft(),     QPointF(r.center().x(), r.top()),
+          r.topRight(),    QPointF(r.right(), r.center().y()),
+          r.bottomRight(), QPointF(r.center().x(), r.bottom()),
+          r.bottomLeft(),  QPointF(r.left(), r.center().y())};
 }
 
 int TDesignObjectItem::HandleAt(const QPointF& point) const {
@@ -232,8 +236,8 @@ int TDesignObjectItem::HandleAt(const QPointF& point) const {
 }
 
 void TDesignObjectItem::PaintText(QPainter* painter, const QRectF& box) const {
-  const QRectF inner = box.adjusted(m_object.padding, m_object.padding, -m_object.padding,
-                                    -m_object.padding);
+  const QRectF inner =
+      box.adjusted(m_object.padding, m_object.padding, -m_object.padding, -m_object.padding);
   painter->setFont(SceneFont(m_object.font, painter));
   painter->setPen(m_object.color.isValid() ? m_object.color : QColor(Qt::black));
   int flags = m_object.wordWrap ? Qt::TextWordWrap : 0;
@@ -285,10 +289,10 @@ void TDesignObjectItem::PaintBarcode(QPainter* painter, const QRectF& box) const
   const bool computed = m_object.text.contains(QLatin1Char('['));
   TBarcodePattern pattern;
   QString error;
-  if (!EncodeBarcode(m_object.barcodeType,
-                     computed || m_object.text.isEmpty() ? QStringLiteral("0123456789")
-                                                         : m_object.text,
-                     pattern, error)) {
+  if (!EncodeBarcode(
+          m_object.barcodeType,
+          computed || m_object.text.isEmpty() ? QStringLiteral("0123456789") : m_object.text,
+          pattern, error)) {
     painter->drawText(box, Qt::AlignCenter, error);
     return;
   }
@@ -310,17 +314,16 @@ void TDesignObjectItem::PaintBarcode(QPainter* painter, const QRectF& box) const
   const double module = bars.width() / pattern.modules;
   const QColor color = computed ? QColor(0x70, 0x70, 0x70) : m_object.color;
   for (const auto& [left, width] : pattern.bars) {
-    painter->fillRect(QRectF(bars.left() + left * module, bars.top(), width * module,
-                             bars.height()),
-                      color);
+    painter->fillRect(
+        QRectF(bars.left() + left * module, bars.top(), width * module, bars.height()), color);
   }
   if (m_object.barcodeShowText || computed) {
     TReportFontSpec fontDef = m_object.font;
     fontDef.size = std::min(fontDef.size, 8.0);
     painter->setFont(SceneFont(fontDef, painter));
     painter->setPen(QColor(0x30, 0x30, 0x30));
-    painter->drawText(QRectF(box.left(), bars.bottom(), box.width(), textHeight),
-                      Qt::AlignCenter, m_object.text);
+    painter->drawText(QRectF(box.left(), bars.bottom(), box.width(), textHeight), Qt::AlignCenter,
+                      m_object.text);
   }
 }
 
@@ -358,7 +361,8 @@ void TDesignObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
       } else if (!m_object.picture.isNull()) {
         QRectF target = box;
         if (m_object.scale != psStretch) {
-          const QSizeF size = QSizeF(m_object.picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+          const QSizeF size =
+              QSizeF(m_object.picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
           target = QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
                           size.width(), size.height());
         }
@@ -377,10 +381,14 @@ void TDesignObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
       }
       if (m_object.frameSides != 0) {
         painter->setPen(Pen(m_object.frameColor, m_object.frameWidth));
-        if (m_object.frameSides & fsLeft) painter->drawLine(box.topLeft(), box.bottomLeft());
-        if (m_object.frameSides & fsTop) painter->drawLine(box.topLeft(), box.topRight());
-        if (m_object.frameSides & fsRight) painter->drawLine(box.topRight(), box.bottomRight());
-        if (m_object.frameSides & fsBottom) painter->drawLine(box.bottomLeft(), box.bottomRight());
+        if (m_object.frameSides & fsLeft)
+          painter->drawLine(box.topLeft(), box.bottomLeft());
+        if (m_object.frameSides & fsTop)
+          painter->drawLine(box.topLeft(), box.topRight());
+        if (m_object.frameSides & fsRight)
+          painter->drawLine(box.topRight(), box.bottomRight());
+        if (m_object.frameSides & fsBottom)
+          painter->drawLine(box.bottomLeft(), box.bottomRight());
       }
       break;
     }
@@ -449,8 +457,10 @@ void TDesignObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
   const int grid = m_scene.Grid();
   const QPointF local = event->pos();
   const QPointF inBand = local + pos() - m_bandOrigin;
-  const double x = Snap(static_cast<int>(std::lround(inBand.x())), grid) - (pos() - m_bandOrigin).x();
-  const double y = Snap(static_cast<int>(std::lround(inBand.y())), grid) - (pos() - m_bandOrigin).y();
+  const double x =
+      Snap(static_cast<int>(std::lround(inBand.x())), grid) - (pos() - m_bandOrigin).x();
+  const double y =
+      Snap(static_cast<int>(std::lround(inBand.y())), grid) - (pos() - m_bandOrigin).y();
   prepareGeometryChange();
   QRectF r = m_rect;
   if (m_object.kind == okLine) {
@@ -517,7 +527,9 @@ void TDesignObjectItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
 TDesignerScene::TDesignerScene(QObject* parent) : QGraphicsScene(parent) {}
 
 // The items go with the base class; nobody may look at them meanwhile.
-TDesignerScene::~TDesignerScene() { m_objects.clear(); }
+TDesignerScene::~TDesignerScene() {
+  m_objects.clear();
+}
 
 void TDesignerScene::Build(const TReportDefinition& definition,
                            const std::vector<TObjectRef>& selected, const TBandPath& selectedBand) {
@@ -616,9 +628,9 @@ void TDesignerScene::drawBackground(QPainter* painter, const QRectF& rect) {
     dots.setWidthF(1.0);
     painter->setPen(dots);
     const int step = 50;
-    const QRectF area = paper.adjusted(page.marginLeft, page.marginTop, -page.marginRight,
-                                       -page.marginBottom)
-                            .intersected(rect);
+    const QRectF area =
+        paper.adjusted(page.marginLeft, page.marginTop, -page.marginRight, -page.marginBottom)
+            .intersected(rect);
     std::vector<QPointF> points;
     for (int y = page.marginTop; y <= m_pageHeight - page.marginBottom; y += step) {
       if (y < area.top() || y > area.bottom()) {
@@ -634,8 +646,8 @@ void TDesignerScene::drawBackground(QPainter* painter, const QRectF& rect) {
   }
   painter->setPen(Cosmetic(kMarginLine, Qt::DashLine));
   painter->setBrush(Qt::NoBrush);
-  painter->drawRect(paper.adjusted(page.marginLeft, page.marginTop, -page.marginRight,
-                                   -page.marginBottom));
+  painter->drawRect(
+      paper.adjusted(page.marginLeft, page.marginTop, -page.marginRight, -page.marginBottom));
 }
 
 void TDesignerScene::mousePressEvent(QGraphicsSceneMouseEvent* event) {

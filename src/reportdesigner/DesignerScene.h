@@ -4,6 +4,7 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QHash>
 
 #include <functional>
 #include <vector>
@@ -119,6 +120,9 @@ public:
 
   TDesignObjectItem* ItemFor(const TObjectRef& ref) const;
 
+  // What the band tags call the datasets (name to caption).
+  void SetDatasetCaptions(const QHash<QString, QString>& captions) { m_datasetCaptions = captions; }
+  QString DatasetCaption(const QString& name) const { return m_datasetCaptions.value(name); }
   int Grid() const { return m_grid; }
   void SetGrid(int grid) { m_grid = grid; }
   // Scene units per screen pixel, for handle sizes.
@@ -142,6 +146,7 @@ private:
   std::vector<std::pair<TDesignObjectItem*, QPointF>> m_pressed;
   int m_pageHeight = 0;
   int m_grid = 10;
+  QHash<QString, QString> m_datasetCaptions;
   double m_unitsPerPixel = 1.0;
   bool m_showGrid = true;
 };

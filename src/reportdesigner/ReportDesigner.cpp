@@ -163,10 +163,13 @@ void TReportDesigner::BuildUi() {
 
   m_properties = new TDesignerProperties(splitter);
   QList<std::pair<QString, QString>> datasets;
+  QHash<QString, QString> captions;
   for (const QString& name : m_report.DatasetNames()) {
     datasets.append({name, m_report.DatasetCaption(name)});
+    captions.insert(name, m_report.DatasetCaption(name));
   }
   m_properties->SetDatasets(datasets);
+  m_scene->SetDatasetCaptions(captions);
   m_properties->SetEditHandler([this](const QString& text, const QString& key,
                                       const std::function<void(TReportDefinition&)>& change) {
     m_editingFromPanel = true;

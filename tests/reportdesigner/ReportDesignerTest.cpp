@@ -6,6 +6,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -15,7 +17,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 void LoadSample(TReport& report) {
   report.LoadFromXml(QString::fromUtf8(ReadFile(SampleInvoicePath())));
@@ -175,9 +179,7 @@ TEST(ReportDesigner, MouseMovesAndSizes) {
   ASSERT_TRUE(designer.SelectObjectNamed(QStringLiteral("CompanyBlock")));
   QGraphicsView* view = designer.View();
   const double scale = view->transform().m11();
-  const auto item = [&] {
-    return designer.Scene()->ItemFor(designer.SelectedObjects().front());
-  };
+  const auto item = [&] { return designer.Scene()->ItemFor(designer.SelectedObjects().front()); };
   const QPoint center = view->mapFromScene(item()->SceneBox().center());
   Drag(view->viewport(), center, center + QPoint(static_cast<int>(200 * scale), 0));
   const TReportObject* moved = Named(designer.Definition(), QStringLiteral("CompanyBlock"));
@@ -240,6 +242,56 @@ TEST(ReportDesigner, AddAndDelete) {
   designer.UndoStack()->clear();
 }
 
+// The dataset choice of the selected data band: the box whose items carry
+// dataset names.
+QComboBox* DatasetChoice(const TReportDesigner& designer) {
+  for (QComboBox* box : designer.Properties()->findChildren<QComboBox*>()) {
+    if (box->findData(QStringLiteral("frUserDatasetVisits")) >= 0) {
+      return box;
+    }
+  }
+  return nullptr;
+}
+
+// A data band's dataset is chosen and shown by its caption (the band's tag
+// too), while the template keeps the dataset's name; a name the program
+// does not know shows as itself.
+TEST(ReportDesigner, DatasetsByCaption) {
+  TReport report;
+  for (const auto& [name, caption] : {std::pair{"frUserDatasetVisits", "Asiakkaan käynnit"},
+                                      std::pair{"frUserDatasetInvoiceItems", "Laskun rivit"}}) {
+    report.SetDataset(QString::fromUtf8(name), {[] {}, [] {}, [] { return true; }});
+    report.SetDatasetCaption(QString::fromUtf8(name), QString::fromUtf8(caption));
+  }
+  TReportDesigner designer(report);
+  designer.show();
+  designer.AddNewBand(btData);
+  const TBandPath band{1};
+  designer.SelectBand(band);
+  QComboBox* datasets = DatasetChoice(designer);
+  ASSERT_NE(datasets, nullptr);
+  datasets->setCurrentIndex(datasets->findText(QStringLiteral("Laskun rivit")));
+  EXPECT_EQ(S(designer.Definition().bands[1].dataset), "frUserDatasetInvoiceItems");
+
+  designer.SelectBand(band);
+  datasets = DatasetChoice(designer);
+  ASSERT_NE(datasets, nullptr);
+  EXPECT_EQ(S(datasets->currentText()), "Laskun rivit");
+  QStringList tags;
+  for (QGraphicsItem* item : designer.Scene()->items()) {
+    tags.append(item->toolTip());
+  }
+  EXPECT_TRUE(tags.contains(QStringLiteral("Tiedot: Laskun rivit"))) << S(tags.join('|'));
+
+  datasets->setEditText(QStringLiteral("frUserDatasetOfAnotherProgram"));
+  EXPECT_EQ(S(designer.Definition().bands[1].dataset), "frUserDatasetOfAnotherProgram");
+  designer.SelectBand(band);
+  datasets = DatasetChoice(designer);
+  ASSERT_NE(datasets, nullptr);
+  EXPECT_EQ(S(datasets->currentText()), "frUserDatasetOfAnotherProgram");
+  designer.UndoStack()->clear();
+}
+
 // Closing with unsaved changes asks the program's handler once: save puts
 // the edited definition into the report and closes, discard closes and
 // leaves the report as it was, stay keeps the designer open. Closing with
@@ -294,9 +346,8 @@ TEST(ReportDesigner, SaveThenClose) {
   TReportDesigner designer(report);
   designer.show();
   ASSERT_TRUE(designer.SelectObjectNamed(QStringLiteral("Heading")));
-  designer.Edit(QStringLiteral("Teksti"), QString(), [](TReportDefinition& d) {
-    d.title = QStringLiteral("Uusi lasku");
-  });
+  designer.Edit(QStringLiteral("Teksti"), QString(),
+                [](TReportDefinition& d) { d.title = QStringLiteral("Uusi lasku"); });
   designer.Save();
   EXPECT_EQ(S(report.Definition().title), "Uusi lasku");
   EXPECT_FALSE(designer.IsModified());

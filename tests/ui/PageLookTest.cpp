@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -398,6 +399,24 @@ TEST_F(PageLook, DialogsShowEverything) {
     Check(*window, QString::fromLatin1(dialog.name));
     window->hide();
   }
+}
+
+/// A scroll bar's handle is seen against its track: well darker, in the
+/// program's look, at rest and when the bar has the mouse.
+TEST_F(PageLook, ScrollBarHandleStandsOut) {
+  QScrollBar bar(Qt::Vertical);
+  bar.setRange(0, 100);
+  bar.setPageStep(20);
+  bar.resize(bar.sizeHint().width(), 300);
+  bar.show();
+  Settle();
+  const QImage image = bar.grab().toImage();
+  const int x = image.width() / 2;
+  // The handle starts below the arrow at the top; the track below it is
+  // empty.
+  const int handle = qGray(image.pixel(x, image.height() / 8));
+  const int track = qGray(image.pixel(x, image.height() * 3 / 4));
+  EXPECT_GE(track - handle, 50) << "handle " << handle << ", track " << track;
 }
 
 }  // namespace
