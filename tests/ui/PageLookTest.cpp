@@ -12,6 +12,7 @@
 #include "printouts/Printouts.h"
 #include "records/Client.h"
 #include "records/Visit.h"
+#include "records/VisitType.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportdesigner/ReportPreview.h"
 #include "session/Session.h"
@@ -39,12 +40,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -365,38 +368,71 @@ TEST_F(PageLook, SeparateWindowsShowEverythingAtBothSizes) {
   visitWindow->close();
 }
 
-/// The dialogs opened from the pages, each at the size it opens in.
+/// The dialogs opened from the pages, each at the size it opens in on an
+/// 800 × 600 screen (the test's offscreen screen, see CMakeLists.txt).
 TEST_F(PageLook, DialogsShowEverything) {
   TFormMain& form = *m_form;
   form.resize(800, 600);
   form.show();
   TKuvoDatabase& db = *form.Database();
   form.Session()->SearchClients(TClientSearchTerms{});
+  TVisitTypes types(db);
+  types.Query(false);
+  ASSERT_GT(types.Count(), 0);
+  std::unique_ptr<TVisitType> visitType = types.VisitTypeAtRow(0);
+  ASSERT_NE(visitType, nullptr);
+  // Opened as the program opens them: a dialog run with Execute is
+  // checked while it runs, then cancelled.
+  const auto shown = [](QWidget& dialog) { dialog.show(); };
+  const auto run = [](auto execute) {
+    return [execute](QWidget& dialog) {
+      QTimer::singleShot(0, &dialog, [&dialog] { static_cast<QDialog&>(dialog).reject(); });
+      execute(dialog);
+    };
+  };
   const struct {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
+    std::function<void(QWidget&)> open;
   } dialogs[] = {
-      {"payment-batch", [&] { return std::make_unique<TInvoiceBatchForm>(&form); }},
-      {"invoice-export", [&] { return std::make_unique<TInvoiceExportDialog>(&form); }},
+      {"payment-batch", [&] { return std::make_unique<TInvoiceBatchForm>(&form); },
+       run([&](QWidget& d) { static_cast<TInvoiceBatchForm&>(d).Execute(db, *form.Settings()); })},
+      {"invoice-export", [&] { return std::make_unique<TInvoiceExportDialog>(&form); }, shown},
       {"client-export",
-       [&] { return std::make_unique<TClientExportDialog>(db, form.Session()->Clients(), &form); }},
-      {"guardian", [&] { return std::make_unique<TFormGuardianSelection>(db, &form); }},
-      {"visit-type", [&] { return std::make_unique<TVisitTypeDialog>(&form); }},
-      {"attachment", [&] { return std::make_unique<TAttachmentDialog>(&form); }},
-      {"send-email", [&] { return std::make_unique<TFormSendEmail>(&form); }},
-      {"report-selection", [&] { return std::make_unique<TFormReportSelection>(&form); }},
+       [&] { return std::make_unique<TClientExportDialog>(db, form.Session()->Clients(), &form); },
+       shown},
+      {"guardian", [&] { return std::make_unique<TFormGuardianSelection>(db, &form); }, shown},
+      {"visit-type", [&] { return std::make_unique<TVisitTypeDialog>(&form); },
+       run([&](QWidget& d) { static_cast<TVisitTypeDialog&>(d).Execute(*visitType, db); })},
+      {"attachment", [&] { return std::make_unique<TAttachmentDialog>(&form); }, shown},
+      {"send-email", [&] { return std::make_unique<TFormSendEmail>(&form); }, shown},
+      {"report-selection", [&] { return std::make_unique<TFormReportSelection>(&form); }, shown},
       {"backup",
-       [&] { return std::make_unique<TFormBackup>(m_folder.Path() + "/kuvo.zip", &form); }},
+       [&] { return std::make_unique<TFormBackup>(m_folder.Path() + "/kuvo.zip", &form); }, shown},
       {"copy-visit-fields",
-       [&] { return std::make_unique<TFormCopyVisitFields>(form.LocalSettings(), &form); }},
-      {"about", [&] { return std::make_unique<TFormAbout>(&form); }},
-      {"input-query", [&] { return std::make_unique<TFormInputQuery>(&form); }},
+       [&] { return std::make_unique<TFormCopyVisitFields>(form.LocalSettings(), &form); }, shown},
+      {"about", [&] { return std::make_unique<TFormAbout>(&form); }, shown},
+      {"input-query", [&] { return std::make_unique<TFormInputQuery>(&form); }, shown},
   };
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(dialog.name);
     std::unique_ptr<QWidget> window = dialog.make();
-    window->show();
-    Check(*window, QString::fromLatin1(dialog.name));
+    bool checked = false;
+    // Checked once shown (for a running dialog, before the cancel above).
+    QTimer::singleShot(0, window.get(), [&] {
+      Settle();
+      // All of it, frame included, on the 800 × 600 screen.
+      const QRect screen = window->screen()->availableGeometry();
+      const QRect frame = window->frameGeometry();
+      EXPECT_TRUE(screen.contains(frame))
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+          << " on " << screen.width() << "x" << screen.height();
+      Check(*window, QString::fromLatin1(dialog.name));
+      checked = true;
+    });
+    dialog.open(*window);
+    Settle();
+    EXPECT_TRUE(checked);
     window->hide();
   }
 }

@@ -3,6 +3,7 @@
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
@@ -107,15 +108,14 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   m_buttonUndo->setObjectName(QStringLiteral("ButtonUndoMarking"));
   m_buttonUndo->setEnabled(false);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  // On a small screen the row wraps rather than widening the dialog.
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->addWidget(m_buttonAddRows);
   buttons->addWidget(m_buttonLoadFile);
-  buttons->addSpacing(12);
   buttons->addWidget(m_buttonMark);
   buttons->addWidget(m_buttonUndo);
   buttons->addWidget(m_buttonCopy);
-  buttons->addStretch();
+  buttons->AddStretch();
   buttons->addWidget(m_buttonClose);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 12);

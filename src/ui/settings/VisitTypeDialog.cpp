@@ -87,7 +87,8 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
     box->setObjectName(QStringLiteral("GroupBoxFields%1").arg(list + 1));
     auto* listWidget = new TKuvoListView(box);
     listWidget->setObjectName(ListName(list));
-    listWidget->setMinimumSize(kListWidth - 40, 200);
+    // Low enough that the dialog fits an 800 × 600 screen.
+    listWidget->setMinimumSize(kListWidth - 40, 140);
     listWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The fields with their check marks; an entry's ID is its field.
     connect(&listWidget->Model(), &TListModel::Edited, this,
