@@ -2,10 +2,12 @@
 // with a practice's long real-world data, at 800 × 600 and at 1280 × 800,
 // every page of the main window (each tab of a tabbed page) and the separate
 // windows show all their controls without a sideways scroll bar, and every
-// button is at least as wide as its caption needs. With KUVO_SCREENSHOT_DIR
-// set, each view is also saved there as a PNG for looking at.
+// button is at least as wide as its caption needs, in Finnish and in
+// English. With KUVO_SCREENSHOT_DIR set, each view is also saved there (in
+// a folder per language) as a PNG for looking at.
 
 #include "foundation/Clock.h"
+#include "foundation/KuvoPoTranslator.h"
 #include "invoicing/Invoice.h"
 #include "invoicing/InvoiceCreation.h"
 #include "printouts/PrintPages.h"
@@ -251,9 +253,14 @@ void Click(QWidget& window, const char* name) {
   pause.exec();
 }
 
-class PageLook : public ::testing::Test {
+// Run in Finnish and in English, whose captions are often longer.
+class PageLook : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
+    const QString language = QString::fromLatin1(GetParam());
+    ASSERT_EQ(
+        SetupTranslation(language, SourceDir() + QStringLiteral("/translations")).toStdString(),
+        "");
     KuvoStyle::Apply(*qApp);
     TMainFormOptions options;
     options.dataFolder = m_folder.Path();
@@ -261,8 +268,14 @@ protected:
     m_practice = FillPractice(*m_form);
     m_shots = qEnvironmentVariable("KUVO_SCREENSHOT_DIR");
     if (!m_shots.isEmpty()) {
+      m_shots += QLatin1Char('/') + language;
       QDir().mkpath(m_shots);
     }
+  }
+
+  void TearDown() override {
+    m_form.reset();
+    ResetTranslation();
   }
 
   // Checks the window and its tabs; saves each view when asked to.
@@ -289,7 +302,7 @@ protected:
 const QSize kWindowSizes[] = {{800, 600}, {1280, 800}};
 
 /// Every page of the main window, at both sizes.
-TEST_F(PageLook, PagesShowEverythingAtBothSizes) {
+TEST_P(PageLook, PagesShowEverythingAtBothSizes) {
   TFormMain& form = *m_form;
   form.show();
   const struct {
@@ -331,7 +344,7 @@ TEST_F(PageLook, PagesShowEverythingAtBothSizes) {
 
 /// The windows opened from the pages: the separate visit window, the print
 /// preview and the report designer, at both sizes.
-TEST_F(PageLook, SeparateWindowsShowEverythingAtBothSizes) {
+TEST_P(PageLook, SeparateWindowsShowEverythingAtBothSizes) {
   TFormMain& form = *m_form;
   form.resize(1280, 800);
   form.show();
@@ -370,7 +383,7 @@ TEST_F(PageLook, SeparateWindowsShowEverythingAtBothSizes) {
 
 /// The dialogs opened from the pages, each at the size it opens in on an
 /// 800 × 600 screen (the test's offscreen screen, see CMakeLists.txt).
-TEST_F(PageLook, DialogsShowEverything) {
+TEST_P(PageLook, DialogsShowEverything) {
   TFormMain& form = *m_form;
   form.resize(800, 600);
   form.show();
@@ -439,7 +452,7 @@ TEST_F(PageLook, DialogsShowEverything) {
 
 /// A scroll bar's handle is seen against its track: well darker, in the
 /// program's look, at rest and when the bar has the mouse.
-TEST_F(PageLook, ScrollBarHandleStandsOut) {
+TEST_P(PageLook, ScrollBarHandleStandsOut) {
   QScrollBar bar(Qt::Vertical);
   bar.setRange(0, 100);
   bar.setPageStep(20);
@@ -454,5 +467,7 @@ TEST_F(PageLook, ScrollBarHandleStandsOut) {
   const int track = qGray(image.pixel(x, image.height() * 3 / 4));
   EXPECT_GE(track - handle, 50) << "handle " << handle << ", track " << track;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, PageLook, ::testing::Values("fi", "en"));
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "session/Session.h"
 #include "storage/Practice.h"
 #include "ui/FormInputQuery.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
+#include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
 #include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
@@ -25,6 +27,8 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +91,10 @@ TTemplateDialogs DesktopDialogs(QWidget& owner) {
 TKuvoButton* Button(const QString& text, const QString& name, QWidget* parent) {
   auto* button = new TKuvoButton(text, parent);
   button->setObjectName(name);
-  button->setFixedWidth(kButtonWidth);
+  // As wide as the caption needs, in any language; the row wraps when the
+  // captions are long.
+  PageLook::SetupButton(*button);
+  button->setMinimumWidth(std::max(button->minimumWidth(), kButtonWidth));
   return button;
 }
 
@@ -203,12 +210,11 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
     button->setEnabled(false);
   }
 
-  auto* buttons = new QHBoxLayout;
+  TFlowLayout* buttons = PageLook::ButtonRow();
   buttons->setSpacing(6);
   for (TKuvoButton* button : {group.design, group.add, group.copy, group.rename, group.remove}) {
     buttons->addWidget(button);
   }
-  buttons->addStretch();
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(4, 2, 4, 4);
   layout->setSpacing(8);
