@@ -312,7 +312,7 @@ TEST_P(PageLook, PagesShowEverythingAtBothSizes) {
   } pages[] = {
       {pnFrontPage, "front", {}},
       {pnClientSearch, "client-search", {}},
-      {pnClientList, "client-list", [&] { form.Session()->SearchClients(TClientSearchTerms{}); }},
+      {pnClientList, "client-list", [&] { Click(form, "ButtonSearchClient"); }},
       {pnClientData, "client-data", {}},
       {pnVisit, "visit", [&] { form.Requests().openVisit(m_practice.visit); }},
       {pnClientInvoice, "client-invoice", {}},
