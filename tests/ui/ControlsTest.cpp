@@ -1,14 +1,17 @@
+#include "tests/support/TestSupport.h"
+#include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
-#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -20,7 +23,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // Counts the emissions of a signal.
 template <typename Sender, typename Signal>
@@ -32,8 +37,8 @@ std::shared_ptr<int> Count(Sender* sender, Signal signal) {
 
 // Turns the wheel over a widget (positive delta: up).
 void Wheel(QWidget* widget, int delta) {
-  QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(),
-                    QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &event);
 }
 
@@ -103,7 +108,8 @@ TEST_F(Page, WheelOverControlsScrollsThePage) {
 /// the focus the wheel turns it.
 TEST_F(Page, ChoiceListTurnsOnlyWithTheFocus) {
   auto* combo = new TKuvoComboBox(box.widget());
-  combo->addItems({QStringLiteral("Avoin"), QStringLiteral("Lähetetty"), QStringLiteral("Maksettu")});
+  combo->addItems(
+      {QStringLiteral("Avoin"), QStringLiteral("Lähetetty"), QStringLiteral("Maksettu")});
   combo->setGeometry(0, 320, 150, 24);
   combo->setCurrentIndex(1);
   combo->show();
@@ -336,6 +342,55 @@ TEST(Controls, RadioGroupChoice) {
   radio.SetItemIndex(-1);
   EXPECT_EQ(radio.ItemIndex(), -1);
   EXPECT_EQ(radio.Items(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// A row of buttons in a flow layout: on one line while they fit, those
+// after the stretch at the right end; in a narrower room the row wraps onto
+// more lines, each button keeps its full width, and the row asks for the
+// height of its lines; a hidden button takes no room.
+TEST(Controls, FlowLayoutWraps) {
+  QWidget row;
+  auto* flow = new TFlowLayout(&row, 8);
+  std::vector<QPushButton*> buttons;
+  for (const char* caption : {"Näytä käynti", "Lisää käynti", "Peru muutokset", "Tulosta..."}) {
+    buttons.push_back(new QPushButton(QString::fromUtf8(caption), &row));
+  }
+  auto* hidden = new QPushButton(QStringLiteral("Piilossa"), &row);
+  hidden->hide();
+  flow->addWidget(buttons[0]);
+  flow->addWidget(buttons[1]);
+  flow->addWidget(hidden);
+  flow->addWidget(buttons[2]);
+  flow->AddStretch();
+  flow->addWidget(buttons[3]);
+  int oneLine = 0;
+  for (QPushButton* button : buttons) {
+    oneLine += button->sizeHint().width();
+  }
+  oneLine += 3 * 8;
+  const int lineHeight = buttons[0]->sizeHint().height();
+  const struct {
+    int width;
+    int lines;
+  } cases[] = {
+      {oneLine + 200, 1}, {oneLine, 1}, {oneLine - 1, 2}, {buttons[2]->sizeHint().width(), 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int height = flow->heightForWidth(c.width);
+    EXPECT_EQ(height, c.lines * lineHeight + (c.lines - 1) * 8);
+    flow->setGeometry(QRect(0, 0, c.width, height));
+    QSet<int> tops;
+    for (QPushButton* button : buttons) {
+      EXPECT_EQ(button->width(), button->sizeHint().width()) << S(button->text());
+      EXPECT_LE(button->geometry().right(), c.width - 1) << S(button->text());
+      tops.insert(button->y());
+    }
+    EXPECT_EQ(tops.size(), c.lines);
+    if (c.lines == 1) {
+      // The stretch puts the last button at the right end.
+      EXPECT_EQ(buttons[3]->geometry().right(), c.width - 1);
+    }
+  }
 }
 
 }  // namespace

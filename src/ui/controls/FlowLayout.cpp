@@ -131,12 +131,13 @@ int TFlowLayout::Arrange(const QRect& rect, bool place) const {
     int stretches = 0;
     int end = index;
     for (; end < m_items.size(); ++end) {
+      // A stretch counts as empty; it is only room to share out.
       const QLayoutItem* item = m_items[end];
-      if (item->isEmpty()) {
-        continue;
-      }
       if (IsStretch(item)) {
         ++stretches;
+        continue;
+      }
+      if (item->isEmpty()) {
         continue;
       }
       const QSize hint = item->sizeHint();
@@ -158,14 +159,14 @@ int TFlowLayout::Arrange(const QRect& rect, bool place) const {
       int spareLeft = spare;
       for (int i = index; i < end; ++i) {
         QLayoutItem* item = m_items[i];
-        if (item->isEmpty()) {
-          continue;
-        }
         if (IsStretch(item)) {
           const int share = spareLeft / std::max(1, stretchesLeft);
           x += share;
           spareLeft -= share;
           --stretchesLeft;
+          continue;
+        }
+        if (item->isEmpty()) {
           continue;
         }
         const QSize hint = item->sizeHint();
