@@ -397,7 +397,7 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
     AddChoice(tr("Tasaus"), {tr("Vasen"), tr("Keskitetty"), tr("Oikea")}, object.align,
               key + QStringLiteral(" align"),
               [find](TReportDefinition& d, int v) { find(d)->align = static_cast<THorzAlign>(v); });
-    AddChoice(tr("Pystytasaus"), {tr("Ylös"), tr("Keskelle"), tr("Alas")}, object.valign,
+    AddChoice(tr("Pystytasaus"), {tr("Ylhäällä"), tr("Keskellä"), tr("Alhaalla")}, object.valign,
               key + QStringLiteral(" valign"), [find](TReportDefinition& d, int v) {
                 find(d)->valign = static_cast<TVertAlign>(v);
               });

@@ -45,13 +45,16 @@ TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
       m_buttonReset(Button(tr("Palauta oletukset..."), "ButtonResetVisitTypes", this)) {
   setObjectName(QStringLiteral("FrameVisitTypes"));
   m_list->setObjectName(QStringLiteral("ListViewVisitTypes"));
-  m_list->SetColumns({{tr("Käytössä"), 120},
+  m_list->SetColumns({{tr("Käytössä"), 90},
                       {tr("Nimi"), 260},
                       {tr("Kuvaus"), 0},
-                      {tr("Maksu"), 90, true},
-                      {tr("ALV%"), 70, true}});
+                      {tr("Maksu"), 80, true},
+                      {tr("ALV%"), 60, true}});
   m_list->header()->setSectionsClickable(false);
   m_list->header()->setStretchLastSection(false);
+  // The name and the description share the room the figures leave, so
+  // that neither is squeezed to a few letters in a narrow window.
+  m_list->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
   m_list->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
 
   auto* side = new QVBoxLayout;
