@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,14 +56,11 @@ void RunTool(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  PrepareWindowBench();
   QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
   TQuietInteraction quiet;
   SetUserInteraction(&quiet);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = BenchRounds(argc, argv, 3);
 
   QTemporaryDir folder;
   const QString data = CopyBenchPractice(RecordsBenchDatabase(), folder.path());

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +37,17 @@ TPracticeOptions BenchPracticeOptions(const QString& dataFolder) {
   options.dataFolder = dataFolder;
   options.setUpTranslation = false;
   return options;
+}
+
+void PrepareWindowBench() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
+}
+
+int BenchRounds(int argc, char** argv, int fallback) {
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
 }
 
 double Median(std::vector<double> values) {

@@ -28,4 +28,12 @@ QString CopyBenchPractice(const QString& database, const QString& folder);
 // The practice options of a data folder; the benchmarks run untranslated.
 TPracticeOptions BenchPracticeOptions(const QString& dataFolder);
 
+// Before the QApplication is made: the offscreen platform unless one is
+// chosen, and the Finnish locale the program's users have.
+void PrepareWindowBench();
+
+// The number of rounds asked on the command line (the first argument),
+// else the fallback.
+int BenchRounds(int argc, char** argv, int fallback);
+
 double Median(std::vector<double> values);

@@ -34,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -151,14 +150,11 @@ int ClientWithManyVisits(const QString& database) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  PrepareWindowBench();
   QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
   TQuietInteraction quiet;
   SetUserInteraction(&quiet);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = BenchRounds(argc, argv, 5);
 
   QTemporaryDir folder;
   const QString data = CopyBenchPractice(InvoiceBenchDatabase(), folder.path());

@@ -148,7 +148,7 @@ int RunRestore(const QStringList& arguments) {
   }
   const QString archive = parser.positionalArguments().value(0);
   if (archive.isEmpty()) {
-    Err() << parser.helpText();
+    Err() << HelpText(parser, arguments.constFirst());
     Err().flush();
     return 2;
   }

@@ -54,10 +54,6 @@ TCliPractice OpenCliPractice(const QCommandLineParser& parser, TCliOpenMode mode
   return TCliPractice(std::move(practice));
 }
 
-namespace {
-
-// Qt's help text names the program by the path it was started with; the
-// usage line names the command instead: "Usage: kuvo-cli print [options] FILE".
 QString HelpText(const QCommandLineParser& parser, const QString& command) {
   QString text = parser.helpText();
   const QString started = QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst();
@@ -66,8 +62,6 @@ QString HelpText(const QCommandLineParser& parser, const QString& command) {
   }
   return text;
 }
-
-}  // namespace
 
 bool ParseArguments(QCommandLineParser& parser, const QStringList& arguments) {
   parser.addHelpOption();

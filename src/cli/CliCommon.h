@@ -67,6 +67,11 @@ struct TCliOpenMode {
 // the command itself needs it (a backup).
 TCliPractice OpenCliPractice(const QCommandLineParser& parser, TCliOpenMode mode = {});
 
+// The command's help. Qt's help text names the program by the path it was
+// started with; the usage line names the command instead:
+// "Usage: kuvo-cli print [options] FILE".
+QString HelpText(const QCommandLineParser& parser, const QString& command);
+
 // Parses arguments (the command name first) and prints the error and usage
 // on failure. False when the command must stop with exit code 2. --help
 // prints the command's help and ends the process with exit code 0.

@@ -98,6 +98,10 @@ QString BandTypeCaption(TReportBandType type) {
   return QString();
 }
 
+QString DatasetNameAsCaption(const QString& name) {
+  return name;
+}
+
 QString BandCaption(const TReportBand& band, const QString& datasetCaption) {
   QString caption = BandTypeCaption(band.type);
   if (band.type == btData) {

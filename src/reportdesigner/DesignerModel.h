@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The designer's texts are Finnish in the source, translated by their text.
@@ -40,9 +41,14 @@ std::vector<TDesignBand> DesignBandLayout(const TReportDefinition& definition);
 // stacked up need it.
 int DesignPageHeight(const TReportDefinition& definition, const std::vector<TDesignBand>& bands);
 
+// What a dataset is called in the designer, by its name.
+using TDatasetCaption = std::function<QString(const QString& name)>;
+// Until the report says otherwise, a dataset is called by its name.
+QString DatasetNameAsCaption(const QString& name);
+
 // "Otsikko", "Tiedot: Laskun rivit" ...: a data band named by the caption
 // of its dataset (its name when the caption is empty).
-QString BandCaption(const TReportBand& band, const QString& datasetCaption = QString());
+QString BandCaption(const TReportBand& band, const QString& datasetCaption);
 QString BandTypeCaption(TReportBandType type);
 QString ObjectKindCaption(TReportObjectKind kind);
 

@@ -457,13 +457,7 @@ void TDesignerProperties::ShowObject(const TReportObject& object, const TObjectR
 }
 
 void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& path) {
-  QString datasetCaption;
-  for (const auto& [name, caption] : m_datasets) {
-    if (name == band.dataset) {
-      datasetCaption = caption;
-    }
-  }
-  Clear(tr("Kaista: %1").arg(BandCaption(band, datasetCaption)));
+  Clear(tr("Kaista: %1").arg(BandCaption(band, m_datasetCaption(band.dataset))));
   const QString key = PathKey(path);
   auto find = [path](TReportDefinition& d) { return BandAt(d, path); };
   AddLine(tr("Nimi"), band.name, key + QStringLiteral(" name"),
@@ -476,8 +470,8 @@ void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& pat
     datasets->setMinimumContentsLength(6);
     datasets->setEditable(true);
     datasets->addItem(QString());
-    for (const auto& [name, caption] : m_datasets) {
-      datasets->addItem(caption, name);
+    for (const QString& name : m_datasets) {
+      datasets->addItem(m_datasetCaption(name), name);
     }
     // A known dataset shows its caption, any other name (a template made
     // for another program) itself.

@@ -27,9 +27,12 @@ public:
   explicit TDesignerProperties(QWidget* parent = nullptr);
 
   void SetEditHandler(TEdit edit) { m_edit = std::move(edit); }
-  // The datasets a data band can be bound to: each name with the caption
-  // shown for it.
-  void SetDatasets(const QList<std::pair<QString, QString>>& datasets) { m_datasets = datasets; }
+  // The datasets a data band can be bound to, and the caption shown for a
+  // dataset's name.
+  void SetDatasets(QStringList names, TDatasetCaption caption) {
+    m_datasets = std::move(names);
+    m_datasetCaption = std::move(caption);
+  }
 
   // Shows the editors for an object (when valid), else a band (when the
   // path is not empty), else the page.
@@ -71,7 +74,8 @@ private:
             const std::function<void(TReportDefinition&)>& change);
 
   TEdit m_edit;
-  QList<std::pair<QString, QString>> m_datasets;
+  QStringList m_datasets;
+  TDatasetCaption m_datasetCaption = DatasetNameAsCaption;
   QLabel* m_title = nullptr;
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;

@@ -4,7 +4,6 @@
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
-#include <QHash>
 
 #include <functional>
 #include <vector>
@@ -120,9 +119,9 @@ public:
 
   TDesignObjectItem* ItemFor(const TObjectRef& ref) const;
 
-  // What the band tags call the datasets (name to caption).
-  void SetDatasetCaptions(const QHash<QString, QString>& captions) { m_datasetCaptions = captions; }
-  QString DatasetCaption(const QString& name) const { return m_datasetCaptions.value(name); }
+  // What the band tags call the datasets.
+  void SetDatasetCaption(TDatasetCaption caption) { m_datasetCaption = std::move(caption); }
+  QString DatasetCaption(const QString& name) const { return m_datasetCaption(name); }
   int Grid() const { return m_grid; }
   void SetGrid(int grid) { m_grid = grid; }
   // Scene units per screen pixel, for handle sizes.
@@ -146,7 +145,7 @@ private:
   std::vector<std::pair<TDesignObjectItem*, QPointF>> m_pressed;
   int m_pageHeight = 0;
   int m_grid = 10;
-  QHash<QString, QString> m_datasetCaptions;
+  TDatasetCaption m_datasetCaption = DatasetNameAsCaption;
   double m_unitsPerPixel = 1.0;
   bool m_showGrid = true;
 };

@@ -162,14 +162,11 @@ void TReportDesigner::BuildUi() {
   m_view->setFocusPolicy(Qt::StrongFocus);
 
   m_properties = new TDesignerProperties(splitter);
-  QList<std::pair<QString, QString>> datasets;
-  QHash<QString, QString> captions;
-  for (const QString& name : m_report.DatasetNames()) {
-    datasets.append({name, m_report.DatasetCaption(name)});
-    captions.insert(name, m_report.DatasetCaption(name));
-  }
-  m_properties->SetDatasets(datasets);
-  m_scene->SetDatasetCaptions(captions);
+  const TDatasetCaption datasetCaption = [this](const QString& name) {
+    return m_report.DatasetCaption(name);
+  };
+  m_properties->SetDatasets(m_report.DatasetNames(), datasetCaption);
+  m_scene->SetDatasetCaption(datasetCaption);
   m_properties->SetEditHandler([this](const QString& text, const QString& key,
                                       const std::function<void(TReportDefinition&)>& change) {
     m_editingFromPanel = true;
@@ -278,9 +275,7 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   bar->addWidget(addLabel);
   const auto add = [&](const char* icon, const QString& text, const QString& tip,
                        TReportObjectKind kind) {
-    QAction* a = bar->addAction(ToolIcon(QString::fromLatin1(icon)), text);
-    a->setToolTip(tip);
-    connect(a, &QAction::triggered, this, [this, kind] { AddNewObject(kind); });
+    action(icon, text, tip, QKeySequence(), [this, kind] { AddNewObject(kind); });
   };
   add("text", tr("Teksti"), tr("Lisää teksti valitulle kaistalle"), okText);
   add("picture", tr("Kuva"), tr("Lisää kuva valitulle kaistalle"), okPicture);

@@ -8,6 +8,7 @@
 #include "printouts/Reports.h"
 #include "records/Client.h"
 #include "records/Visit.h"
+#include "storage/Transaction.h"
 
 #include <QScopeGuard>
 
@@ -347,10 +348,20 @@ bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int cl
   // The row may have been written since it was read: a status set from
   // the invoice list, a payment batch, another program. What this session
   // has not changed is taken as stored, so the save writes its own changes
-  // only instead of the values it read before.
+  // only instead of the values it read before. The row is read and written
+  // under one write lock, so nothing committed between the two is lost.
   const TData before = stored;
-  TakeStored(record, stored);
-  if (!record.Modified()) {
+  bool saved = false;
+  {
+    TTransaction transaction(m_database);
+    TakeStored(record, stored);
+    if (record.Modified()) {
+      record.Save();
+      saved = true;
+    }
+    transaction.Commit();
+  }
+  if (!saved) {
     // Nothing of its own left to write; the editors show the stored row.
     const QStringList fields = ChangedFields<TRecord>(before, stored);
     if (!fields.isEmpty()) {
@@ -358,7 +369,6 @@ bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int cl
     }
     return false;
   }
-  record.Save();
   const QStringList fields = ChangedFields<TRecord>(before, record.Data());
   stored = record.Data();
   AnnounceSaved(kind, record.ID(), fields, clientId);

@@ -20,7 +20,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -132,7 +131,6 @@ void WriteArchive(const QString& archivePath, std::vector<TSource>& sources,
   }
   writer.Close();
   writer.VerifyWritten();
-  report(0);
   if (options.progress && lastPercent < 100) {
     options.progress(100);
   }

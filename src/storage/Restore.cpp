@@ -18,7 +18,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <future>
 #include <vector>
 
@@ -28,10 +27,6 @@ namespace {
 
 constexpr char kFailed[] = "rsrestorefailed";
 constexpr int kLockWaitMs = TKuvoDatabase::kBusyTimeoutMs;
-
-QString SystemError() {
-  return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 QByteArray Native(const QString& path) {
   return QFile::encodeName(path);
@@ -98,7 +93,7 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target) {
   QFile::remove(target);
   const int fd = ::open(Native(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
-    FailWith(kFailed, target + QStringLiteral(": ") + SystemError());
+    FailWith(kFailed, PathError(target));
   }
   std::future<int> writing;  // errno of the write, 0 when it went well
   int writeError = 0;
@@ -130,15 +125,13 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const QString& target) {
     throw EBackupPasswordError(Msg("rsrestorewrongpassword"), false);
   }
   if (!written) {
-    FailWith(kFailed,
-             target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(writeError)));
+    FailWith(kFailed, PathError(target, writeError));
   }
   if (result != erOk) {
     FailWith(kFailed, detail);
   }
   if (!synced) {
-    FailWith(kFailed,
-             target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(syncError)));
+    FailWith(kFailed, PathError(target, syncError));
   }
 }
 
@@ -405,7 +398,7 @@ QStringList TBackupRestore::Apply(TDateTime moment) {
     // The earlier file keeps its data under its new name as it is, also
     // while a program still holds it open.
     if (::link(Native(step.target).constData(), Native(step.kept).constData()) != 0) {
-      const QString error = step.kept + QStringLiteral(": ") + SystemError();
+      const QString error = PathError(step.kept);
       undo();
       FailWith(kFailed, error);
     }
@@ -414,7 +407,7 @@ QStringList TBackupRestore::Apply(TDateTime moment) {
   }
   for (TStep& step : steps) {
     if (!Rename(step.replacement, step.target)) {
-      const QString error = step.target + QStringLiteral(": ") + SystemError();
+      const QString error = PathError(step.target);
       undo();
       FailWith(kFailed, error);
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,6 +20,10 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 
 }  // namespace
+
+QString PathError(const QString& path, int error) {
+  return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
 
 void FailWith(const char* messageId, const QString& detail) {
   throw EKuvoError(Fmt(Msg(messageId), {detail}));

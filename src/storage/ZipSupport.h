@@ -9,11 +9,15 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 // Raises EKuvoError with the message filled with the detail.
 [[noreturn]] void FailWith(const char* messageId, const QString& detail);
+
+// "<path>: <the system's text for the error>".
+QString PathError(const QString& path, int error = errno);
 
 // libzip's text for the archive's last error.
 QString ZipErrorText(zip_t* archive);

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "storage/ZipAes.h"
+#include "storage/ZipSupport.h"
 
 #include <openssl/crypto.h>
 #include <zlib.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
@@ -141,7 +141,7 @@ TZipWriter::TZipWriter(const QString& path, const QString& password)
     : m_path(path), m_password(password.toUtf8()) {
   m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
   if (!m_file) {
-    Fail(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(PathError(path));
   }
 }
 
@@ -154,19 +154,19 @@ TZipWriter::~TZipWriter() {
 
 void TZipWriter::Write(const void* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, m_file) != size) {
-    Fail(m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(PathError(m_path));
   }
   m_position += size;
 }
 
 void TZipWriter::WriteAt(quint64 offset, const QByteArray& data) {
   if (fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    Fail(m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(PathError(m_path));
   }
   if (std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), m_file) !=
           static_cast<size_t>(data.size()) ||
       fseeko(m_file, static_cast<off_t>(m_position), SEEK_SET) != 0) {
-    Fail(m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(PathError(m_path));
   }
 }
 
@@ -382,7 +382,7 @@ void TZipWriter::Close() {
   const int closed = std::fclose(m_file);
   m_file = nullptr;
   if (!flushed || closed != 0) {
-    Fail(m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    Fail(PathError(m_path));
   }
 }
 

@@ -9,9 +9,9 @@
 
 // Writes a ZIP archive of whole files as Deflate entries (level 6, Info-ZIP's
 // default), compressing each file on every core: the file is cut into
-// blocks that are compressed side by side, each primed with the 32 KiB
-// before it, and joined into one ordinary Deflate stream that any unzip
-// reads. Archives and entries past 4 GiB get the ZIP64 records.
+// blocks that are compressed side by side, each on its own (referring to
+// nothing before it), and joined into one ordinary Deflate stream that any
+// unzip reads. Archives and entries past 4 GiB get the ZIP64 records.
 //
 // With a password every entry is encrypted in the WinZip AES format
 // (AES-256, with an authentication code per entry), as 7-Zip, WinZip and

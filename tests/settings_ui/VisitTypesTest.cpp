@@ -170,7 +170,7 @@ TEST_F(VisitTypes, FieldListsShareTheFields) {
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(&first, &space);
     EXPECT_TRUE(dialog.CheckedFields(1).isEmpty());
-    EXPECT_EQ(second.Model().index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(ListChecked(second, 0));
     EXPECT_EQ(dialog.CheckedFields(0),
               (TVisitFieldSet{vfDate, vfVisitReason, vfPayment, vfTreatment}));
 

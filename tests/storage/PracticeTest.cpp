@@ -6,6 +6,7 @@
 #include "storage/Practice.h"
 #include "storage/Restore.h"
 #include "storage/Transaction.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
@@ -309,10 +310,8 @@ TEST_F(PracticeFiles, EncryptedArchive) {
   EXPECT_FALSE(unzip.readAllStandardOutput().startsWith("SQLite format 3"));
   // 7-Zip reads it with the password, and only with it.
   for (const QString& password : {QString("Kissa ja koira 9"), QString("kissa")}) {
-    QProcess sevenZip;
-    sevenZip.start("7z", {"t", "-p" + password, archive});
-    ASSERT_TRUE(sevenZip.waitForFinished());
-    EXPECT_EQ(sevenZip.exitCode() == 0, password.startsWith('K')) << S(password);
+    EXPECT_EQ(RunProgram("7z", {"t", "-p" + password, archive}).code == 0, password.startsWith('K'))
+        << S(password);
   }
 
   try {

@@ -4,9 +4,9 @@
 #include "foundation/KuvoError.h"
 #include "storage/ZipSupport.h"
 #include "storage/ZipWriter.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/TestSupport.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -20,13 +20,6 @@ struct TWriterCase {
 };
 
 class ZipWriterTable : public testing::TestWithParam<TWriterCase> {};
-
-int RunTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return process.exitCode();
-}
 
 /// An empty file, one shorter than the AES checksum limit and one of
 /// several compression blocks (text and noise) come back byte for byte
@@ -80,11 +73,12 @@ TEST_P(ZipWriterTable, EveryReaderGetsTheFilesBack) {
                  ("kansio/" + files[i].first).toUtf8().constData());
   }
   if (*c.password) {
-    EXPECT_EQ(RunTool("7z", {"t", QStringLiteral("-p") + QString::fromUtf8(c.password), archive}),
-              0);
+    EXPECT_EQ(
+        RunProgram("7z", {"t", QStringLiteral("-p") + QString::fromUtf8(c.password), archive}).code,
+        0);
   } else {
-    EXPECT_EQ(RunTool("unzip", {"-tq", archive}), 0);
-    EXPECT_EQ(RunTool("7z", {"t", archive}), 0);
+    EXPECT_EQ(RunProgram("unzip", {"-tq", archive}).code, 0);
+    EXPECT_EQ(RunProgram("7z", {"t", archive}).code, 0);
   }
 }
 

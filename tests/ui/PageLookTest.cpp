@@ -44,7 +44,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,15 +241,13 @@ void ForEachView(QWidget& window, const std::function<void(const QString&)>& che
   }
 }
 
-// Presses a page's button as the user does, and gives what it starts (a
-// search that reads its rows in the background) time to end.
+// Presses a page's button as the user does and lets the window draw what
+// it did.
 void Click(QWidget& window, const char* name) {
   auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
   ASSERT_NE(button, nullptr) << name;
   button->click();
-  QEventLoop pause;
-  QTimer::singleShot(400, &pause, &QEventLoop::quit);
-  pause.exec();
+  Settle();
 }
 
 // Run in Finnish and in English, whose captions are often longer.
@@ -452,7 +449,8 @@ TEST_P(PageLook, DialogsShowEverything) {
 
 /// A scroll bar's handle is seen against its track: well darker, in the
 /// program's look, at rest and when the bar has the mouse.
-TEST_P(PageLook, ScrollBarHandleStandsOut) {
+TEST(PageLookStyle, ScrollBarHandleStandsOut) {
+  KuvoStyle::Apply(*qApp);
   QScrollBar bar(Qt::Vertical);
   bar.setRange(0, 100);
   bar.setPageStep(20);

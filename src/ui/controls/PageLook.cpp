@@ -42,15 +42,6 @@ QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetNam
   return sheet;
 }
 
-QFrame* Card(QWidget* parent, const char* name) {
-  auto* card = new QFrame(parent);
-  card->setObjectName(QString::fromLatin1(name));
-  card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; "
-                                     "border-radius: 6px; }")
-                          .arg(QString::fromLatin1(name), KuvoStyle::Border().name()));
-  return card;
-}
-
 TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent) {
   auto* box = new TKuvoGroupBox(title, parent);
   box->setObjectName(QString::fromLatin1(name));
@@ -143,7 +134,9 @@ void SetPrimary(QPushButton& button) {
   button.setMinimumWidth(std::max(kButtonMinimumWidth, button.sizeHint().width()));
 }
 
-TFlowLayout* ButtonRow(QWidget* parent) { return new TFlowLayout(parent, 8); }
+TFlowLayout* ButtonRow(QWidget* parent) {
+  return new TFlowLayout(parent, 8);
+}
 
 QWidget* ButtonBar(QWidget* parent, TFlowLayout*& layout) {
   auto* bar = new QFrame(parent);

@@ -37,9 +37,6 @@ void SetPageMargins(QLayout& layout);
 QWidget* ScrollingSheet(QWidget& page, const char* boxName, const char* sheetName = nullptr,
                         TKuvoScrollBox** box = nullptr);
 
-// A white panel with a rounded hairline border.
-QFrame* Card(QWidget* parent, const char* name);
-
 // A group box in the program's look; its children go straight into it, so
 // that the mouse wheel passes through to the page (TKuvoGroupBox).
 TKuvoGroupBox* GroupBox(const QString& title, const char* name, QWidget* parent);

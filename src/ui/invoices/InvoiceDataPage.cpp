@@ -68,9 +68,7 @@ TKuvoMemo* AddressMemo(const char* name, QWidget* parent, bool readOnly) {
   if (readOnly) {
     memo->setReadOnly(true);
     memo->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = memo->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::AlternateBase));
-    memo->setPalette(palette);
+    MarkReadOnly(*memo);
   }
   return memo;
 }

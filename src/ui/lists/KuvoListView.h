@@ -15,11 +15,11 @@ struct TCheckEntry {
 };
 
 // The one list of the program's pages and dialogs: a report-style view on
-// a TListModel, whole rows selected one at a time, nothing edited in
-// place, every row as high as the others (so that a list of 200,000 rows
-// scrolls and paints as quickly as a short one), the selection drawn as
-// strongly when the list has lost the focus, dimmed rows for deleted
-// records, and the sort arrow pointing up for ascending in every list.
+// a TListModel, whole rows selected one at a time (cells edited in place
+// and rows ticked only where a list asks for it), every row as high as the others (so that a list
+// of 200,000 rows scrolls and paints as quickly as a short one), the selection drawn as strongly
+// when the list has lost the focus, dimmed rows for deleted records, and the sort arrow pointing up
+// for ascending in every list.
 //
 // The rows stay in the order of their source (the list never sorts by its
 // texts); a column click only reports the column, and the owner queries

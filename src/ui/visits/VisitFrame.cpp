@@ -266,7 +266,6 @@ void TVisitFrame::BuildControls() {
   typeRow->addStretch(1);
   m_topRow->addWidget(NewLabel(tr("Tyyppi"), this, QStringLiteral("LabelVisitType")), 0, 0);
   m_topRow->addLayout(typeRow, 0, 1);
-  QGridLayout* top = m_topRow;
 
   // The three field panels and where they stand.
   m_unusedEditors = new QWidget(this);
@@ -355,7 +354,7 @@ void TVisitFrame::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 12, 14, 12);
   layout->setSpacing(10);
-  layout->addLayout(top);
+  layout->addLayout(m_topRow);
   FitTopRow();
   layout->addWidget(m_pageControl, 1);
   layout->addWidget(m_scrollBoxPage, 1);
