@@ -51,11 +51,12 @@ int ParseId(const QString& text, const QString& what) {
 void PrintChangeEntries(const std::vector<TChangeEntry>& entries) {
   for (const TChangeEntry& entry : entries) {
     Out() << "change: " << DateToDb(entry.Date()) << '\n';
-    const QString readError = entry.ReadError();
+    QString readError;
+    const std::vector<TChangeElement> elements = entry.ReadableElements(readError);
     if (!readError.isEmpty()) {
       Out() << "  (unreadable entry: " << readError << ")\n";
     }
-    for (const TChangeElement& element : entry.ReadableElements()) {
+    for (const TChangeElement& element : elements) {
       Out() << "  " << element.name << ": " << OneLine(element.oldValue) << " --> "
             << OneLine(element.newValue) << '\n';
     }

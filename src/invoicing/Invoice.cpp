@@ -10,7 +10,6 @@
 #include "storage/KuvoDatabase.h"
 #include "storage/Transaction.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include <array>
@@ -85,32 +84,28 @@ QString InvoiceStatusText(int status) {
 }
 
 TChangeFields InvoiceChangeFields() {
-  const auto form = [](const char* text) {
-    return QCoreApplication::translate("TInvoiceDataPage", text);
-  };
+  // The captions of the invoice data page.
+  const auto form = [](const char* text) { return TChangeCaptions::tr(text); };
   QStringList statuses;
   for (int status = 0; status < kInvoiceStatusCount; ++status) {
     statuses << InvoiceStatusText(status);
   }
   return {
       {"deleted", Msg("rschangedeleted"), cvkFlag, {}},
-      {"name", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Nimi")), cvkText, {}},
-      {"address", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Osoite")), cvkText, {}},
-      {"phone", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Puhelinnumero")), cvkText, {}},
-      {"email", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Sähköposti")), cvkText, {}},
+      {"name", form("Nimi"), cvkText, {}},
+      {"address", form("Osoite"), cvkText, {}},
+      {"phone", form("Puhelinnumero"), cvkText, {}},
+      {"email", form("Sähköposti"), cvkText, {}},
       {"senddate", Msg("rschangesenddate"), cvkDate, {}},
       {"firstreminderdate", Msg("rschangefirstreminderdate"), cvkDate, {}},
       {"secondreminderdate", Msg("rschangesecondreminderdate"), cvkDate, {}},
       {"collectiondate", Msg("rschangecollectiondate"), cvkDate, {}},
-      {"duedate", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Eräpäivä")), cvkDate, {}},
-      {"paiddate", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Maksupäivä")), cvkDate, {}},
-      {"invoicenumber", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Laskun numero")), cvkText, {}},
-      {"referencenumber", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Viitenumero")), cvkText, {}},
-      {"status", form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Tila")), cvkCode, statuses},
-      {"overduefees",
-       form(QT_TRANSLATE_NOOP("TInvoiceDataPage", "Huomautusmaksu ja korko")),
-       cvkMoney,
-       {}},
+      {"duedate", form("Eräpäivä"), cvkDate, {}},
+      {"paiddate", form("Maksupäivä"), cvkDate, {}},
+      {"invoicenumber", form("Laskun numero"), cvkText, {}},
+      {"referencenumber", form("Viitenumero"), cvkText, {}},
+      {"status", form("Tila"), cvkCode, statuses},
+      {"overduefees", form("Huomautusmaksu ja korko"), cvkMoney, {}},
   };
 }
 
@@ -222,22 +217,7 @@ const QString kLoadColumns = QStringLiteral(
 }  // namespace
 
 std::unique_ptr<TInvoice> TInvoice::Load(TKuvoDatabase& database, int id) {
-  const QString idText = SqlInt(id);
-  if (!database.Query(QStringLiteral("select ID, ") + kLoadColumns +
-                      QStringLiteral(" from Invoice where ID = ") + idText)) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + idText);
-  }
-  std::unique_ptr<TInvoice> invoice(new TInvoice(database));
-  invoice->ReadRow();
-  QStringList visits;
-  database.QueryList(QStringLiteral("select VisitID from InvoiceItem where InvoiceID=") + idText +
-                         QStringLiteral(" order by ID"),
-                     visits);
-  invoice->m_visitIds.reserve(static_cast<size_t>(visits.size()));
-  for (const QString& visit : visits) {
-    invoice->m_visitIds.push_back(visit.toInt());
-  }
-  return invoice;
+  return std::move(LoadMany(database, {id}).front());
 }
 
 std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& database,

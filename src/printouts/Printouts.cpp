@@ -45,32 +45,36 @@ QString RangeText(TDateTime begin, TDateTime end) {
 
 }  // namespace
 
+namespace {
+
+// Every dataset a printout offers, with the message that names it in the
+// report designer.
+constexpr std::pair<const char*, const char*> kDatasets[] = {
+    {kClientDataset, "rsdatasetclient"},
+    {kClientListDataset, "rsdatasetclientlist"},
+    {kVisitsDataset, "rsdatasetvisits"},
+    {kVisitFieldsDataset, "rsdatasetvisitfields"},
+    {kVisitImagesDataset, "rsdatasetvisitimages"},
+    {kInvoiceDataset, "rsdatasetinvoice"},
+    {kInvoiceItemsDataset, "rsdatasetinvoiceitems"},
+    {kInvoiceListDataset, "rsdatasetinvoicelist"},
+    {kInvoiceVisitsDataset, "rsdatasetinvoicevisits"},
+    {kSearchTermsDataset, "rsdatasetsearchterms"},
+    {kMonthlyDataset, "rsdatasetmonthly"},
+};
+
+}  // namespace
+
 QStringList PrintoutDatasetNames() {
   QStringList names;
-  for (const char* name :
-       {kClientDataset, kClientListDataset, kVisitsDataset, kVisitFieldsDataset,
-        kVisitImagesDataset, kInvoiceDataset, kInvoiceItemsDataset, kInvoiceListDataset,
-        kInvoiceVisitsDataset, kSearchTermsDataset, kMonthlyDataset}) {
-    names.append(QLatin1String(name));
+  for (const auto& [dataset, message] : kDatasets) {
+    names.append(QLatin1String(dataset));
   }
   return names;
 }
 
 QString PrintoutDatasetCaption(const QString& name) {
-  static const std::pair<const char*, const char*> kCaptions[] = {
-      {kClientDataset, "rsdatasetclient"},
-      {kClientListDataset, "rsdatasetclientlist"},
-      {kVisitsDataset, "rsdatasetvisits"},
-      {kVisitFieldsDataset, "rsdatasetvisitfields"},
-      {kVisitImagesDataset, "rsdatasetvisitimages"},
-      {kInvoiceDataset, "rsdatasetinvoice"},
-      {kInvoiceItemsDataset, "rsdatasetinvoiceitems"},
-      {kInvoiceListDataset, "rsdatasetinvoicelist"},
-      {kInvoiceVisitsDataset, "rsdatasetinvoicevisits"},
-      {kSearchTermsDataset, "rsdatasetsearchterms"},
-      {kMonthlyDataset, "rsdatasetmonthly"},
-  };
-  for (const auto& [dataset, message] : kCaptions) {
+  for (const auto& [dataset, message] : kDatasets) {
     if (name == QLatin1String(dataset)) {
       return Msg(message);
     }

@@ -167,12 +167,6 @@ std::vector<TChangeElement> TChangeEntry::Elements() const {
   return elements;
 }
 
-QString TChangeEntry::ReadError() const {
-  QString error;
-  ParseElements(m_data, error);
-  return error;
-}
-
 std::vector<TChangeElement> TChangeEntry::ReadableElements() const {
   QString error;
   return ParseElements(m_data, error);

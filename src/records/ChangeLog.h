@@ -171,14 +171,12 @@ public:
   // The changed fields in document order. Raises EKuvoError with the XML
   // parser's message when the document cannot be read.
   std::vector<TChangeElement> Elements() const;
-  // Why the document cannot be read (the parser's message); empty for a
-  // readable entry. A broken entry (Data NULL, cut short, not XML) stands
-  // alone: the others read as before.
-  QString ReadError() const;
-  // The changed fields, none for an entry that cannot be read.
+  // The changed fields, none for an entry that cannot be read. A broken
+  // entry (Data NULL, cut short, not XML) stands alone: the others read as
+  // before.
   std::vector<TChangeElement> ReadableElements() const;
-  // The same, with the reason in error (empty for a readable entry), from
-  // one reading of the document.
+  // The same, with why the document cannot be read (the parser's message)
+  // in error, empty for a readable entry.
   std::vector<TChangeElement> ReadableElements(QString& error) const;
   // The entry in its stored terms: for every element
   // " name: old<separator>new " and CR LF; for an entry that cannot be

@@ -57,10 +57,6 @@ void TClients::Reset() {
   m_guardianId = 0;
 }
 
-QString TClients::SearchSql(TClientSortType sort, bool ascending) const {
-  return SearchSql(sort, ascending, 0);
-}
-
 QString TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows) const {
   QString sql = QStringLiteral(
       "select ID, LastName, FirstNames, Deleted, "

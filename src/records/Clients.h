@@ -56,8 +56,9 @@ public:
   // The clients in this client's care; 0 for no condition.
   void SetGuardianID(int value) { m_guardianId = value; }
 
-  // The statement Search runs.
-  QString SearchSql(TClientSortType sort, bool ascending) const;
+  // The statement Search runs; with firstRows, the statement
+  // SearchFirstRows runs (read along the name index, at most that many).
+  QString SearchSql(TClientSortType sort, bool ascending, int firstRows = 0) const;
   // Runs the search and replaces the result; true when a row was found.
   // A database error propagates and leaves the result empty.
   bool Search(TClientSortType sort, bool ascending);
@@ -100,7 +101,6 @@ private:
     QString dateOfBirth;
   };
   const TRow& Row(int row) const;
-  QString SearchSql(TClientSortType sort, bool ascending, int firstRows) const;
   bool Read(const QString& sql);
 
   TKuvoDatabase& m_database;

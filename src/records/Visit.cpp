@@ -354,7 +354,8 @@ bool TVisit::RestoreState(int entryRow) {
   CheckRow(entryRow, static_cast<int>(entries.size()));
   // An entry that cannot be read cannot be returned to; the replay passes
   // over such entries elsewhere.
-  const QString readError = entries[static_cast<size_t>(entryRow)].ReadError();
+  QString readError;
+  entries[static_cast<size_t>(entryRow)].ReadableElements(readError);
   if (!readError.isEmpty()) {
     ShowMessage(Fmt(Msg("rschangeentryunreadable"), {readError}));
     return false;

@@ -11,6 +11,7 @@
 #include "ui/invoices/InvoiceBatchForm.h"
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/main/IdleTimer.h"
+#include "ui/main/KuvoStyle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +102,16 @@ TEST_F(Dialogs, BatchMarksOnlyExactMatches) {
     for (int row = 0; row < 9; ++row) {
       EXPECT_EQ(S(Result(grid, row)), expected[row]) << row;
     }
+    // A marked row's result is green, a refused one's in the warning colour.
+    const auto resultColour = [&grid](int row) {
+      return grid.Model()
+          .index(row, TInvoiceBatchForm::bcResult)
+          .data(Qt::ForegroundRole)
+          .value<QColor>();
+    };
+    EXPECT_EQ(resultColour(0), QColor(0x1e, 0x7b, 0x3a));
+    EXPECT_EQ(resultColour(2), KuvoStyle::Warning());
+    EXPECT_EQ(resultColour(8), KuvoStyle::Warning());
     // Only the result column is read-only.
     for (int column = 0; column < TInvoiceBatchForm::bcColumnCount; ++column) {
       EXPECT_EQ(bool(grid.Model().flags(grid.Model().index(0, column)) & Qt::ItemIsEditable),

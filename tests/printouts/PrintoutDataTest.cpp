@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -530,6 +531,21 @@ TEST_F(PrintoutData, EpcQrCodeReadsBack) {
     }
     EXPECT_EQ(S(decoded), S(expected.join('\n'))) << report;
   }
+}
+
+/// The report designer names every dataset a printout offers by a caption
+/// of its own, never by the internal name; an unknown name stays itself.
+TEST(PrintoutDatasets, EachHasItsOwnCaption) {
+  QSet<QString> captions;
+  for (const QString& name : PrintoutDatasetNames()) {
+    const QString caption = PrintoutDatasetCaption(name);
+    EXPECT_FALSE(caption.isEmpty()) << name.toStdString();
+    EXPECT_NE(caption, name);
+    captions.insert(caption);
+  }
+  EXPECT_EQ(captions.size(), PrintoutDatasetNames().size());
+  EXPECT_EQ(PrintoutDatasetCaption(QStringLiteral("frUserDatasetInvoiceItems")), "Laskun rivit");
+  EXPECT_EQ(PrintoutDatasetCaption(QStringLiteral("OmaJoukko")), "OmaJoukko");
 }
 
 }  // namespace

@@ -249,6 +249,19 @@ TEST_F(ClientSearch, QueryPlanUsesIndices) {
   EXPECT_TRUE(text.contains("USING COVERING INDEX VisitClientIDDeletedDate")) << S(text);
   EXPECT_FALSE(text.contains("SCAN Client")) << S(text);
 
+  // Without terms the first rows are read along the name index, in its
+  // order, without sorting the whole table first.
+  clients.Reset();
+  Db().Query("explain query plan " + clients.SearchSql(cstName, true, 200));
+  plan.clear();
+  do {
+    plan << Db().Fields(3).AsString();
+  } while (Db().Next());
+  const QString firstRows = plan.join('\n');
+  EXPECT_TRUE(firstRows.contains("SCAN Client USING INDEX ClientNormalizedFullName"))
+      << S(firstRows);
+  EXPECT_FALSE(firstRows.contains("TEMP B-TREE FOR ORDER BY")) << S(firstRows);
+
   const QString old = m_folder.Path("old.db");
   CreateVersion3Database(old);
   ASSERT_TRUE(OpenAtStart(old).canContinue);

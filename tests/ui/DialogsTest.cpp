@@ -1,10 +1,11 @@
 #include "foundation/KuvoPoTranslator.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestSupport.h"
+#include "ui/DialogInteraction.h"
 #include "ui/FormAbout.h"
 #include "ui/FormInputQuery.h"
 #include "ui/MainForm.h"
 #include "ui/controls/KuvoControls.h"
-#include "tests/support/ScriptedInteraction.h"
-#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,7 +17,9 @@
 
 namespace {
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 // Runs the action on the modal dialog once it is open.
 void OnDialog(const std::function<void(QWidget&)>& action) {
@@ -25,6 +28,36 @@ void OnDialog(const std::function<void(QWidget&)>& action) {
     ASSERT_NE(dialog, nullptr);
     action(*dialog);
   });
+}
+
+/// A long step (compacting the database) shows its text in one small
+/// window over its owner, which the next text reuses and an empty text
+/// closes.
+TEST(Progress, ShowsTextOverOwnerUntilCleared) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 640, 480);
+  owner.show();
+  QApplication::setActiveWindow(&owner);
+  TDialogInteraction interaction;
+  const auto windows = [&owner] {
+    return owner.findChildren<QWidget*>(QStringLiteral("FormProgress"));
+  };
+
+  interaction.ShowProgress(QStringLiteral("Tietokantaa tiivistetään..."));
+  ASSERT_EQ(windows().size(), 1);
+  QWidget* window = windows().constFirst();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("LabelProgress"))->text(),
+            "Tietokantaa tiivistetään...");
+  EXPECT_TRUE(owner.frameGeometry().contains(window->frameGeometry()));
+
+  interaction.ShowProgress(QStringLiteral("Toinen vaihe"));
+  ASSERT_EQ(windows().size(), 1);
+  EXPECT_EQ(windows().constFirst(), window);
+  EXPECT_EQ(window->findChild<QLabel*>()->text(), "Toinen vaihe");
+
+  interaction.ShowProgress(QString());
+  EXPECT_TRUE(windows().isEmpty());
 }
 
 /// With the password flag the edit masks every character with "*" and the
@@ -48,8 +81,9 @@ TEST(InputQuery, AskTextReturnsTypedText) {
       EXPECT_EQ(S(dialog.findChild<QLabel*>(QStringLiteral("LabelPrompt"))->text()),
                 "Syötä salasana");
       edit->setText(QStringLiteral("s4lainen!"));
-      dialog.findChild<QPushButton*>(c.ok ? QStringLiteral("OKButton")
-                                          : QStringLiteral("CancelButton"))
+      dialog
+          .findChild<QPushButton*>(c.ok ? QStringLiteral("OKButton")
+                                        : QStringLiteral("CancelButton"))
           ->click();
     });
     EXPECT_EQ(form.AskText(QStringLiteral("Kuvo. - Salasana"), QStringLiteral("Syötä salasana"),
