@@ -45,8 +45,7 @@ void CheckGuardianExists(TKuvoDatabase& database, const QStringList& assignments
     if (name == QLatin1String("guardianid")) {
       const int id = value.trimmed().toInt();
       if (id > 0) {
-        database.Query(QStringLiteral("select ID from Client where ID=") + QString::number(id));
-        if (database.RecordCount() == 0) {
+        if (!TClient::Exists(database, id)) {
           RefuseFieldValue(name, value, QStringLiteral("no such client"));
         }
       }

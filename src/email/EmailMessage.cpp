@@ -1,6 +1,6 @@
 #include "email/EmailMessage.h"
 
-#include "email/SmtpSender.h"
+#include "email/SmtpSettings.h"
 #include "foundation/Clock.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"

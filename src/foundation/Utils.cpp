@@ -21,12 +21,6 @@ QString WithSlash(const QString& folder) {
 
 }  // namespace
 
-QString EscapeSql(const QString& text) {
-  QString result = text;
-  result.replace(QLatin1Char('\''), QLatin1String("''"));
-  return result;
-}
-
 QString NormalizeName(const QString& text) {
   QString kept;
   kept.reserve(text.size());

@@ -8,10 +8,6 @@
 
 // Text -----------------------------------------------------------------
 
-// The text with every single quote doubled, for a text literal between
-// single quotes inside a statement.
-QString EscapeSql(const QString& text);
-
 // The search form of a name or visit reason: ASCII control characters,
 // blanks and punctuation (all but the colon) removed, the rest upper-cased
 // with full Unicode case mapping (ß becomes SS).

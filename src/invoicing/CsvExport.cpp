@@ -41,24 +41,20 @@ std::vector<TExportVisit> InvoiceVisits(TKuvoDatabase& database, const TInvoice&
   if (invoice.VisitIDs().empty()) {
     return visits;
   }
-  QStringList ids;
-  for (const int id : invoice.VisitIDs()) {
-    ids << SqlInt(id);
-  }
   QHash<int, TExportVisit> byId;
-  if (database.Query(QStringLiteral("select ID, Date, Description, Payment, PaymentVAT from Visit "
-                                    "where ID in (") +
-                     ids.join(QLatin1Char(',')) + QLatin1Char(')'))) {
-    do {
-      byId.insert(database.Fields(0).AsInteger(),
-                  {DbToDate(database.Fields(1).AsString()), database.Fields(2).AsString(),
-                   database.Fields(3).AsInteger(), database.Fields(4).AsInteger()});
-    } while (database.Next());
-  }
+  database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Date, Description, Payment, "
+                                                   "PaymentVAT from Visit where ID in ")) +
+                          SqlIdList(invoice.VisitIDs()),
+                      [&byId](const TRowFields& row) {
+                        byId.insert(row.Fields(0).AsInteger(),
+                                    {DbToDate(row.Fields(1).AsString()), row.Fields(2).AsString(),
+                                     row.Fields(3).AsInteger(), row.Fields(4).AsInteger()});
+                      });
   for (const int id : invoice.VisitIDs()) {
     const auto found = byId.constFind(id);
     if (found == byId.cend()) {
-      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") + SqlInt(id));
+      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
+                       QString::number(id));
     }
     visits.push_back(*found);
   }

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 
@@ -179,9 +181,8 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
   // The creation date is written with the row: the column's default would
   // be the engine's UTC time, a different day near midnight.
   database.Query(QStringLiteral("insert into Invoice (Deleted, ClientID, CreateDate, ChangeDate) "
-                                "values (0, ") +
-                 SqlInt(client->ID()) + QStringLiteral(", ") + SqlDate(invoice->m_createDate) +
-                 QStringLiteral(", ") + SqlDate(invoice->m_changeDate) + QStringLiteral(")"));
+                                "values (0, ?, ?, ?)"),
+                 {client->ID(), invoice->m_createDate, invoice->m_changeDate});
   invoice->m_id = InsertedRecordId(database, "Invoice");
   // The snapshot holds the empty record, so the first entry records the
   // whole initial content.
@@ -193,28 +194,17 @@ std::unique_ptr<TInvoice> TInvoice::CreateNew(TKuvoDatabase& database, const TCl
   invoice->m_data.Phone = client->Phone();
   invoice->m_data.Email = client->Email();
   invoice->m_modified = true;
-  // One statement for all the links: the rows get their IDs in list order,
-  // as with one insert per visit, but the file is written once.
-  QStringList rows;
+  // Few statements for all the links: the rows get their IDs in list order,
+  // as with one insert per visit.
+  TSqlParams links;
   for (const int visitId : visitIds) {
-    rows << QLatin1Char('(') + SqlInt(invoice->m_id) + QStringLiteral(", ") + SqlInt(visitId) +
-                QLatin1Char(')');
+    links.emplace_back(invoice->m_id);
+    links.emplace_back(visitId);
   }
-  database.Query(QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID) values ") +
-                 rows.join(QStringLiteral(", ")));
+  InsertRows(database, QStringLiteral("insert into InvoiceItem (InvoiceID, VisitID)"), 2, links);
   invoice->m_visitIds = visitIds;
   return invoice;
 }
-
-namespace {
-
-// The columns a load reads, in the order ReadRow takes them, after the ID.
-const QString kLoadColumns = QStringLiteral(
-    "Deleted, CreateDate, ChangeDate, ClientID, Name, Address, Phone, Email, Status, SendDate, "
-    "FirstReminderDate, SecondReminderDate, CollectionDate, DueDate, PaidDate, InvoiceNumber, "
-    "ReferenceNumber, OverdueFees");
-
-}  // namespace
 
 std::unique_ptr<TInvoice> TInvoice::Load(TKuvoDatabase& database, int id) {
   return std::move(LoadMany(database, {id}).front());
@@ -226,62 +216,48 @@ std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& databas
   if (ids.empty()) {
     return invoices;
   }
-  QStringList idTexts;
-  idTexts.reserve(static_cast<qsizetype>(ids.size()));
-  for (const int id : ids) {
-    idTexts << SqlInt(id);
-  }
-  const QString idList = idTexts.join(QLatin1Char(','));
+  const TSqlStatement idList = SqlIdList(ids);
+  // The logged fields, then what only the record keeps.
+  static const QString select = QStringLiteral("select ") + LoggedColumns<TInvoiceData>(kFields) +
+                                QStringLiteral(", ID, ClientID, CreateDate, ChangeDate from "
+                                               "Invoice where ID in ");
   std::vector<std::unique_ptr<TInvoice>> read;
   QHash<int, size_t> indexOfId;
-  for (bool row = database.Query(QStringLiteral("select ID, ") + kLoadColumns +
-                                 QStringLiteral(" from Invoice where ID in (") + idList +
-                                 QLatin1Char(')'));
-       row; row = database.Next()) {
+  database.ForEachRow(TSqlStatement(select) + idList, [&](const TRowFields& row) {
     read.push_back(std::unique_ptr<TInvoice>(new TInvoice(database)));
-    read.back()->ReadRow();
+    read.back()->ReadRow(row);
     indexOfId.insert(read.back()->m_id, read.size() - 1);
-  }
-  for (bool row = database.Query(QStringLiteral("select InvoiceID, VisitID from InvoiceItem "
-                                                "where InvoiceID in (") +
-                                 idList + QStringLiteral(") order by ID"));
-       row; row = database.Next()) {
-    read[indexOfId.value(database.Fields(0).AsInteger())]->m_visitIds.push_back(
-        database.Fields(1).AsInteger());
-  }
+  });
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select InvoiceID, VisitID from InvoiceItem where InvoiceID "
+                                   "in ")) +
+          idList + TSqlStatement(QStringLiteral(" order by ID")),
+      [&](const TRowFields& row) {
+        const auto found = indexOfId.constFind(row.Fields(0).AsInteger());
+        if (found != indexOfId.cend()) {
+          read[*found]->m_visitIds.push_back(row.Fields(1).AsInteger());
+        }
+      });
   invoices.reserve(ids.size());
   for (const int id : ids) {
     const auto found = indexOfId.constFind(id);
     if (found == indexOfId.cend() || !read[*found]) {
-      throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") + SqlInt(id));
+      throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") +
+                       QString::number(id));
     }
     invoices.push_back(std::move(read[*found]));
   }
   return invoices;
 }
 
-void TInvoice::ReadRow() {
-  auto field = [this](int index) -> const TField& { return m_database.Fields(index + 1); };
+void TInvoice::ReadRow(const TRowFields& row) {
   TInvoiceData data;
-  data.Deleted = field(0).AsBoolean();
-  m_createDate = DbToDate(field(1).AsString());
-  m_changeDate = DbToDate(field(2).AsString());
-  m_clientId = field(3).AsInteger();
-  data.Name = field(4).AsString();
-  data.Address = field(5).AsString();
-  data.Phone = field(6).AsString();
-  data.Email = field(7).AsString();
-  data.Status = field(8).AsInteger();
-  data.SendDate = DbToDate(field(9).AsString());
-  data.FirstReminderDate = DbToDate(field(10).AsString());
-  data.SecondReminderDate = DbToDate(field(11).AsString());
-  data.CollectionDate = DbToDate(field(12).AsString());
-  data.DueDate = DbToDate(field(13).AsString());
-  data.PaidDate = DbToDate(field(14).AsString());
-  data.InvoiceNumber = field(15).AsInteger();
-  data.ReferenceNumber = field(16).AsString();
-  data.OverdueFees = field(17).AsInteger();
-  m_id = m_database.Fields(0).AsInteger();
+  ReadLoggedFields<TInvoiceData>(data, kFields, row, 0);
+  int column = static_cast<int>(kFields.size());
+  m_id = row.Fields(column++).AsInteger();
+  m_clientId = row.Fields(column++).AsInteger();
+  m_createDate = DbToDate(row.Fields(column++).AsString());
+  m_changeDate = DbToDate(row.Fields(column).AsString());
   m_data = data;
   m_modified = false;
   TakeSnapshot();
@@ -299,13 +275,6 @@ TInvoiceItems TInvoice::Items() const {
   }
   // One statement for all the visits instead of loading each record; the
   // lines come out the same.
-  QStringList ids;
-  for (const int visitId : m_visitIds) {
-    ids << SqlInt(visitId);
-  }
-  m_database.Query(QStringLiteral("select ID, Description, Payment, Paid, PaymentVAT from Visit "
-                                  "where ID in (") +
-                   ids.join(QLatin1Char(',')) + QLatin1Char(')'));
   struct TVisitAmounts {
     QString description;
     int payment = 0;
@@ -313,18 +282,19 @@ TInvoiceItems TInvoice::Items() const {
     int vat = 0;
   };
   QHash<int, TVisitAmounts> visits;
-  if (m_database.RecordCount() > 0) {
-    do {
-      visits.insert(m_database.Fields(0).AsInteger(),
-                    {m_database.Fields(1).AsString(), m_database.Fields(2).AsInteger(),
-                     m_database.Fields(3).AsInteger(), m_database.Fields(4).AsInteger()});
-    } while (m_database.Next());
-  }
+  m_database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Description, Payment, Paid, "
+                                                     "PaymentVAT from Visit where ID in ")) +
+                            SqlIdList(m_visitIds),
+                        [&visits](const TRowFields& row) {
+                          visits.insert(row.Fields(0).AsInteger(),
+                                        {row.Fields(1).AsString(), row.Fields(2).AsInteger(),
+                                         row.Fields(3).AsInteger(), row.Fields(4).AsInteger()});
+                        });
   for (const int visitId : m_visitIds) {
     const auto found = visits.constFind(visitId);
     if (found == visits.cend()) {
       throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
-                       SqlInt(visitId));
+                       QString::number(visitId));
     }
     const TVisitAmounts& visit = *found;
     bool merged = false;
@@ -364,6 +334,65 @@ void TInvoice::FillStatusDate() {
   }
 }
 
+namespace {
+
+// Marks the visits paid in full (Paid = Payment) with their paid dates and
+// writes an entry (paid, paid date) into the change log of every visit
+// that changes, so that its history and a rollback know of the payment. A
+// visit listed twice takes its last date, as marking its invoices one
+// after another would leave it. A part of the caller's transaction.
+void MarkVisitsPaid(TKuvoDatabase& database, const std::vector<std::pair<int, TDateTime>>& marks,
+                    TDateTime changeDate) {
+  if (marks.empty()) {
+    return;
+  }
+  QHash<int, TDateTime> dateOfVisit;
+  std::vector<int> ids;
+  for (const auto& [visitId, paidDate] : marks) {
+    if (!dateOfVisit.contains(visitId)) {
+      ids.push_back(visitId);
+    }
+    dateOfVisit.insert(visitId, paidDate);
+  }
+  // Visits grouped by their new paid date, in the order first met; each
+  // group is one update.
+  std::vector<std::pair<TDateTime, std::vector<int>>> groups;
+  std::vector<std::pair<int, TChangeDocument>> entries;
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select ID, Paid, Payment, PaidDate from Visit where ID in ")) +
+          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by ID")),
+      [&](const TRowFields& row) {
+        const int id = row.Fields(0).AsInteger();
+        const int paid = row.Fields(1).AsInteger();
+        const int payment = row.Fields(2).AsInteger();
+        const TDateTime oldDate = DbToDate(row.Fields(3).AsString());
+        const TDateTime newDate = dateOfVisit.value(id);
+        TChangeDocument document(QString::fromLatin1(TVisit::kLogRoot), id);
+        document.Compare(QStringLiteral("paid"), LogText(paid), LogText(payment));
+        document.Compare(QStringLiteral("paiddate"), LogText(oldDate), LogText(newDate));
+        if (document.IsEmpty()) {
+          return;
+        }
+        entries.emplace_back(id, std::move(document));
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [newDate](const auto& g) { return g.first == newDate; });
+        if (group == groups.end()) {
+          groups.push_back({newDate, {id}});
+        } else {
+          group->second.push_back(id);
+        }
+      });
+  for (const auto& [paidDate, visitIds] : groups) {
+    database.Exec(TSqlStatement(QStringLiteral("update Visit set Paid=Payment, PaidDate=?, "
+                                               "ChangeDate=? where ID in "),
+                                {paidDate, changeDate}) +
+                  SqlIdList(visitIds));
+  }
+  InsertChangeEntries(database, TVisit::kLogTable, entries);
+}
+
+}  // namespace
+
 bool TInvoice::Save() {
   FillStatusDate();
   if (m_id == -1) {
@@ -372,20 +401,10 @@ bool TInvoice::Save() {
         "place)"));
   }
   const TDateTime changeDate = KuvoClock::Now();
-  const TInvoiceData& d = m_data;
-  const QString sql =
-      QStringLiteral("update Invoice set Deleted=0, ChangeDate=") + SqlDate(changeDate) +
-      QStringLiteral(", Name=") + SqlText(d.Name) + QStringLiteral(", Address=") +
-      SqlText(d.Address) + QStringLiteral(", Phone=") + SqlText(d.Phone) +
-      QStringLiteral(", Email=") + SqlText(d.Email) + QStringLiteral(", SendDate=") +
-      SqlDate(d.SendDate) + QStringLiteral(", FirstReminderDate=") + SqlDate(d.FirstReminderDate) +
-      QStringLiteral(", SecondReminderDate=") + SqlDate(d.SecondReminderDate) +
-      QStringLiteral(", CollectionDate=") + SqlDate(d.CollectionDate) +
-      QStringLiteral(", DueDate=") + SqlDate(d.DueDate) + QStringLiteral(", PaidDate=") +
-      SqlDate(d.PaidDate) + QStringLiteral(", InvoiceNumber=") + SqlInt(d.InvoiceNumber) +
-      QStringLiteral(", ReferenceNumber=") + SqlText(d.ReferenceNumber) +
-      QStringLiteral(", Status=") + SqlInt(d.Status) + QStringLiteral(", OverdueFees=") +
-      SqlText(SqlInt(d.OverdueFees)) + QStringLiteral(" where ID=") + SqlInt(m_id);
+  const TSqlStatement sql = TSqlStatement(QStringLiteral("update Invoice set Deleted=0, ")) +
+                            LoggedFieldAssignments<TInvoiceData>(kFields, m_data) +
+                            TSqlStatement(QStringLiteral(", ChangeDate=? where ID=?"),
+                                          {changeDate, m_id});
   // A paid invoice and its paid visits are written together.
   TTransaction transaction(m_database);
   const bool saved = m_database.Query(sql);
@@ -393,12 +412,12 @@ bool TInvoice::Save() {
   if (!saved) {
     return false;
   }
-  if (d.Status == isPaid) {
-    m_database.Query(QStringLiteral("update Visit set Paid=Payment, PaidDate=") +
-                     SqlDate(d.PaidDate) +
-                     QStringLiteral(" where ID in (select VisitID from InvoiceItem where "
-                                    "InvoiceID = ") +
-                     SqlInt(m_id) + QLatin1Char(')'));
+  if (m_data.Status == isPaid) {
+    std::vector<std::pair<int, TDateTime>> marks;
+    for (const int visitId : m_visitIds) {
+      marks.emplace_back(visitId, m_data.PaidDate);
+    }
+    MarkVisitsPaid(m_database, marks, changeDate);
   }
   transaction.Commit();
   m_modified = false;
@@ -422,9 +441,12 @@ std::vector<TInvoiceData> TInvoice::MarkPaid(TKuvoDatabase& database,
   std::vector<std::unique_ptr<TInvoice>> invoices = LoadMany(database, ids);
   const TDateTime changeDate = KuvoClock::Now();
   // What Save and Release would write for each invoice, in order: the
-  // paid date (the status date rule), the row, its visits, its entry.
-  QStringList markingRows;
-  QStringList entryRows;
+  // paid date (the status date rule), the row, its visits, its entry. The
+  // invoices are updated in groups of the same paid date, one statement a
+  // group.
+  std::vector<std::pair<TDateTime, std::vector<int>>> groups;
+  std::vector<std::pair<int, TChangeDocument>> entries;
+  std::vector<std::pair<int, TDateTime>> visitMarks;
   before.reserve(invoices.size());
   for (size_t i = 0; i < invoices.size(); ++i) {
     TInvoice& invoice = *invoices[i];
@@ -433,46 +455,27 @@ std::vector<TInvoiceData> TInvoice::MarkPaid(TKuvoDatabase& database,
     invoice.SetPaidDate(markings[i].paidDate);
     invoice.FillStatusDate();
     invoice.m_data.Deleted = false;
-    markingRows << QLatin1Char('(') + SqlInt(invoice.m_id) + QStringLiteral(", ") +
-                       SqlDate(invoice.m_data.PaidDate) + QStringLiteral(", ") +
-                       SqlInt(static_cast<qint64>(i)) + QLatin1Char(')');
-    const TChangeDocument document = invoice.PendingChanges();
-    if (!document.IsEmpty()) {
-      entryRows << QLatin1Char('(') + SqlInt(invoice.m_id) + QStringLiteral(", ") +
-                       SqlText(document.ToXml()) + QLatin1Char(')');
+    const TDateTime paidDate = invoice.m_data.PaidDate;
+    const auto group = std::find_if(groups.begin(), groups.end(),
+                                    [paidDate](const auto& g) { return g.first == paidDate; });
+    if (group == groups.end()) {
+      groups.push_back({paidDate, {invoice.m_id}});
+    } else {
+      group->second.push_back(invoice.m_id);
     }
+    for (const int visitId : invoice.m_visitIds) {
+      visitMarks.emplace_back(visitId, paidDate);
+    }
+    entries.emplace_back(invoice.m_id, invoice.PendingChanges());
   }
-  database.Exec(
-      QStringLiteral("create temporary table if not exists PaidMarking (InvoiceID "
-                     "INTEGER PRIMARY KEY, PaidDate TEXT, Seq INTEGER)"));
-  database.Exec(QStringLiteral("delete from temp.PaidMarking"));
-  // Many rows to a statement: the statements, not the rows, are what cost.
-  constexpr qsizetype kRowsPerStatement = 500;
-  for (qsizetype at = 0; at < markingRows.size(); at += kRowsPerStatement) {
-    database.Exec(QStringLiteral("insert or replace into temp.PaidMarking (InvoiceID, PaidDate, "
-                                 "Seq) values ") +
-                  markingRows.mid(at, kRowsPerStatement).join(QStringLiteral(", ")));
+  for (const auto& [paidDate, invoiceIds] : groups) {
+    database.Exec(TSqlStatement(QStringLiteral("update Invoice set Deleted=0, ChangeDate=?, "
+                                               "Status=?, PaidDate=? where ID in "),
+                                {changeDate, static_cast<int>(isPaid), paidDate}) +
+                  SqlIdList(invoiceIds));
   }
-  database.Exec(QStringLiteral("update Invoice set Deleted=0, ChangeDate=") + SqlDate(changeDate) +
-                QStringLiteral(", Status=") + SqlInt(isPaid) +
-                QStringLiteral(", PaidDate=(select PaidDate from temp.PaidMarking where "
-                               "InvoiceID = Invoice.ID) where ID in (select InvoiceID from "
-                               "temp.PaidMarking)"));
-  // A visit takes the paid date of the last of its invoices marked, as
-  // saving the invoices one after another would leave it.
-  // The visits are found from the marked invoices ("cross join" keeps that
-  // order): the engine would otherwise read every invoice line there is.
-  database.Exec(QStringLiteral(
-      "update Visit set Paid=Payment, PaidDate=(select PaidMarking.PaidDate from InvoiceItem "
-      "inner join temp.PaidMarking on PaidMarking.InvoiceID = InvoiceItem.InvoiceID where "
-      "InvoiceItem.VisitID = Visit.ID order by PaidMarking.Seq desc limit 1) where ID in (select "
-      "InvoiceItem.VisitID from temp.PaidMarking cross join InvoiceItem on "
-      "InvoiceItem.InvoiceID = PaidMarking.InvoiceID)"));
-  for (qsizetype at = 0; at < entryRows.size(); at += kRowsPerStatement) {
-    database.Exec(QStringLiteral("insert into InvoiceChangeLog (InvoiceID, Data) values ") +
-                  entryRows.mid(at, kRowsPerStatement).join(QStringLiteral(", ")));
-  }
-  database.Exec(QStringLiteral("delete from temp.PaidMarking"));
+  MarkVisitsPaid(database, visitMarks, changeDate);
+  InsertChangeEntries(database, kLogTable, entries);
   transaction.Commit();
   for (const auto& invoice : invoices) {
     invoice->m_changeDate = changeDate;

@@ -12,6 +12,7 @@
 
 class TClient;
 class TKuvoDatabase;
+class TRowFields;
 class TVisit;
 
 // The status of an invoice, stored in Invoice.Status as its ordinal. The
@@ -200,9 +201,8 @@ public:
 
 private:
   explicit TInvoice(TKuvoDatabase& database);
-  // Takes the invoice from the current row of a select of ID and the load
-  // columns.
-  void ReadRow();
+  // Takes the invoice from a row of LoadMany's select.
+  void ReadRow(const TRowFields& row);
   // The date of the status reached is filled when still empty (Save).
   void FillStatusDate();
 

@@ -24,11 +24,11 @@ constexpr const char* kSearchStatusMessages[kInvoiceSearchStatusCount] = {
 // "A visit of the invoice's own client, on the invoice, with the
 // conditions": the visit's client must be the one the invoice is addressed
 // to, so an invoice to a guardian is not found by its dependents' visits.
-QString InvoicedVisitCondition(const QString& visitConditions) {
-  return QStringLiteral(
+TSqlStatement InvoicedVisitCondition(const TSqlStatement& visitConditions) {
+  return TSqlStatement(QStringLiteral(
              "exists (select 1 from InvoiceItem ii join Visit v on v.ID = ii.VisitID where "
-             "ii.InvoiceID = Invoice.ID and v.ClientID = Invoice.ClientID and ") +
-         visitConditions + QLatin1Char(')');
+             "ii.InvoiceID = Invoice.ID and v.ClientID = Invoice.ClientID and ")) +
+         visitConditions + TSqlStatement(QStringLiteral(")"));
 }
 
 }  // namespace
@@ -55,87 +55,82 @@ void TInvoices::Clear() {
   m_status = issAll;
 }
 
-QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime today) const {
-  QString sql = QStringLiteral(
+TSqlStatement TInvoices::SearchSql(TInvoiceSortType sort, bool ascending,
+                                   TDateTime today) const {
+  TSqlStatement sql = QStringLiteral(
       "select Invoice.ID, Client.LastName, Client.FirstNames, Invoice.Deleted, "
       "Invoice.CreateDate, Invoice.DueDate, Invoice.FirstReminderDate, "
       "Invoice.SecondReminderDate, Invoice.CollectionDate, Invoice.ReferenceNumber, "
       "Invoice.Status from Invoice inner join Client on (Client.ID = Invoice.ClientID)");
-  QStringList conditions;
+  std::vector<TSqlStatement> conditions;
   if (!m_includeDeleted) {
-    conditions << QStringLiteral("Invoice.Deleted=0");
+    conditions.emplace_back(QStringLiteral("Invoice.Deleted=0"));
   }
   if (m_clientId != 0) {
-    conditions << QStringLiteral("Client.ID = ") + SqlInt(m_clientId);
+    conditions.push_back({QStringLiteral("Client.ID = ?"), {m_clientId}});
   }
   const QString name = NormalizeName(m_name);
   if (!name.isEmpty()) {
     // Equal to "like 'NAME%'" on the normalised columns, but served by
     // their indices.
-    conditions << QLatin1Char('(') +
-                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedLastName"), name) +
-                      QStringLiteral(" or ") +
-                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFirstNames"),
-                                                name) +
-                      QStringLiteral(" or ") +
-                      NormalizedPrefixCondition(QStringLiteral("Client.NormalizedFullName"), name) +
-                      QLatin1Char(')');
+    conditions.push_back(ClientNameCondition(QStringLiteral("Client."), name));
   }
-  QStringList visitDates;
+  std::vector<TSqlStatement> visitDates;
   if (IsDateSet(m_visitFrom)) {
-    visitDates << QStringLiteral("v.Date >= ") + SqlDate(m_visitFrom);
+    visitDates.push_back({QStringLiteral("v.Date >= ?"), {m_visitFrom}});
   }
   if (IsDateSet(m_visitTo)) {
-    visitDates << QStringLiteral("v.Date <= ") + SqlDate(m_visitTo);
+    visitDates.push_back({QStringLiteral("v.Date <= ?"), {m_visitTo}});
   }
-  if (!visitDates.isEmpty()) {
-    conditions << InvoicedVisitCondition(visitDates.join(QStringLiteral(" and ")));
+  if (!visitDates.empty()) {
+    conditions.push_back(InvoicedVisitCondition(JoinSql(visitDates, " and ")));
   }
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
-    conditions << InvoicedVisitCondition(QStringLiteral("v.NormalizedReason like ") +
-                                         SqlText(QLatin1Char('%') + reason + QLatin1Char('%')));
+    conditions.push_back(InvoicedVisitCondition(
+        {QStringLiteral("v.NormalizedReason like ? escape '\\'"),
+         {QLatin1Char('%') + LikeLiteral(reason) + QLatin1Char('%')}}));
   }
   if (IsDateSet(m_sendFrom)) {
-    conditions << QStringLiteral("Invoice.SendDate >=") + SqlDate(m_sendFrom);
+    conditions.push_back({QStringLiteral("Invoice.SendDate >= ?"), {m_sendFrom}});
   }
   if (IsDateSet(m_sendTo)) {
-    conditions << QStringLiteral("Invoice.SendDate <=") + SqlDate(m_sendTo);
+    conditions.push_back({QStringLiteral("Invoice.SendDate <= ?"), {m_sendTo}});
   }
   switch (m_status) {
     // "Status!=5 And Status!=6" for the integer statuses, written so that
     // the status index serves it.
     case issOpen:
-      conditions << QStringLiteral("(Invoice.Status<5 Or Invoice.Status>6)");
+      conditions.emplace_back(QStringLiteral("(Invoice.Status<5 Or Invoice.Status>6)"));
       break;
     case issAll:
       break;
     case issUnsent:
-      conditions << QStringLiteral("Invoice.Status=0");
+      conditions.emplace_back(QStringLiteral("Invoice.Status=0"));
       break;
     case issSent:
-      conditions << QStringLiteral("Invoice.Status=1");
+      conditions.emplace_back(QStringLiteral("Invoice.Status=1"));
       break;
     case issOnlyOverdueSent:
-      conditions << QStringLiteral("Invoice.Status=1 And Invoice.DueDate <") +
-                        SqlDate(today.DateOnly());
+      conditions.push_back(
+          {QStringLiteral("Invoice.Status=1 And Invoice.DueDate < ?"), {today.DateOnly()}});
       break;
     case issReminded:
-      conditions << QStringLiteral("(Invoice.Status=2 Or Invoice.Status=3)");
+      conditions.emplace_back(QStringLiteral("(Invoice.Status=2 Or Invoice.Status=3)"));
       break;
     case issInCollection:
-      conditions << QStringLiteral("Invoice.Status=4");
+      conditions.emplace_back(QStringLiteral("Invoice.Status=4"));
       break;
     case issPaid:
-      conditions << QStringLiteral("Invoice.Status=5");
+      conditions.emplace_back(QStringLiteral("Invoice.Status=5"));
       break;
   }
   if (!m_referenceNumber.isEmpty()) {
-    conditions << QStringLiteral("REPLACE(Invoice.ReferenceNumber, ' ','') = ") +
-                      SqlText(m_referenceNumber);
+    conditions.push_back(
+        {QStringLiteral("REPLACE(Invoice.ReferenceNumber, ' ','') = ?"), {m_referenceNumber}});
   }
-  if (!conditions.isEmpty()) {
-    sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+  if (!conditions.empty()) {
+    sql += TSqlStatement(QStringLiteral(" where ")) + JoinSql(conditions, " and ");
   }
 
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
@@ -144,7 +139,8 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
     case istNone:
       return sql;
     case istName:
-      return sql + QStringLiteral(" order by Client.NormalizedFullName") + direction;
+      sql.sql += QStringLiteral(" order by Client.NormalizedFullName") + direction;
+      return sql;
     case istCreateDate:
       column = QStringLiteral("Invoice.CreateDate");
       break;
@@ -165,8 +161,9 @@ QString TInvoices::SearchSql(TInvoiceSortType sort, bool ascending, TDateTime to
       column = QStringLiteral("Invoice.Deleted");
       break;
   }
-  return sql + QStringLiteral(" order by ") + column + direction +
-         QStringLiteral(", NormalizedFullName") + direction;
+  sql.sql += QStringLiteral(" order by ") + column + direction +
+             QStringLiteral(", NormalizedFullName") + direction;
+  return sql;
 }
 
 bool TInvoices::Search(TInvoiceSortType sort, bool ascending) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "storage/SqlStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,7 +85,7 @@ public:
   TInvoiceSearchStatus Status() const { return m_status; }
 
   // The statement Search runs; today decides issOnlyOverdueSent.
-  QString SearchSql(TInvoiceSortType sort, bool ascending, TDateTime today) const;
+  TSqlStatement SearchSql(TInvoiceSortType sort, bool ascending, TDateTime today) const;
   // Runs the search (today from KuvoClock) and replaces the result; true
   // when a row was found. A database error propagates and keeps the
   // previous result.

@@ -272,21 +272,21 @@ int TPaymentImport::MarkPaid(TKuvoDatabase& database, const TRowReport& report) 
 
 std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
     TKuvoDatabase& database, std::vector<TDecision>& decisions, const std::vector<size_t>& marks) {
-  QStringList ids;
+  std::vector<int> ids;
   for (const size_t row : marks) {
-    ids << QString::number(decisions[row].invoice.id);
+    ids.push_back(decisions[row].invoice.id);
   }
   TTransaction transaction(database);
   // Another program may have marked or changed an invoice since the rows
   // were matched: only the ones still open are marked now, the others get
   // the result their state gives.
   QHash<int, int> openNow;  // ID -> status
-  for (bool row = database.Query(QStringLiteral("select ID, Status from Invoice where Deleted=0 "
-                                                "and ID in (") +
-                                 ids.join(QLatin1Char(',')) + QLatin1Char(')'));
-       row; row = database.Next()) {
-    openNow.insert(database.Fields(0).AsInteger(), database.Fields(1).AsInteger());
-  }
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select ID, Status from Invoice where Deleted=0 and ID in ")) +
+          SqlIdList(ids),
+      [&openNow](const TRowFields& row) {
+        openNow.insert(row.Fields(0).AsInteger(), row.Fields(1).AsInteger());
+      });
   std::vector<TInvoice::TPaidMarking> markings;
   QHash<int, size_t> markedIndex;
   ids.clear();
@@ -305,7 +305,7 @@ std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
     } else {
       markedIndex.insert(decision.invoice.id, markings.size());
       markings.push_back({decision.invoice.id, decision.paidDate});
-      ids << QString::number(decision.invoice.id);
+      ids.push_back(decision.invoice.id);
     }
   }
   std::vector<TMarkedInvoice> marked(markings.size());
@@ -313,16 +313,16 @@ std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
     return marked;
   }
   // The visits' paid amounts before marking.
-  for (bool row = database.Query(
-           QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, Visit.PaidDate "
-                          "from InvoiceItem inner join Visit on Visit.ID = InvoiceItem.VisitID "
-                          "where InvoiceItem.InvoiceID in (") +
-           ids.join(QLatin1Char(',')) + QStringLiteral(") order by InvoiceItem.ID"));
-       row; row = database.Next()) {
-    marked[markedIndex.value(database.Fields(0).AsInteger())].visits.push_back(
-        {database.Fields(1).AsInteger(), database.Fields(2).AsInteger(),
-         DbToDate(database.Fields(3).AsString())});
-  }
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, "
+                                   "Visit.PaidDate from InvoiceItem inner join Visit on Visit.ID = "
+                                   "InvoiceItem.VisitID where InvoiceItem.InvoiceID in ")) +
+          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by InvoiceItem.ID")),
+      [&](const TRowFields& row) {
+        marked[markedIndex.value(row.Fields(0).AsInteger())].visits.push_back(
+            {row.Fields(1).AsInteger(), row.Fields(2).AsInteger(),
+             DbToDate(row.Fields(3).AsString())});
+      });
   const std::vector<TInvoiceData> before = TInvoice::MarkPaid(database, markings);
   for (size_t i = 0; i < marked.size(); ++i) {
     marked[i].id = markings[i].invoiceId;

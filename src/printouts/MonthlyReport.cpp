@@ -23,38 +23,36 @@ QString TMonthlyReport::MonthName(int month) {
   return Msg(kMonthMessages[month - 1]);
 }
 
-QStringList TMonthlyReport::Statements(int year, int month) {
+TSqlStatement TMonthlyReport::Statement(int year, int month) {
   const TDateTime start = TDateTime::FromDate(year, month, 1);
   const TDateTime next =
       month == 12 ? TDateTime::FromDate(year + 1, 1, 1) : TDateTime::FromDate(year, month + 1, 1);
-  // The last second of the month: the stored texts are compared inclusively.
-  const QString startText = QLatin1Char('\'') + DateToDb(start) + QLatin1Char('\'');
-  const QString endText =
-      QLatin1Char('\'') + DateToDb(TDateTime(next.Value() - 1.0 / 86400.0)) + QLatin1Char('\'');
-
-  auto inRange = [&](const QString& column) -> QString {
-    return column + QStringLiteral(" >= ") + startText + QStringLiteral(" and ") + column +
-           QStringLiteral(" <= ") + endText;
+  // ?1 and ?2: the first and the last second of the month, the stored
+  // texts compared inclusively.
+  auto inRange = [](const QString& column) -> QString {
+    return column + QStringLiteral(" >= ?1 and ") + column + QStringLiteral(" <= ?2");
   };
   // The very expression of the index on the paid day, so that each
-  // statement reads only the month's visits.
+  // figure reads only the month's visits.
   const QString paidInMonth =
       QStringLiteral(" from Visit where Deleted=0 and ") + inRange(VisitPaidDayExpression());
   // "ID not in (the visits of invoices that are not deleted)", asked of the
   // month's visits one by one through InvoiceItem(VisitID) instead of
-  // listing every invoiced visit for each statement.
+  // listing every invoiced visit for each figure.
   const QString notInvoiced = QStringLiteral(
       " and not exists (select 1 from InvoiceItem ii join Invoice i on i.ID = ii.InvoiceID "
       "where ii.VisitID = Visit.ID and i.Deleted=0)");
   const QString zeroVat = QStringLiteral(" and PaymentVAT = 0");
   const QString nonZeroVat = QStringLiteral(" and PaymentVAT <> 0");
-  const QString countPaid = QStringLiteral("select count(*)") + paidInMonth + QStringLiteral(" and Paid > 0");
+  const QString countPaid =
+      QStringLiteral("select count(*)") + paidInMonth + QStringLiteral(" and Paid > 0");
   const QString sumPaid = QStringLiteral("select sum(Paid)") + paidInMonth;
   const QString vatPaid =
-      QStringLiteral("select cast(sum(Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)) as integer)") +
+      QStringLiteral(
+          "select cast(sum(Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)) as integer)") +
       paidInMonth;
 
-  return {
+  const QStringList figures{
       QStringLiteral("select count(*) from Client where Deleted=0 and ") +
           inRange(QStringLiteral("CreateDate")),
       QStringLiteral("select count(*) from Visit where Deleted=0 and ") +
@@ -74,12 +72,13 @@ QStringList TMonthlyReport::Statements(int year, int month) {
       vatPaid,
       vatPaid + notInvoiced,
   };
+  return {QStringLiteral("select (") + figures.join(QStringLiteral("), (")) + QLatin1Char(')'),
+          {start, TDateTime(next.Value() - 1.0 / 86400.0)}};
 }
 
 void TMonthlyReport::ComputeMonth(int year, int month) {
   m_year = year;
   m_month = month;
-  const QStringList statements = Statements(year, month);
   int* const figures[] = {
       &m_figures.NewClients,
       &m_figures.TotalVisits,
@@ -98,9 +97,9 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
       &m_figures.PaidVAT,
       &m_figures.CashPaidVAT,
   };
-  static_assert(std::size(figures) == kStatementCount);
-  for (int i = 0; i < kStatementCount; ++i) {
-    m_database.Query(statements.at(i));
-    *figures[i] = m_database.Fields(0).AsInteger();  // a sum over no rows is NULL: 0
+  m_database.Query(Statement(year, month));
+  for (size_t i = 0; i < std::size(figures); ++i) {
+    // A sum over no rows is NULL: 0.
+    *figures[i] = m_database.Fields(static_cast<int>(i)).AsInteger();
   }
 }

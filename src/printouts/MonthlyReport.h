@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SqlStatement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +37,9 @@ public:
   // Recomputes every figure for month 1..12 of the year.
   void ComputeMonth(int year, int month);
 
-  // The statements that compute the month's figures, one per figure in the
-  // order of TMonthlyFigures; each gives one number.
-  static constexpr int kStatementCount = 16;
-  static QStringList Statements(int year, int month);
+  // The statement that computes the month's figures: one row with a
+  // column per figure, in the order of TMonthlyFigures.
+  static TSqlStatement Statement(int year, int month);
 
   const TMonthlyFigures& Figures() const { return m_figures; }
   int Year() const { return m_year; }

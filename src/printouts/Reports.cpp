@@ -30,12 +30,9 @@ bool SameKind(QLatin1String builtInKind, const QString& kind) {
   return NormalizeName(kind) == NormalizeName(builtInKind);
 }
 
-QString KindLiteral(const QString& kind) {
-  return QLatin1Char('\'') + EscapeSql(NormalizeName(kind)) + QLatin1Char('\'');
-}
-
-QString TextLiteral(const QString& text) {
-  return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\'');
+// The stored form of a template kind.
+QString StoredKind(const QString& kind) {
+  return NormalizeName(kind);
 }
 
 }  // namespace
@@ -87,8 +84,8 @@ bool BuiltInReportAt(const QString& kind, int position, TBuiltInReport& report) 
 }
 
 int TReports::ReportCount(const QString& kind) const {
-  m_database.Query(QStringLiteral("select count(*) from Reports where Type = ") +
-                   KindLiteral(kind));
+  m_database.Query(QStringLiteral("select count(*) from Reports where Type = ?"),
+                   {StoredKind(kind)});
   return m_database.Fields(0).AsInteger();
 }
 
@@ -97,8 +94,9 @@ int TReports::ReportId(const QString& kind, int index) const {
   if (index < 0) {
     return -1;
   }
-  if (!m_database.Query(QStringLiteral("select ID from Reports where Type = ") + KindLiteral(kind) +
-                        QStringLiteral(" order by ID limit 1 offset ") + QString::number(index))) {
+  if (!m_database.Query(QStringLiteral("select ID from Reports where Type = ? order by ID limit 1 "
+                                       "offset ?"),
+                        {StoredKind(kind), index})) {
     return -1;
   }
   return m_database.Fields(0).AsInteger();
@@ -114,8 +112,7 @@ int TReports::CheckedId(const QString& kind, int index) const {
 
 QString TReports::ReportData(const QString& kind, int index) const {
   const int id = CheckedId(kind, index);
-  if (!m_database.Query(QStringLiteral("select Data from Reports where ID = ") +
-                        QString::number(id))) {
+  if (!m_database.Query(QStringLiteral("select Data from Reports where ID = ?"), {id})) {
     throw EKuvoError(QStringLiteral("Could not find report data"));
   }
   return m_database.Fields(0).AsString();
@@ -123,38 +120,35 @@ QString TReports::ReportData(const QString& kind, int index) const {
 
 void TReports::SetReportData(const QString& kind, int index, const QString& text) {
   const int id = CheckedId(kind, index);
-  m_database.Query(QStringLiteral("update Reports set Data = ") + TextLiteral(text) +
-                   QStringLiteral(" where ID = ") + QString::number(id));
+  m_database.Query(QStringLiteral("update Reports set Data = ? where ID = ?"), {text, id});
 }
 
 QString TReports::ReportName(const QString& kind, int index) const {
   const int id = CheckedId(kind, index);
-  m_database.Query(QStringLiteral("select Name from Reports where ID = ") + QString::number(id));
+  m_database.Query(QStringLiteral("select Name from Reports where ID = ?"), {id});
   return m_database.Fields(0).AsString();
 }
 
 void TReports::SetReportName(const QString& kind, int index, const QString& name) {
   const int id = CheckedId(kind, index);
-  m_database.Query(QStringLiteral("update Reports set Name = ") + TextLiteral(name) +
-                   QStringLiteral(" where ID = ") + QString::number(id));
+  m_database.Query(QStringLiteral("update Reports set Name = ? where ID = ?"), {name, id});
 }
 
 void TReports::AddReport(const QString& kind, const QString& name) {
-  m_database.Query(QStringLiteral("insert into Reports (Type, Name, Data) values (") +
-                   KindLiteral(kind) + QStringLiteral(", ") + TextLiteral(name) +
-                   QStringLiteral(", '')"));
+  m_database.Query(QStringLiteral("insert into Reports (Type, Name, Data) values (?, ?, '')"),
+                   {StoredKind(kind), name});
 }
 
 void TReports::DeleteReport(const QString& kind, int index) {
   const int id = CheckedId(kind, index);
-  m_database.Query(QStringLiteral("delete from Reports where ID = ") + QString::number(id));
+  m_database.Query(QStringLiteral("delete from Reports where ID = ?"), {id});
 }
 
 QStringList TReports::ListNames(const QString& kind) const {
   QStringList names = BuiltInReportNames(kind);
   QStringList user;
-  m_database.QueryList(QStringLiteral("select Name from Reports where Type = ") +
-                           KindLiteral(kind) + QStringLiteral(" order by ID"),
+  m_database.QueryList({QStringLiteral("select Name from Reports where Type = ? order by ID"),
+                        {StoredKind(kind)}},
                        user);
   names.append(user);
   return names;

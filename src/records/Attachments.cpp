@@ -47,15 +47,14 @@ bool ConfirmAttachmentSize(qint64 bytes) {
 TAttachments::TAttachments(TKuvoDatabase& database) : m_database(database) {}
 
 bool TAttachments::List(int clientId, int visitId) {
-  QString sql = QStringLiteral(
+  const QString select = QStringLiteral(
       "select ID, CreateDate, ChangeDate, FileName, Description, Size from Attachment where ");
-  if (visitId > 0) {
-    sql += QStringLiteral("VisitID = ") + SqlInt(visitId);
-  } else {
-    sql +=
-        QStringLiteral("ClientID = ") + SqlInt(clientId) + QStringLiteral(" and VisitID is null");
-  }
-  sql += QStringLiteral(" order by CreateDate, ID");
+  const TSqlStatement sql =
+      visitId > 0 ? TSqlStatement(select + QStringLiteral("VisitID = ? order by CreateDate, ID"),
+                                  {visitId})
+                  : TSqlStatement(select + QStringLiteral("ClientID = ? and VisitID is null "
+                                                          "order by CreateDate, ID"),
+                                  {clientId});
   return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
@@ -98,12 +97,9 @@ int TAttachments::Add(int clientId, int visitId, const QString& description, con
   }
   const QString data = FileToBase64(path);
   m_database.Query(QStringLiteral("insert into Attachment (ClientID, VisitID, FileName, "
-                                  "Description, Size, Data) values (") +
-                   SqlInt(clientId) + QStringLiteral(", ") +
-                   (visitId > 0 ? SqlInt(visitId) : QStringLiteral("NULL")) + QStringLiteral(", ") +
-                   SqlText(QFileInfo(path).fileName()) + QStringLiteral(", ") +
-                   SqlText(description) + QStringLiteral(", ") + SqlInt(DecodedSize(data)) +
-                   QStringLiteral(", ") + SqlText(data) + QStringLiteral(")"));
+                                  "Description, Size, Data) values (?, ?, ?, ?, ?, ?)"),
+                   {clientId, visitId > 0 ? TSqlValue(visitId) : TSqlValue(),
+                    QFileInfo(path).fileName(), description, DecodedSize(data), data});
   return InsertedRecordId(m_database, "Attachment");
 }
 
@@ -119,19 +115,19 @@ int TAttachments::AddToVisit(const TVisit& visit, const QString& description, co
 }
 
 void TAttachments::SetDescription(int id, const QString& description) {
-  m_database.Query(QStringLiteral("update Attachment set Description = ") + SqlText(description) +
-                   QStringLiteral(" where ID=") + SqlInt(id));
+  m_database.Query(QStringLiteral("update Attachment set Description = ? where ID=?"),
+                   {description, id});
 }
 
 void TAttachments::Delete(int id) {
-  m_database.Query(QStringLiteral("delete from Attachment where ID=") + SqlInt(id));
+  m_database.Query(QStringLiteral("delete from Attachment where ID=?"), {id});
 }
 
 void TAttachments::ReadData(int id, QString* fileName, QString* data) const {
   const std::unique_ptr<TKuvoDatabase> clone = m_database.Clone();
-  if (!clone->Query(QStringLiteral("select FileName, Data from Attachment where ID=") +
-                    SqlInt(id))) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing attachment with ID ") + SqlInt(id));
+  if (!clone->Query(QStringLiteral("select FileName, Data from Attachment where ID=?"), {id})) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing attachment with ID ") +
+                     QString::number(id));
   }
   *fileName = clone->Fields(0).AsString();
   *data = clone->Fields(1).AsString();

@@ -3,7 +3,6 @@
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/XmlGuard.h"
-#include "records/RecordSql.h"
 #include "storage/KuvoDatabase.h"
 
 #include <QXmlStreamReader>
@@ -196,19 +195,33 @@ QString TChangeEntry::ChangeText(const QString& separator) const {
 
 void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
                        const TChangeDocument& document) {
-  database.Query(QStringLiteral("insert into ") + QLatin1String(table.table) +
-                 QStringLiteral(" (") + QLatin1String(table.ownerColumn) +
-                 QStringLiteral(", Data) values (") + SqlInt(ownerId) + QStringLiteral(", ") +
-                 SqlText(document.ToXml()) + QStringLiteral(")"));
+  database.Query(QStringLiteral("insert into ") + SqlName(table.table) + QStringLiteral(" (") +
+                     SqlName(table.ownerColumn) + QStringLiteral(", Data) values (?, ?)"),
+                 {ownerId, document.ToXml()});
+}
+
+void InsertChangeEntries(TKuvoDatabase& database, const TChangeLogTable& table,
+                         const std::vector<std::pair<int, TChangeDocument>>& entries) {
+  TSqlParams values;
+  for (const auto& [ownerId, document] : entries) {
+    if (!document.IsEmpty()) {
+      values.emplace_back(ownerId);
+      values.emplace_back(document.ToXml());
+    }
+  }
+  InsertRows(database,
+             QStringLiteral("insert into ") + SqlName(table.table) + QStringLiteral(" (") +
+                 SqlName(table.ownerColumn) + QStringLiteral(", Data)"),
+             2, values);
 }
 
 std::vector<TChangeEntry> ReadChangeEntryRows(TKuvoDatabase& database, const TChangeLogTable& table,
                                               int ownerId) {
   std::vector<TChangeEntry> entries;
-  if (!database.Query(QStringLiteral("select Date, Data from ") + QLatin1String(table.table) +
-                      QStringLiteral(" where ") + QLatin1String(table.ownerColumn) +
-                      QStringLiteral("=") + SqlInt(ownerId) +
-                      QStringLiteral(" order by Date desc, ID desc"))) {
+  if (!database.Query(QStringLiteral("select Date, Data from ") + SqlName(table.table) +
+                          QStringLiteral(" where ") + SqlName(table.ownerColumn) +
+                          QStringLiteral("=? order by Date desc, ID desc"),
+                      {ownerId})) {
     return entries;
   }
   entries.reserve(static_cast<size_t>(database.RecordCount()));

@@ -213,6 +213,10 @@ public:
 // Inserts one entry row for the owner; the date is the column default.
 void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
                        const TChangeDocument& document);
+// Inserts the entries (owner ID, document) in that order, many to a
+// statement; empty documents are left out.
+void InsertChangeEntries(TKuvoDatabase& database, const TChangeLogTable& table,
+                         const std::vector<std::pair<int, TChangeDocument>>& entries);
 
 // The owner's entries, newest first. Entries of the same second come in
 // the reverse order of writing too, so replaying from the end of the list

@@ -53,48 +53,6 @@ const std::array<F, 36> kFields{{
     {"guardianid", "GuardianID", &D::GuardianID},
 }};
 
-// The columns a load reads, in order; the two visit dates follow them.
-constexpr const char* kLoadColumns[] = {
-    "LastName",
-    "FirstNames",
-    "Phone",
-    "Occupation",
-    "MaritalStatus",
-    "Children",
-    "DateOfBirth",
-    "PlaceOfBirth",
-    "BloodType",
-    "AdditionalInfo",
-    "Deleted",
-    "CreateDate",
-    "ChangeDate",
-    "Email",
-    "InitialVisitReason",
-    "Height",
-    "Weight",
-    "Activities",
-    "HealthState",
-    "StressState",
-    "SmokingAndIntoxicants",
-    "Allergies",
-    "FamilyDiseases",
-    "Traumas",
-    "Medication",
-    "EyesAndEars",
-    "HeartAndCirculatory",
-    "RespiratoryAndSkin",
-    "DigestiveSystem",
-    "UrinarySystem",
-    "GynecologyUrology",
-    "Neurology",
-    "Endochrinology",
-    "AdditionalMedicalInfo",
-    "Gender",
-    "IdentityNumber",
-    "Address",
-    "GuardianID",
-};
-
 }  // namespace
 
 QStringList GenderTexts() {
@@ -129,9 +87,8 @@ std::unique_ptr<TClient> TClient::CreateNew(TKuvoDatabase& database) {
   client->m_createDate = KuvoClock::Now();
   client->m_changeDate = client->m_createDate;
   database.Query(
-      QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ") +
-      SqlDate(client->m_createDate) + QStringLiteral(", ") + SqlDate(client->m_changeDate) +
-      QStringLiteral(")"));
+      QStringLiteral("insert into Client (Deleted, CreateDate, ChangeDate) values (0, ?, ?)"),
+      {client->m_createDate, client->m_changeDate});
   client->m_id = InsertedRecordId(database, "Client");
   client->TakeSnapshot();
   return client;
@@ -143,32 +100,29 @@ std::unique_ptr<TClient> TClient::Load(TKuvoDatabase& database, int id) {
   return client;
 }
 
+bool TClient::Exists(TKuvoDatabase& database, int id) {
+  return database.Query(QStringLiteral("select ID from Client where ID = ?"), {id});
+}
+
 void TClient::Read(int id) {
-  QString sql = QStringLiteral("select ");
-  for (const char* column : kLoadColumns) {
-    sql += QLatin1String(column) + QStringLiteral(", ");
-  }
-  const QString idText = SqlInt(id);
-  sql += QStringLiteral("(select min(Date) from Visit where Deleted = 0 and ClientID = ") + idText +
-         QStringLiteral("), (select max(Date) from Visit where Deleted = 0 and ClientID = ") +
-         idText + QStringLiteral(") from Client where ID = ") + idText;
-  if (!m_database.Query(sql)) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing client with ID ") + idText);
+  // The logged fields, then what only the record keeps.
+  static const QString sql =
+      QStringLiteral("select ") + LoggedColumns<TClientData>(kFields) +
+      QStringLiteral(
+          ", CreateDate, ChangeDate, (select min(Date) from Visit where Deleted = 0 and ClientID = "
+          "Client.ID), (select max(Date) from Visit where Deleted = 0 and ClientID = Client.ID) "
+          "from Client where ID = ?");
+  if (!m_database.Query(sql, {id})) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing client with ID ") +
+                     QString::number(id));
   }
   TClientData data;
-  int index = 0;
-  for (const char* column : kLoadColumns) {
-    const TField& value = m_database.Fields(index++);
-    if (const F* field = FindFieldOfColumn<TClientData>(kFields, column)) {
-      ReadLoggedField(data, *field, value);
-    } else if (qstrcmp(column, "CreateDate") == 0) {
-      m_createDate = DbToDate(value.AsString());
-    } else if (qstrcmp(column, "ChangeDate") == 0) {
-      m_changeDate = DbToDate(value.AsString());
-    }
-  }
-  m_firstVisitDate = DbToDate(m_database.Fields(index++).AsString());
-  m_lastVisitDate = DbToDate(m_database.Fields(index).AsString());
+  ReadLoggedFields<TClientData>(data, kFields, m_database, 0);
+  int column = static_cast<int>(kFields.size());
+  m_createDate = DbToDate(m_database.Fields(column++).AsString());
+  m_changeDate = DbToDate(m_database.Fields(column++).AsString());
+  m_firstVisitDate = DbToDate(m_database.Fields(column++).AsString());
+  m_lastVisitDate = DbToDate(m_database.Fields(column).AsString());
   m_id = id;
   m_data = data;
   m_modified = false;
@@ -193,14 +147,14 @@ bool TClient::Save() {
         "place)"));
   }
   const TDateTime changeDate = KuvoClock::Now();
-  QString sql = QStringLiteral("update Client set Deleted=0") +
-                LoggedFieldAssignments<TClientData>(kFields, m_data, false, "GuardianID");
-  sql += QStringLiteral(", NormalizedLastName=") + SqlText(NormalizeName(m_data.LastName)) +
-         QStringLiteral(", NormalizedFirstNames=") + SqlText(NormalizeName(m_data.FirstNames)) +
-         QStringLiteral(", NormalizedFullName=") +
-         SqlText(NormalizeName(m_data.LastName + QStringLiteral(", ") + m_data.FirstNames)) +
-         QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
-         SqlInt(m_id);
+  const TSqlStatement sql =
+      TSqlStatement(QStringLiteral("update Client set Deleted=0, ")) +
+      LoggedFieldAssignments<TClientData>(kFields, m_data, "GuardianID") +
+      TSqlStatement(QStringLiteral(", NormalizedLastName=?, NormalizedFirstNames=?, "
+                                   "NormalizedFullName=?, ChangeDate=? where ID=?"),
+                    {NormalizeName(m_data.LastName), NormalizeName(m_data.FirstNames),
+                     NormalizeName(m_data.LastName + QStringLiteral(", ") + m_data.FirstNames),
+                     changeDate, m_id});
   return FinishSave(sql, changeDate);
 }
 

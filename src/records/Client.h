@@ -78,6 +78,8 @@ public:
   // Raises "Failed to find an existing client with ID n" when there is no
   // such row.
   static std::unique_ptr<TClient> Load(TKuvoDatabase& database, int id);
+  // Whether a row of that ID exists (deleted or not).
+  static bool Exists(TKuvoDatabase& database, int id);
   ~TClient();
 
   // Earliest and latest date of the client's visits that are not deleted,

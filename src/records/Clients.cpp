@@ -18,26 +18,37 @@ QString PhoneDigits(QString text) {
   return text;
 }
 
+// The phone column without the separators above.
 QString PhoneColumnDigits() {
-  QString expression = QStringLiteral("Phone");
-  for (const char separator : kPhoneSeparators) {
-    expression = QStringLiteral("replace(") + expression + QStringLiteral(", '") +
-                 QLatin1Char(separator) + QStringLiteral("', '')");
-  }
-  return expression;
+  return QStringLiteral(
+      "replace(replace(replace(replace(replace(Phone, '-', ''), '+', ''), ' ', ''), '(', ''), ')', "
+      "'')");
 }
 
-QString PrefixLike(const QString& column, const QString& term) {
-  return column + QStringLiteral(" like ") + SqlText(term + QLatin1Char('%'));
+// The term's characters match themselves, "%" and "_" too.
+TSqlStatement PrefixLike(const QString& column, const QString& term) {
+  return {column + QStringLiteral(" like ? escape '\\'"), {LikeLiteral(term) + QLatin1Char('%')}};
 }
 
 }  // namespace
 
-QString NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix) {
+TSqlStatement NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix) {
   // GLOB compares exactly and, unlike the case-insensitive LIKE, lets the
   // engine turn the prefix into an index range. Both sides are upper case
   // and NormalizeName has removed "*", "?", "[" and "]".
-  return column + QStringLiteral(" glob ") + SqlText(normalizedPrefix + QLatin1Char('*'));
+  return {column + QStringLiteral(" glob ?"), {normalizedPrefix + QLatin1Char('*')}};
+}
+
+TSqlStatement ClientNameCondition(const QString& qualifier, const QString& normalizedPrefix) {
+  return TSqlStatement(QStringLiteral("(")) +
+         JoinSql({NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedLastName"),
+                                            normalizedPrefix),
+                  NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedFirstNames"),
+                                            normalizedPrefix),
+                  NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedFullName"),
+                                            normalizedPrefix)},
+                 " or ") +
+         TSqlStatement(QStringLiteral(")"));
 }
 
 TClients::TClients(TKuvoDatabase& database) : m_database(database) {}
@@ -57,75 +68,72 @@ void TClients::Reset() {
   m_guardianId = 0;
 }
 
-QString TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows) const {
-  QString sql = QStringLiteral(
+TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows) const {
+  TSqlStatement sql = QStringLiteral(
       "select ID, LastName, FirstNames, Deleted, "
       "(select min(Date) from Visit where ClientID = Client.ID and Deleted = 0) as FirstVisitDate, "
       "(select max(Date) from Visit where ClientID = Client.ID and Deleted = 0) as LastVisitDate, "
       "Address, DateOfBirth from Client");
-  QStringList conditions;
+  std::vector<TSqlStatement> conditions;
   if (!m_showDeleted) {
-    conditions << QStringLiteral("Deleted = 0");
+    conditions.emplace_back(QStringLiteral("Deleted = 0"));
   }
   const QString name = NormalizeName(m_name);
   if (!name.isEmpty()) {
-    conditions << QStringLiteral("(") +
-                      NormalizedPrefixCondition(QStringLiteral("NormalizedLastName"), name) +
-                      QStringLiteral(" or ") +
-                      NormalizedPrefixCondition(QStringLiteral("NormalizedFirstNames"), name) +
-                      QStringLiteral(" or ") +
-                      NormalizedPrefixCondition(QStringLiteral("NormalizedFullName"), name) +
-                      QStringLiteral(")");
+    conditions.push_back(ClientNameCondition(QString(), name));
   }
   if (!m_phone.isEmpty()) {
     // A term of separators only still asks for a phone: it finds the
     // clients that have one.
     const QString digits = PhoneDigits(m_phone);
-    conditions << (digits.isEmpty() ? PhoneColumnDigits() + QStringLiteral(" <> ''")
-                                    : PrefixLike(PhoneColumnDigits(), digits));
+    conditions.push_back(digits.isEmpty()
+                             ? TSqlStatement(PhoneColumnDigits() + QStringLiteral(" <> ''"))
+                             : PrefixLike(PhoneColumnDigits(), digits));
   }
   if (!m_email.isEmpty()) {
-    conditions << PrefixLike(QStringLiteral("Email"), m_email);
+    conditions.push_back(PrefixLike(QStringLiteral("Email"), m_email));
   }
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
-    conditions << QStringLiteral("ID in (select ClientID from Visit where NormalizedReason like ") +
-                      SqlText(QLatin1Char('%') + reason + QLatin1Char('%')) + QStringLiteral(")");
+    conditions.push_back(TSqlStatement(
+        QStringLiteral("ID in (select ClientID from Visit where NormalizedReason like ? escape "
+                       "'\\')"),
+        {QLatin1Char('%') + LikeLiteral(reason) + QLatin1Char('%')}));
   }
   if (!m_address.isEmpty()) {
-    conditions << PrefixLike(QStringLiteral("Address"), m_address);
+    conditions.push_back(PrefixLike(QStringLiteral("Address"), m_address));
   }
   if (!m_identityNumber.isEmpty()) {
-    conditions << PrefixLike(QStringLiteral("IdentityNumber"), m_identityNumber);
+    conditions.push_back(PrefixLike(QStringLiteral("IdentityNumber"), m_identityNumber));
   }
   if (!m_occupation.isEmpty()) {
-    conditions << PrefixLike(QStringLiteral("Occupation"), m_occupation);
+    conditions.push_back(PrefixLike(QStringLiteral("Occupation"), m_occupation));
   }
   // "Has a visit in the period" is asked of the visits' date index once,
   // not of every client.
-  QStringList visitDates;
+  std::vector<TSqlStatement> visitDates;
   if (IsDateSet(m_visitBegin)) {
-    visitDates << QStringLiteral("Date >= ") + SqlDate(m_visitBegin);
+    visitDates.push_back({QStringLiteral("Date >= ?"), {m_visitBegin}});
   }
   if (IsDateSet(m_visitEnd)) {
-    visitDates << QStringLiteral("Date <= ") + SqlDate(m_visitEnd);
+    visitDates.push_back({QStringLiteral("Date <= ?"), {m_visitEnd}});
   }
-  if (!visitDates.isEmpty()) {
-    conditions << QStringLiteral("ID in (select ClientID from Visit where ") +
-                      visitDates.join(QStringLiteral(" and ")) + QStringLiteral(")");
+  if (!visitDates.empty()) {
+    conditions.push_back(TSqlStatement(QStringLiteral("ID in (select ClientID from Visit where ")) +
+                         JoinSql(visitDates, " and ") + TSqlStatement(QStringLiteral(")")));
   }
   if (m_uninvoicedOnly) {
-    conditions
-        << QStringLiteral(
-               "ID in (select v.ClientID from Visit v where v.Deleted = 0 and v.Payment <> 0 "
-               "and ") +
-               UninvoicedVisitCondition(QStringLiteral("v")) + QStringLiteral(")");
+    conditions.emplace_back(
+        QStringLiteral(
+            "ID in (select v.ClientID from Visit v where v.Deleted = 0 and v.Payment <> 0 "
+            "and ") +
+        UninvoicedVisitCondition(QStringLiteral("v")) + QStringLiteral(")"));
   }
   if (m_guardianId != 0) {
-    conditions << QStringLiteral("GuardianID = ") + SqlInt(m_guardianId);
+    conditions.push_back({QStringLiteral("GuardianID = ?"), {m_guardianId}});
   }
-  if (!conditions.isEmpty()) {
-    sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+  if (!conditions.empty()) {
+    sql += TSqlStatement(QStringLiteral(" where ")) + JoinSql(conditions, " and ");
   }
 
   // The result is sorted after it is read, not walked along the name index
@@ -140,15 +148,15 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows)
                                         : QStringLiteral("+NormalizedFullName")) +
                          direction;
   auto orderBy = [&](const char* first) {
-    sql += QStringLiteral(" order by ") + QLatin1String(first) + direction + QStringLiteral(", ") +
-           byName;
+    sql.sql += QStringLiteral(" order by ") + SqlName(first) + direction + QStringLiteral(", ") +
+               byName;
   };
   switch (sort) {
     case cstNone:
       break;
     case cstName:
     case cstLastVisitUserName:
-      sql += QStringLiteral(" order by ") + byName;
+      sql.sql += QStringLiteral(" order by ") + byName;
       break;
     case cstFirstVisit:
       orderBy("FirstVisitDate");
@@ -167,7 +175,7 @@ QString TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows)
       break;
   }
   if (firstRows > 0) {
-    sql += QStringLiteral(" limit ") + SqlInt(firstRows);
+    sql += TSqlStatement(QStringLiteral(" limit ?"), {firstRows});
   }
   return sql;
 }
@@ -184,7 +192,7 @@ bool TClients::SearchFirstRows(TClientSortType sort, bool ascending, int rows) {
   return true;
 }
 
-bool TClients::Read(const QString& sql) {
+bool TClients::Read(const TSqlStatement& sql) {
   return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();

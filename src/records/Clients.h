@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "storage/SqlStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,7 @@ public:
 
   // The statement Search runs; with firstRows, the statement
   // SearchFirstRows runs (read along the name index, at most that many).
-  QString SearchSql(TClientSortType sort, bool ascending, int firstRows = 0) const;
+  TSqlStatement SearchSql(TClientSortType sort, bool ascending, int firstRows = 0) const;
   // Runs the search and replaces the result; true when a row was found.
   // A database error propagates and leaves the result empty.
   bool Search(TClientSortType sort, bool ascending);
@@ -101,7 +102,7 @@ private:
     QString dateOfBirth;
   };
   const TRow& Row(int row) const;
-  bool Read(const QString& sql);
+  bool Read(const TSqlStatement& sql);
 
   TKuvoDatabase& m_database;
   bool m_showDeleted = false;
@@ -126,4 +127,8 @@ private:
 // prefix must be NormalizeName output, which holds no quote, no wildcard
 // and no lower-case ASCII letter; the result equals SQL's case-insensitive
 // like with the prefix and "%".
-QString NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix);
+TSqlStatement NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix);
+// "A client's last name, first names or full name starts with the
+// normalised prefix", on the client columns under the qualifier ("" or
+// "Client.").
+TSqlStatement ClientNameCondition(const QString& qualifier, const QString& normalizedPrefix);

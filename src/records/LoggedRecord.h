@@ -187,8 +187,8 @@ protected:
   // The end of every Save: runs the record's update (which writes
   // Deleted=0); on success the record is clean and not deleted. A failing
   // statement raises and leaves the record modified.
-  bool FinishSave(const QString& updateSql, TDateTime changeDate) {
-    const bool saved = m_database.Query(updateSql);
+  bool FinishSave(const TSqlStatement& update, TDateTime changeDate) {
+    const bool saved = m_database.Query(update);
     m_changeDate = changeDate;
     if (saved) {
       m_modified = false;
@@ -207,9 +207,9 @@ protected:
     }
     TTransaction transaction(m_database);
     Self().Save();
-    m_database.Query(QStringLiteral("update ") + QLatin1String(table) +
-                     QStringLiteral(" set Deleted=1, ChangeDate=") + SqlDate(m_changeDate) +
-                     QStringLiteral(" where ID=") + SqlInt(m_id));
+    m_database.Query(QStringLiteral("update ") + SqlName(table) +
+                         QStringLiteral(" set Deleted=1, ChangeDate=? where ID=?"),
+                     {m_changeDate, m_id});
     m_data.Deleted = true;
     WriteChangeLog();
     transaction.Commit();

@@ -14,8 +14,8 @@ void CheckRow(int row, int count) {
 int InsertedRecordId(TKuvoDatabase& database, const char* table) {
   const qint64 id = database.LastInsertRowId();
   if (id > std::numeric_limits<int>::max() || id < 1) {
-    database.Query(QStringLiteral("delete from ") + QLatin1String(table) +
-                   QStringLiteral(" where rowid=") + SqlInt(id));
+    database.Exec(QStringLiteral("delete from ") + SqlName(table) + QStringLiteral(" where ID=?"),
+                  {id});
     throw EKuvoError(Fmt(Msg("rsrecordidsexhausted"), {QLatin1String(table)}));
   }
   return static_cast<int>(id);

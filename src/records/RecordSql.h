@@ -7,25 +7,12 @@
 #include "records/ChangeLog.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/KuvoSqlite3Dataset.h"
+#include "storage/SqlStatement.h"
 
 #include <QString>
 
 #include <type_traits>
 #include <vector>
-
-// A text literal: the text escaped and between single quotes.
-inline QString SqlText(const QString& text) {
-  return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\'');
-}
-
-// A date-time literal in the stored form (no date gives the stored form of 0).
-inline QString SqlDate(TDateTime value) {
-  return SqlText(DateToDb(value));
-}
-
-inline QString SqlInt(qint64 value) {
-  return QString::number(value);
-}
 
 // The ID of the row just inserted into the table. The records hold IDs up
 // to 2 147 483 647; a row given a larger one is deleted again and the
@@ -56,44 +43,58 @@ void ReadLoggedField(TData& data, const TLoggedField<TData>& field, const TField
       field.member);
 }
 
-// The literal that writes a logged field: texts and dates quoted, booleans
-// 0 or 1, integers in decimal (quoted when asked, as the visit writes them).
+// The value that writes a logged field: texts and dates in their stored
+// form, booleans 0 or 1, integers as they are.
 template <typename TData>
-QString LoggedFieldSql(const TData& data, const TLoggedField<TData>& field, bool quoteIntegers) {
-  return std::visit(
-      [&data, quoteIntegers](auto member) {
-        using TValue = std::remove_cvref_t<decltype(data.*member)>;
-        if constexpr (std::is_same_v<TValue, bool>) {
-          return SqlInt(data.*member ? 1 : 0);
-        } else if constexpr (std::is_same_v<TValue, int>) {
-          return quoteIntegers ? SqlText(SqlInt(data.*member)) : SqlInt(data.*member);
-        } else if constexpr (std::is_same_v<TValue, TDateTime>) {
-          return SqlDate(data.*member);
-        } else {
-          return SqlText(data.*member);
-        }
-      },
-      field.member);
+TSqlValue LoggedFieldValue(const TData& data, const TLoggedField<TData>& field) {
+  return std::visit([&data](auto member) { return TSqlValue(data.*member); }, field.member);
 }
 
-// ", Column=literal" for every logged field but Deleted, for a record's
-// update. The column named by nullWhenZero is written as NULL when 0.
+// "Column, Column, ..." of every logged field, in table order: the select
+// list of a load, read back with ReadLoggedFields.
 template <typename TData>
-QString LoggedFieldAssignments(std::span<const TLoggedField<TData>> fields, const TData& data,
-                               bool quoteIntegers, const char* nullWhenZero = nullptr) {
-  QString sql;
+QString LoggedColumns(std::span<const TLoggedField<TData>> fields) {
+  QStringList columns;
+  for (const TLoggedField<TData>& field : fields) {
+    columns << SqlName(field.column);
+  }
+  return columns.join(QStringLiteral(", "));
+}
+
+// Reads the logged fields from a row whose columns from firstColumn on are
+// LoggedColumns(fields).
+template <typename TData, typename TRow>
+void ReadLoggedFields(TData& data, std::span<const TLoggedField<TData>> fields, const TRow& row,
+                      int firstColumn) {
+  int column = firstColumn;
+  for (const TLoggedField<TData>& field : fields) {
+    ReadLoggedField(data, field, row.Fields(column++));
+  }
+}
+
+// "Column=?, Column=?, ..." with the values, for every logged field but
+// Deleted, for a record's update. The column named by nullWhenZero is
+// written as NULL when 0.
+template <typename TData>
+TSqlStatement LoggedFieldAssignments(std::span<const TLoggedField<TData>> fields,
+                                     const TData& data, const char* nullWhenZero = nullptr) {
+  TSqlStatement assignments;
   for (const TLoggedField<TData>& field : fields) {
     if (qstrcmp(field.column, "Deleted") == 0) {
       continue;
     }
-    QString value = LoggedFieldSql(data, field, quoteIntegers);
+    TSqlValue value = LoggedFieldValue(data, field);
     if (nullWhenZero && qstrcmp(field.column, nullWhenZero) == 0 &&
         LoggedFieldText(data, field) == QLatin1String("0")) {
-      value = QStringLiteral("NULL");
+      value = TSqlValue();
     }
-    sql += QStringLiteral(", ") + QLatin1String(field.column) + QLatin1Char('=') + value;
+    if (!assignments.IsEmpty()) {
+      assignments.sql += QStringLiteral(", ");
+    }
+    assignments.sql += SqlName(field.column) + QStringLiteral("=?");
+    assignments.params.push_back(std::move(value));
   }
-  return sql;
+  return assignments;
 }
 
 // The field whose column is named, or nullptr.
@@ -111,7 +112,7 @@ const TLoggedField<TData>* FindFieldOfColumn(std::span<const TLoggedField<TData>
 // Runs a list statement and copies every row with readRow(row fields); ids receives the first
 // column of every row. Both are emptied first, so a failing statement leaves an empty result.
 template <typename TRow, typename TReadRow>
-bool QueryRows(TKuvoDatabase& database, const QString& sql, QStringList& ids,
+bool QueryRows(TKuvoDatabase& database, const TSqlStatement& sql, QStringList& ids,
                std::vector<TRow>& rows, TReadRow readRow) {
   ids.clear();
   rows.clear();

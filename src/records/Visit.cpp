@@ -6,7 +6,6 @@
 #include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
 #include "records/RecordSql.h"
-#include "records/VisitType.h"
 #include "storage/KuvoDatabase.h"
 
 #include <QSet>
@@ -58,51 +57,6 @@ const std::array<F, 38> kFields{{
     {"displayfields3", "DisplayFields3", &D::DisplayFields3},
     {"description", "Description", &D::Description},
 }};
-
-// The columns a load reads, in order.
-constexpr const char* kLoadColumns[] = {
-    "ClientID",
-    "Date",
-    "Reason",
-    "PainAssessment",
-    "History",
-    "IrritatingFactors",
-    "MitigatingFactors",
-    "AdditionalInfo",
-    "Deleted",
-    "CreateDate",
-    "ChangeDate",
-    "BodyImage",
-    "BodyImage2",
-    "Examination",
-    "Diagnosis",
-    "Prognosis",
-    "Plan",
-    "Treatment",
-    "Birth",
-    "Paid",
-    "FormType",
-    "Height",
-    "Weight",
-    "Age",
-    "Etiology",
-    "SignificantFindings",
-    "SpecialConsiderations",
-    "Changes",
-    "Interview",
-    "Summary",
-    "BodyImageFormat",
-    "BodyImage2Format",
-    "Payment",
-    "PaymentVAT",
-    "PaidDate",
-    "Image3",
-    "Image3Format",
-    "DisplayFields1",
-    "DisplayFields2",
-    "DisplayFields3",
-    "Description",
-};
 
 // The text column a catalogue field shows, for the fields that show one.
 const QString* TextOfField(const TVisitData& data, TVisitFieldType field) {
@@ -224,12 +178,9 @@ std::unique_ptr<TVisit> TVisit::CreateNew(TKuvoDatabase& database, int clientId)
   // new visit records its date.
   visit->TakeSnapshot();
   visit->m_data.Date = KuvoClock::Today();
-  database.Query(
-      QStringLiteral(
-          "insert into Visit (CreateDate, ChangeDate, Date, Deleted, ClientID) values (") +
-      SqlDate(visit->m_createDate) + QStringLiteral(", ") + SqlDate(visit->m_changeDate) +
-      QStringLiteral(", ") + SqlDate(visit->m_data.Date) + QStringLiteral(", 0, ") +
-      SqlInt(clientId) + QStringLiteral(")"));
+  database.Query(QStringLiteral("insert into Visit (CreateDate, ChangeDate, Date, Deleted, "
+                                "ClientID) values (?, ?, ?, 0, ?)"),
+                 {visit->m_createDate, visit->m_changeDate, visit->m_data.Date, clientId});
   visit->m_id = InsertedRecordId(database, "Visit");
   return visit;
 }
@@ -241,29 +192,20 @@ std::unique_ptr<TVisit> TVisit::Load(TKuvoDatabase& database, int id) {
 }
 
 void TVisit::Read(int id) {
-  QStringList columns;
-  for (const char* column : kLoadColumns) {
-    columns << QLatin1String(column);
-  }
-  const QString idText = SqlInt(id);
-  if (!m_database.Query(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
-                        QStringLiteral(" from Visit where ID = ") + idText)) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") + idText);
+  // The logged fields, then what only the record keeps.
+  static const QString sql = QStringLiteral("select ") + LoggedColumns<TVisitData>(kFields) +
+                             QStringLiteral(", ClientID, CreateDate, ChangeDate from Visit "
+                                            "where ID = ?");
+  if (!m_database.Query(sql, {id})) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
+                     QString::number(id));
   }
   TVisitData data;
-  int index = 0;
-  for (const char* column : kLoadColumns) {
-    const TField& value = m_database.Fields(index++);
-    if (const F* field = FindFieldOfColumn<TVisitData>(kFields, column)) {
-      ReadLoggedField(data, *field, value);
-    } else if (qstrcmp(column, "ClientID") == 0) {
-      m_clientId = value.AsInteger();
-    } else if (qstrcmp(column, "CreateDate") == 0) {
-      m_createDate = DbToDate(value.AsString());
-    } else if (qstrcmp(column, "ChangeDate") == 0) {
-      m_changeDate = DbToDate(value.AsString());
-    }
-  }
+  ReadLoggedFields<TVisitData>(data, kFields, m_database, 0);
+  int column = static_cast<int>(kFields.size());
+  m_clientId = m_database.Fields(column++).AsInteger();
+  m_createDate = DbToDate(m_database.Fields(column++).AsString());
+  m_changeDate = DbToDate(m_database.Fields(column).AsString());
   m_id = id;
   m_data = data;
   m_modified = false;
@@ -317,15 +259,6 @@ std::unique_ptr<TVisit> TVisit::CopySelectedFields(const TVisitFieldSet& fields,
   return copy;
 }
 
-void TVisit::ApplyVisitType(const TVisitType& type) {
-  SetPayment(type.Fee());
-  SetPaymentVAT(type.VAT());
-  Set(&TVisitData::DisplayFields1, type.Fields1Text());
-  Set(&TVisitData::DisplayFields2, type.Fields2Text());
-  Set(&TVisitData::DisplayFields3, type.Fields3Text());
-  SetDescription(type.Description());
-}
-
 bool TVisit::Save() {
   if (m_id == -1) {
     throw EKuvoError(QStringLiteral(
@@ -333,11 +266,11 @@ bool TVisit::Save() {
         "place)"));
   }
   const TDateTime changeDate = KuvoClock::Now();
-  QString sql = QStringLiteral("update Visit set Deleted=0") +
-                LoggedFieldAssignments<TVisitData>(kFields, m_data, true);
-  sql += QStringLiteral(", NormalizedReason=") + SqlText(NormalizeName(m_data.Reason)) +
-         QStringLiteral(", ChangeDate=") + SqlDate(changeDate) + QStringLiteral(" where ID=") +
-         SqlInt(m_id);
+  const TSqlStatement sql =
+      TSqlStatement(QStringLiteral("update Visit set Deleted=0, ")) +
+      LoggedFieldAssignments<TVisitData>(kFields, m_data) +
+      TSqlStatement(QStringLiteral(", NormalizedReason=?, ChangeDate=? where ID=?"),
+                    {NormalizeName(m_data.Reason), changeDate, m_id});
   return FinishSave(sql, changeDate);
 }
 

@@ -10,7 +10,6 @@
 #include <span>
 
 class TKuvoDatabase;
-class TVisitType;
 
 // Every logged field of a visit, in the order the change log compares
 // them (Deleted first). Money in cents, VAT in hundredths of a percent;
@@ -184,8 +183,13 @@ public:
   std::unique_ptr<TVisit> CopySelectedFields(const TVisitFieldSet& fields,
                                              bool copyDescription) const;
 
-  // Takes the type's fee, VAT, field sets and description.
-  void ApplyVisitType(const TVisitType& type);
+  // The three field-set texts as stored (a visit type's own, unparsed).
+  void SetDisplayFieldTexts(const QString& fields1, const QString& fields2,
+                            const QString& fields3) {
+    Set(&TVisitData::DisplayFields1, fields1);
+    Set(&TVisitData::DisplayFields2, fields2);
+    Set(&TVisitData::DisplayFields3, fields3);
+  }
 
   // Writes every field, clears the deleted mark, sets ChangeDate. Raises
   // for a record whose row was never created.

@@ -8,6 +8,7 @@
 #include "records/Visit.h"
 #include "records/Visits.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QLocale>
 
@@ -15,12 +16,13 @@
 
 namespace {
 
-QString NextIdSql(int nextId) {
-  return nextId != 0 ? SqlInt(nextId) : QStringLiteral("NULL");
+// The following type, NULL for none.
+TSqlValue NextIdValue(int nextId) {
+  return nextId != 0 ? TSqlValue(nextId) : TSqlValue();
 }
 
 bool TypeExists(TKuvoDatabase& database, int id) {
-  return database.Query(QStringLiteral("select ID from VisitType where ID = ") + SqlInt(id));
+  return database.Query(QStringLiteral("select ID from VisitType where ID = ?"), {id});
 }
 
 }  // namespace
@@ -31,12 +33,12 @@ TVisitType::TVisitType(TKuvoDatabase& database, int id) : m_database(database) {
   if (id == -1) {
     return;
   }
-  const QString idText = SqlInt(id);
-  if (!m_database.Query(
-          QStringLiteral("select Name, SortKey, Enabled, Description, Fee, VAT, "
-                         "Fields1, Fields2, Fields3, NextId from VisitType where ID = ") +
-          idText)) {
-    throw EKuvoError(QStringLiteral("Failed to find an existing visit type with ID ") + idText);
+  if (!m_database.Query(QStringLiteral("select Name, SortKey, Enabled, Description, Fee, VAT, "
+                                       "Fields1, Fields2, Fields3, NextId from VisitType where "
+                                       "ID = ?"),
+                        {id})) {
+    throw EKuvoError(QStringLiteral("Failed to find an existing visit type with ID ") +
+                     QString::number(id));
   }
   m_id = id;
   m_name = m_database.Fields(0).AsString();
@@ -106,27 +108,20 @@ void TVisitType::Insert() {
   // keys start at 1.
   m_database.Query(
       QStringLiteral("insert into VisitType (Name, Enabled, SortKey, Description, Fee, VAT, "
-                     "Fields1, Fields2, Fields3, NextID) values (") +
-      SqlText(m_name) +
-      QStringLiteral(", 1, (select ifnull(max(SortKey), 0) + 1 from VisitType), ") +
-      SqlText(m_description) + QStringLiteral(", ") + SqlInt(m_fee) + QStringLiteral(", ") +
-      SqlInt(m_vat) + QStringLiteral(", ") + SqlText(m_fields1) + QStringLiteral(", ") +
-      SqlText(m_fields2) + QStringLiteral(", ") + SqlText(m_fields3) + QStringLiteral(", ") +
-      NextIdSql(m_nextId) + QStringLiteral(")"));
+                     "Fields1, Fields2, Fields3, NextID) values (?, 1, (select "
+                     "coalesce(max(SortKey), 0) + 1 from VisitType), ?, ?, ?, ?, ?, ?, ?)"),
+      {m_name, m_description, m_fee, m_vat, m_fields1, m_fields2, m_fields3,
+       NextIdValue(m_nextId)});
   m_id = InsertedRecordId(m_database, "VisitType");
   // The row is enabled whatever the record held; keep the two alike.
   m_enabled = true;
 }
 
 void TVisitType::Update() {
-  m_database.Query(QStringLiteral("update VisitType set Name=") + SqlText(m_name) +
-                   QStringLiteral(", Enabled=") + SqlInt(m_enabled ? 1 : 0) +
-                   QStringLiteral(", Description=") + SqlText(m_description) +
-                   QStringLiteral(", Fee=") + SqlInt(m_fee) + QStringLiteral(", VAT=") +
-                   SqlInt(m_vat) + QStringLiteral(", Fields1=") + SqlText(m_fields1) +
-                   QStringLiteral(", Fields2=") + SqlText(m_fields2) +
-                   QStringLiteral(", Fields3=") + SqlText(m_fields3) + QStringLiteral(", NextId=") +
-                   NextIdSql(m_nextId) + QStringLiteral(" where ID=") + SqlInt(m_id));
+  m_database.Query(QStringLiteral("update VisitType set Name=?, Enabled=?, Description=?, Fee=?, "
+                                  "VAT=?, Fields1=?, Fields2=?, Fields3=?, NextId=? where ID=?"),
+                   {m_name, m_enabled, m_description, m_fee, m_vat, m_fields1, m_fields2, m_fields3,
+                    NextIdValue(m_nextId), m_id});
   m_modified = false;
 }
 
@@ -134,10 +129,12 @@ void TVisitType::Delete() {
   if (m_id == -1) {
     throw EKuvoError(QStringLiteral("Cannot delete unsaved visit type"));
   }
-  m_database.Query(QStringLiteral("delete from VisitType where ID=") + SqlInt(m_id));
+  TTransaction transaction(m_database);
+  m_database.Query(QStringLiteral("delete from VisitType where ID=?"), {m_id});
   // What the table's "on delete set null" declares; the engine's foreign
   // keys are not switched on.
-  m_database.Query(QStringLiteral("update VisitType set NextID=NULL where NextID=") + SqlInt(m_id));
+  m_database.Query(QStringLiteral("update VisitType set NextID=NULL where NextID=?"), {m_id});
+  transaction.Commit();
 }
 
 // TVisitTypes -------------------------------------------------------------
@@ -145,16 +142,12 @@ void TVisitType::Delete() {
 TVisitTypes::TVisitTypes(TKuvoDatabase& database) : m_database(database) {}
 
 std::vector<TVisitTypes::TRow> TVisitTypes::ReadRows(bool enabledOnly) const {
-  QString sql = QStringLiteral(
+  const TSqlStatement sql = QStringLiteral(
       "select ID, Name, Enabled, Description, Fee, VAT, Fields1, Fields2, Fields3, SortKey "
-      "from VisitType");
-  if (enabledOnly) {
-    sql += QStringLiteral(" where Enabled = 1");
-  }
-  sql += QStringLiteral(" order by SortKey, ID");
+      "from VisitType where Enabled = 1 or ? = 0 order by SortKey, ID");
   QStringList ids;
   std::vector<TRow> rows;
-  QueryRows(m_database, sql, ids, rows, [](const TRowFields& db) {
+  QueryRows(m_database, TSqlStatement(sql.sql, {enabledOnly}), ids, rows, [](const TRowFields& db) {
     TRow row;
     row.id = db.Fields(0).AsInteger();
     row.name = db.Fields(1).AsString();
@@ -232,8 +225,7 @@ std::unique_ptr<TVisitType> TVisitTypes::NewVisitType() const {
 }
 
 void TVisitTypes::SetSortKey(int id, int key) {
-  m_database.Query(QStringLiteral("update VisitType set SortKey=") + SqlInt(key) +
-                   QStringLiteral(" where ID=") + SqlInt(id));
+  m_database.Query(QStringLiteral("update VisitType set SortKey=? where ID=?"), {key, id});
 }
 
 int TVisitTypes::MoveType(int row, bool up) {
@@ -243,15 +235,19 @@ int TVisitTypes::MoveType(int row, bool up) {
   }
   const TRow moved = Row(row);
   const TRow neighbour = Row(other);
+  TTransaction transaction(m_database);
   SetSortKey(moved.id, neighbour.sortKey);
   SetSortKey(neighbour.id, moved.sortKey);
+  transaction.Commit();
   Query(m_enabledOnly);
   return RowOfID(moved.id);
 }
 
 void TVisitTypes::ResetToDefaults() {
+  TTransaction transaction(m_database);
   m_database.Query(QStringLiteral("delete from VisitType"));
   m_database.CreateDefaultVisitTypes();
+  transaction.Commit();
 }
 
 int TVisitTypes::FindTypeOfVisit(const TVisit& visit, bool returnIndex) const {
@@ -309,9 +305,16 @@ int ChooseVisitTypeForNewVisit(TKuvoDatabase& database, TVisit& visit) {
     typeId = types.ID(0);
   }
   if (typeId != 0) {
-    visit.ApplyVisitType(TVisitType(database, typeId));
+    ApplyVisitType(visit, TVisitType(database, typeId));
   }
   return typeId;
+}
+
+void ApplyVisitType(TVisit& visit, const TVisitType& type) {
+  visit.SetPayment(type.Fee());
+  visit.SetPaymentVAT(type.VAT());
+  visit.SetDisplayFieldTexts(type.Fields1Text(), type.Fields2Text(), type.Fields3Text());
+  visit.SetDescription(type.Description());
 }
 
 // Numbers of the visit type dialog ------------------------------------------------

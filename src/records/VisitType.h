@@ -148,6 +148,9 @@ private:
 // there is no enabled type (the visit keeps empty field sets).
 int ChooseVisitTypeForNewVisit(TKuvoDatabase& database, TVisit& visit);
 
+// Gives the visit the type's fee, VAT, field sets and description.
+void ApplyVisitType(TVisit& visit, const TVisitType& type);
+
 // The dialog's number texts. A value in hundredths as a decimal number in
 // the user's locale without trailing zeros: 4550 -> "45,5", 4500 -> "45".
 QString HundredthsToDecimalText(int hundredths);

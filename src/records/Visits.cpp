@@ -15,24 +15,24 @@ QString UninvoicedVisitCondition(const QString& visitAlias) {
 
 TVisits::TVisits(TKuvoDatabase& database) : m_database(database) {}
 
-QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
-                          bool uninvoicedOnly, bool includeDependents) const {
-  QString sql = QStringLiteral(
+TSqlStatement TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId,
+                                bool showDeleted, bool uninvoicedOnly,
+                                bool includeDependents) const {
+  TSqlStatement sql = QStringLiteral(
       "select v.ID, v.Date, v.Reason, v.Deleted, v.Paid, v.Payment, v.ClientID, c.LastName, "
       "c.FirstNames from Visit v join Client c on v.ClientID = c.ID where ");
   if (!showDeleted) {
-    sql += QStringLiteral("v.Deleted = 0 and ");
+    sql.sql += QStringLiteral("v.Deleted = 0 and ");
   }
-  const QString client = SqlInt(clientId);
   if (includeDependents) {
-    sql += QStringLiteral("(v.ClientID = ") + client +
-           QStringLiteral(" or v.ClientID in (select ID from Client where GuardianID = ") + client +
-           QStringLiteral("))");
+    sql += TSqlStatement(QStringLiteral("(v.ClientID = ? or v.ClientID in (select ID from Client "
+                                        "where GuardianID = ?))"),
+                         {clientId, clientId});
   } else {
-    sql += QStringLiteral("v.ClientID = ") + client;
+    sql += TSqlStatement(QStringLiteral("v.ClientID = ?"), {clientId});
   }
   if (uninvoicedOnly) {
-    sql += QStringLiteral(" and ") + UninvoicedVisitCondition(QStringLiteral("v"));
+    sql.sql += QStringLiteral(" and ") + UninvoicedVisitCondition(QStringLiteral("v"));
   }
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
   QString first = QStringLiteral("v.Date");
@@ -61,13 +61,14 @@ QString TVisits::QuerySql(TVisitSortType sort, bool ascending, int clientId, boo
       first = QStringLiteral("c.NormalizedFullName");
       break;
   }
-  return sql + QStringLiteral(" order by ") + first + direction + QStringLiteral(", ") + second +
-         direction;
+  sql.sql += QStringLiteral(" order by ") + first + direction + QStringLiteral(", ") + second +
+             direction;
+  return sql;
 }
 
 bool TVisits::Query(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
                     bool uninvoicedOnly, bool includeDependents) {
-  const QString sql =
+  const TSqlStatement sql =
       QuerySql(sort, ascending, clientId, showDeleted, uninvoicedOnly, includeDependents);
   return QueryRows(m_database, sql, m_ids, m_rows, [](const TRowFields& db) {
     TRow row;

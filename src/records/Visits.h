@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "storage/SqlStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,7 @@ class TVisits {
 public:
   explicit TVisits(TKuvoDatabase& database);
 
-  QString QuerySql(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
+  TSqlStatement QuerySql(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,
                    bool uninvoicedOnly, bool includeDependents) const;
   // Runs the list query and replaces the result; true when a row was found.
   bool Query(TVisitSortType sort, bool ascending, int clientId, bool showDeleted,

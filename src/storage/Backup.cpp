@@ -95,10 +95,24 @@ void SnapshotDatabase(const QString& source, const QString& target, TDateTime no
              source + QStringLiteral(": ") + SqliteErrorText(rc, from.get()));
   }
   RunSqlite(to.get(), QStringLiteral("pragma journal_mode = delete"));
-  RunSqlite(to.get(), QStringLiteral("begin; delete from Status where Name='lastbackupdate'; "
-                                     "insert into Status ('Name', 'Value') values "
-                                     "('lastbackupdate', '") +
-                          DateToDb(now) + QStringLiteral("'); commit;"));
+  RunSqlite(to.get(), QStringLiteral("begin; delete from Status where Name='lastbackupdate'"));
+  sqlite3_stmt* insert = nullptr;
+  int written = sqlite3_prepare_v2(
+      to.get(), "insert into Status (Name, Value) values ('lastbackupdate', ?)", -1, &insert,
+      nullptr);
+  const QByteArray date = DateToDb(now).toUtf8();
+  if (written == SQLITE_OK) {
+    written = sqlite3_bind_text(insert, 1, date.constData(), static_cast<int>(date.size()),
+                           SQLITE_TRANSIENT);
+  }
+  if (written == SQLITE_OK) {
+    written = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(to.get());
+  }
+  sqlite3_finalize(insert);
+  if (written != SQLITE_OK) {
+    FailWith("rsbackupwritefailed", SqliteErrorText(written, to.get()));
+  }
+  RunSqlite(to.get(), QStringLiteral("commit"));
 }
 
 // Writes the sources as the archive's entries, telling the overall

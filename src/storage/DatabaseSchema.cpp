@@ -2,6 +2,7 @@
 // TKuvoDatabase.
 
 #include "storage/KuvoDatabase.h"
+#include "storage/Transaction.h"
 
 #include "foundation/Clock.h"
 #include "foundation/KuvoError.h"
@@ -77,10 +78,6 @@ constexpr const char* kFormTypeMessages[] = {
     "rsanimalfirstvisit", "rsanimalsubsequentvisit",
 };
 
-QString Quoted(const QString& text) {
-  return QLatin1Char('\'') + EscapeSql(text) + QLatin1Char('\'');
-}
-
 }  // namespace
 
 TDatabaseState TKuvoDatabase::CheckVersion() {
@@ -105,8 +102,8 @@ TDatabaseState TKuvoDatabase::CheckVersion() {
   try {
     BeginTransaction();
     RunUpgradeSteps(version);
-    Exec(QStringLiteral("update Status set value='") + QString::number(kSchemaVersion) +
-         QStringLiteral("' where Name='version'"));
+    Exec(QStringLiteral("update Status set value=? where Name='version'"),
+         {QString::number(kSchemaVersion)});
     CommitTransaction();
   } catch (...) {
     const QString engineText = dataset.LastErrorText();
@@ -133,8 +130,8 @@ void TKuvoDatabase::RunUpgradeSteps(int version) {
     Exec(QStringLiteral("create index ClientIDDeleted on Visit(ClientID, Deleted)"));
   }
   if (version < 8) {
-    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('creationdate', '") +
-         DateToDb(KuvoClock::Now()) + QStringLiteral("');"));
+    Exec(QStringLiteral("insert into Status (Name, Value) values ('creationdate', ?)"),
+         {DateToDb(KuvoClock::Now())});
   }
   if (version < 9) {
     Exec(QStringLiteral("alter table Visit add Payment INTEGER NULL"));
@@ -193,16 +190,15 @@ void TKuvoDatabase::RunUpgradeSteps(int version) {
     CreateDefaultVisitTypes();
   }
   if (version < 22) {
-    for (int n = 1; n <= 3; ++n) {
-      Exec(QStringLiteral("alter table Visit add DisplayFields%1 VARCHAR(500) NULL").arg(n));
-    }
+    Exec(QStringLiteral("alter table Visit add DisplayFields1 VARCHAR(500) NULL"));
+    Exec(QStringLiteral("alter table Visit add DisplayFields2 VARCHAR(500) NULL"));
+    Exec(QStringLiteral("alter table Visit add DisplayFields3 VARCHAR(500) NULL"));
     Exec(QStringLiteral("alter table Visit add Description VARCHAR(500) NULL"));
   }
   if (version < 23) {
     for (int formType = 0; formType < static_cast<int>(std::size(kFormTypeMessages)); ++formType) {
-      Exec(QStringLiteral("update Visit set Description='") +
-           EscapeSql(Msg(kFormTypeMessages[formType])) + QStringLiteral("' where FormType=") +
-           QString::number(formType));
+      Exec(QStringLiteral("update Visit set Description=? where FormType=?"),
+           {Msg(kFormTypeMessages[formType]), formType});
     }
   }
   if (version < 24) {
@@ -227,10 +223,10 @@ void TKuvoDatabase::CreateSchema() {
     Exec(SchemaSql::CreateAttachment());
     Exec(SchemaSql::CreateVisitType());
     CreateDefaultVisitTypes();
-    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('version', '") +
-         QString::number(kSchemaVersion) + QStringLiteral("');"));
-    Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('creationdate', '") +
-         DateToDb(KuvoClock::Now()) + QStringLiteral("');"));
+    Exec(QStringLiteral("insert into Status (Name, Value) values ('version', ?)"),
+         {QString::number(kSchemaVersion)});
+    Exec(QStringLiteral("insert into Status (Name, Value) values ('creationdate', ?)"),
+         {DateToDb(KuvoClock::Now())});
     CreateIndices(false);
     CommitTransaction();
   } catch (...) {
@@ -252,25 +248,20 @@ void TKuvoDatabase::CreateIndices(bool ifNotExists) {
   const SchemaSql::TIndexDef* indices = SchemaSql::Indices(&count);
   for (int i = 0; i < count; ++i) {
     Exec(QStringLiteral("create index ") +
-         (ifNotExists ? QStringLiteral("if not exists ") : QString()) +
-         QLatin1String(indices[i].name) + QStringLiteral(" on ") + QLatin1String(indices[i].table) +
-         QLatin1Char('(') + QLatin1String(indices[i].columns) + QStringLiteral(");"));
+         (ifNotExists ? QStringLiteral("if not exists ") : QString()) + SqlName(indices[i].name) +
+         QStringLiteral(" on ") + SqlName(indices[i].table) + QLatin1Char('(') +
+         SqlName(indices[i].columns) + QStringLiteral(")"));
   }
 }
 
 void TKuvoDatabase::CreateDefaultVisitTypes() {
   qint64 previousId = 0;
   for (const TDefaultVisitType& type : kDefaultVisitTypes) {
-    const QString name = Quoted(Msg(type.message));
-    const QString nextId =
-        type.linksToPrevious ? QString::number(previousId) : QStringLiteral("NULL");
+    const QString name = Msg(type.message);
     Query(QStringLiteral("insert into VisitType (Enabled, SortKey, Name, Description, Fee, VAT, "
-                         "Fields1, Fields2, Fields3, NextId) values (1, ") +
-          QString::number(type.sortKey) + QStringLiteral(", ") + name + QStringLiteral(", ") +
-          name + QStringLiteral(", 0, 0, ") + Quoted(QLatin1String(type.fields1)) +
-          QStringLiteral(", ") + Quoted(QLatin1String(type.fields2)) + QStringLiteral(", ") +
-          Quoted(QLatin1String(type.fields3)) + QStringLiteral(", ") + nextId +
-          QStringLiteral(")"));
+                         "Fields1, Fields2, Fields3, NextId) values (1, ?, ?, ?, 0, 0, ?, ?, ?, ?)"),
+          {type.sortKey, name, name, QLatin1String(type.fields1), QLatin1String(type.fields2),
+           QLatin1String(type.fields3), type.linksToPrevious ? TSqlValue(previousId) : TSqlValue()});
     previousId = LastInsertRowId();
   }
 }
@@ -289,9 +280,8 @@ void TKuvoDatabase::ApplyVisitTypeFees(const TVisitTypeFees& fees) {
       {"rsanimalsubsequentvisit", fees.animalSubsequentFee, fees.animalSubsequentVat},
   };
   for (const auto& row : rows) {
-    Query(QStringLiteral("update VisitType set Fee=") + QString::number(row.fee) +
-          QStringLiteral(", VAT=") + QString::number(row.vat) + QStringLiteral(" where Name=") +
-          Quoted(Msg(row.message)));
+    Query(QStringLiteral("update VisitType set Fee=?, VAT=? where Name=?"),
+          {row.fee, row.vat, Msg(row.message)});
   }
 }
 
@@ -299,7 +289,7 @@ void TKuvoDatabase::Maintain() {
   if (!m_busyTimeoutFixed) {
     m_busyTimeout = kBusyTimeoutMs;
   }
-  Exec(QStringLiteral("pragma busy_timeout = ") + QString::number(m_busyTimeout));
+  Dataset().SetBusyTimeout(m_busyTimeout);
   Exec(QStringLiteral("pragma cache_size = 10000"));
 
   const TDateTime today = KuvoClock::Today();
@@ -316,9 +306,11 @@ void TKuvoDatabase::Maintain() {
   if (FreePageShare() >= kVacuumFreeShare) {
     Vacuum();
   }
+  TTransaction transaction(*this);
   Exec(QStringLiteral("delete from Status where Name='last vacuum'"));
-  Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('last vacuum', '") +
-       DateToDb(today) + QStringLiteral("');"));
+  Exec(QStringLiteral("insert into Status (Name, Value) values ('last vacuum', ?)"),
+       {DateToDb(today)});
+  transaction.Commit();
 }
 
 double TKuvoDatabase::FreePageShare() {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -22,6 +23,21 @@ bool IsDirectStatement(const QString& sql) {
 }
 
 }  // namespace
+
+void InsertRows(TKuvoDatabase& database, const QString& head, int width, const TSqlParams& values) {
+  const qsizetype rows = static_cast<qsizetype>(values.size()) / width;
+  const QString row = QLatin1Char('(') + SqlPlaceholders(width) + QLatin1Char(')');
+  for (qsizetype first = 0; first < rows; first += kRowsPerInsert) {
+    const qsizetype count = std::min<qsizetype>(kRowsPerInsert, rows - first);
+    QStringList placeholders;
+    for (qsizetype i = 0; i < count; ++i) {
+      placeholders << row;
+    }
+    const QString sql = head + QStringLiteral(" values ") + placeholders.join(QStringLiteral(", "));
+    const auto begin = values.begin() + first * width;
+    database.Exec(sql, TSqlParams(begin, begin + count * width));
+  }
+}
 
 TKuvoDatabase::TKuvoDatabase() = default;
 
@@ -48,6 +64,7 @@ TKuvoSqlite3Dataset& TKuvoDatabase::Dataset() {
   if (!m_dataset) {
     m_dataset = std::make_unique<TKuvoSqlite3Dataset>(m_fileName);
     m_dataset->SetBusyTimeout(m_busyTimeout);
+    m_dataset->SetStatementCounter(&m_statementCount);
   }
   return *m_dataset;
 }
@@ -59,9 +76,9 @@ const TKuvoSqlite3Dataset& TKuvoDatabase::OpenDataset() const {
   return *m_dataset;
 }
 
-void TKuvoDatabase::ExecDirect(const QString& sql) {
+void TKuvoDatabase::ExecDirect(const QString& sql, const TSqlParams& params) {
   TKuvoSqlite3Dataset& dataset = Dataset();
-  const int code = dataset.ExecSQL(sql);
+  const int code = dataset.ExecSQL(sql, params);
   m_returnCode = code;
   if (code >= 1 && code <= 99) {
     ExecDirectFailed(dataset, code, sql);
@@ -98,9 +115,9 @@ void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
   }
 }
 
-void TKuvoDatabase::OpenWithRetry(const QString& sql) {
+void TKuvoDatabase::OpenWithRetry(const QString& sql, const TSqlParams& params) {
   TKuvoSqlite3Dataset& dataset = Dataset();
-  RetryWhileLocked([&dataset, &sql] { dataset.Open(sql); });
+  RetryWhileLocked([&dataset, &sql, &params] { dataset.Open(sql, params); });
 }
 
 void TKuvoDatabase::ExecWhileLocked(const QString& sql) {
@@ -167,6 +184,8 @@ void TKuvoDatabase::RollbackTransaction() noexcept {
     return;
   }
   m_rollbackOnly = false;
+  // Kept rows may hold what was just undone.
+  m_keptSettings.reset();
   // The engine itself may have rolled everything back already (a full
   // disk, an I/O error); then there is nothing left to undo.
   if (!InTransaction()) {
@@ -180,26 +199,26 @@ void TKuvoDatabase::RollbackTransaction() noexcept {
   }
 }
 
-bool TKuvoDatabase::Query(const QString& sql) {
+bool TKuvoDatabase::Query(const QString& sql, const TSqlParams& params) {
   if (IsDirectStatement(sql)) {
     Dataset().CloseResult();
-    ExecDirect(sql);
+    ExecDirect(sql, params);
     return true;
   }
-  OpenWithRetry(sql);
+  OpenWithRetry(sql, params);
   m_currentRow = 0;
   return !m_dataset->IsEmpty();
 }
 
-void TKuvoDatabase::Exec(const QString& sql) {
-  ExecDirect(sql);
+void TKuvoDatabase::Exec(const QString& sql, const TSqlParams& params) {
+  ExecDirect(sql, params);
 }
 
-bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
+bool TKuvoDatabase::QueryList(const TSqlStatement& statement, QStringList& list) {
   TKuvoSqlite3Dataset& dataset = Dataset();
   dataset.CloseResult();
   list.clear();
-  dataset.Open(sql);
+  dataset.Open(statement.sql, statement.params);
   m_currentRow = 0;
   if (dataset.IsEmpty()) {
     return false;
@@ -212,24 +231,30 @@ bool TKuvoDatabase::QueryList(const QString& sql, QStringList& list) {
   return true;
 }
 
-std::pair<qint64, qint64> TKuvoDatabase::ContentVersion() {
+qint64 TKuvoDatabase::DataVersion() {
   sqlite3* connection = Dataset().Connection();
-  // The pragma's number moves with other connections' commits only; this
-  // connection's own writes are counted by the engine.
   sqlite3_stmt* statement = nullptr;
   qint64 dataVersion = -1;
+  ++m_statementCount;
   if (sqlite3_prepare_v2(connection, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
     dataVersion = sqlite3_column_int64(statement, 0);
   }
   sqlite3_finalize(statement);
-  return {dataVersion, sqlite3_total_changes64(connection)};
+  return dataVersion;
 }
 
-void TKuvoDatabase::ForEachRow(const QString& sql,
+std::pair<qint64, qint64> TKuvoDatabase::ContentVersion() {
+  // The pragma's number moves with other connections' commits only; this
+  // connection's own writes are counted by the engine.
+  const qint64 dataVersion = DataVersion();
+  return {dataVersion, sqlite3_total_changes64(m_dataset->Connection())};
+}
+
+void TKuvoDatabase::ForEachRow(const TSqlStatement& statement,
                                const std::function<void(const TRowFields&)>& onRow) {
   m_currentRow = -1;
-  Dataset().ForEachRow(sql, onRow);
+  Dataset().ForEachRow(statement.sql, statement.params, onRow);
 }
 
 const TField& TKuvoDatabase::Fields(int index) const {
@@ -312,8 +337,7 @@ QString TKuvoDatabase::EngineVersion() {
 TDateTime TKuvoDatabase::ReadStatusDate(const QString& name) const {
   TKuvoSqlite3Dataset temporary(m_fileName);
   temporary.SetBusyTimeout(m_busyTimeout);
-  temporary.Open(QStringLiteral("select value from Status where Name='") + name +
-                 QStringLiteral("'"));
+  temporary.Open(QStringLiteral("select value from Status where Name=?"), {name});
   if (temporary.IsEmpty()) {
     return TDateTime();
   }
@@ -329,9 +353,16 @@ TDateTime TKuvoDatabase::LastBackupDate() const {
 }
 
 void TKuvoDatabase::SetLastBackupDate(TDateTime date) {
-  Exec(QStringLiteral("delete from Status where Name='lastbackupdate'"));
-  Exec(QStringLiteral("insert into Status ('Name', 'Value') values ('lastbackupdate', '") +
-       DateToDb(date) + QStringLiteral("');"));
+  BeginTransaction();
+  try {
+    Exec(QStringLiteral("delete from Status where Name='lastbackupdate'"));
+    Exec(QStringLiteral("insert into Status (Name, Value) values ('lastbackupdate', ?)"),
+         {DateToDb(date)});
+    CommitTransaction();
+  } catch (...) {
+    RollbackTransaction();
+    throw;
+  }
 }
 
 void TKuvoDatabase::Close() {
@@ -340,6 +371,8 @@ void TKuvoDatabase::Close() {
   m_rollbackOnly = false;
   m_dataset.reset();
   m_currentRow = -1;
+  m_keptSettings.reset();
+  ++m_generation;
 }
 
 std::unique_ptr<TKuvoDatabase> TKuvoDatabase::Clone() const {

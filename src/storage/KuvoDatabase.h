@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "storage/KuvoSqlite3Dataset.h"
+#include "storage/SqlStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,14 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+class TKuvoDatabase;
+
+// Runs "head values (?, ...), (?, ...)" for rows of the given width, taking
+// the values row by row, kRowsPerInsert rows to a statement: a long batch
+// costs a few statements, not one per row. Nothing for no values.
+inline constexpr int kRowsPerInsert = 500;
+void InsertRows(TKuvoDatabase& database, const QString& head, int width, const TSqlParams& values);
 
 // What CheckVersion found.
 enum TDatabaseState {
@@ -35,8 +44,9 @@ struct TVisitTypeFees {
 };
 
 // The single gateway to the database file: one engine connection with one
-// in-memory result cursor, opened lazily on the first statement. Statements
-// are plain SQL text; text values inside them go through EscapeSql.
+// in-memory result cursor, opened lazily on the first statement. A
+// statement is the program's own SQL text with "?" for every value; the
+// values are bound, never written into the text.
 //
 // Updates and inserts run directly; every other statement opens the cursor
 // through the wait-and-retry loop, which sleeps while another program holds
@@ -71,16 +81,24 @@ public:
   // (the statement's first seven characters, lower-cased, are "update " or
   // "insert ") runs directly and returns true; any other statement opens the
   // cursor and returns whether it stands on a first row.
-  bool Query(const QString& sql);
+  bool Query(const QString& sql, const TSqlParams& params = {});
+  bool Query(const TSqlStatement& statement) { return Query(statement.sql, statement.params); }
   // Runs one statement directly, leaving the open result alone, no retry.
-  void Exec(const QString& sql);
+  void Exec(const QString& sql, const TSqlParams& params = {});
+  void Exec(const TSqlStatement& statement) { Exec(statement.sql, statement.params); }
   // Opens the statement (no retry), fills the list with the first column of
   // every row and leaves the cursor on the first row. False when empty.
-  bool QueryList(const QString& sql, QStringList& list);
+  bool QueryList(const TSqlStatement& statement, QStringList& list);
   // Runs the statement (no retry) and hands its rows to onRow one by one
   // without keeping them; the open result is gone afterwards. For long
   // results copied into other structures.
-  void ForEachRow(const QString& sql, const std::function<void(const TRowFields&)>& onRow);
+  void ForEachRow(const TSqlStatement& statement,
+                  const std::function<void(const TRowFields&)>& onRow);
+
+  // How many statements this object has run (each one a trip to the
+  // engine, or over a network to the server): reads, writes, the begin and
+  // end of transactions. Tests hold jobs to a budget of them.
+  qint64 StatementCount() const { return m_statementCount; }
 
   // The column of the current row, 0-based. A NULL field when the result
   // has no rows.
@@ -102,6 +120,13 @@ public:
   // costly figures keep them while nothing changed.
   std::pair<qint64, qint64> ContentVersion();
 
+  // A number that changes when another connection (another program)
+  // commits to the file; one statement.
+  qint64 DataVersion();
+  // Rows the settings store keeps for this connection (Settings.cpp);
+  // dropped when the connection closes or a transaction is rolled back.
+  std::shared_ptr<void>& KeptSettings() { return m_keptSettings; }
+
   // "SQLite3 " + the engine library's version.
   QString EngineVersion();
 
@@ -115,6 +140,9 @@ public:
   // Frees the connection; the next statement opens a new one. An open
   // transaction ends undone.
   void Close();
+  // Raised after Close and after a restore replaced the file: readers that
+  // keep copies of rows (the settings) read them again.
+  qint64 Generation() const { return m_generation; }
 
   // Transactions; TTransaction (storage/Transaction.h) is the way to use
   // them. The outermost one takes the write lock at once ("begin
@@ -162,8 +190,8 @@ private:
   // Runs the step, which raises EDatabaseError for an engine failure,
   // through the wait-and-retry loop.
   void RetryWhileLocked(const std::function<void()>& step);
-  void OpenWithRetry(const QString& sql);
-  void ExecDirect(const QString& sql);
+  void OpenWithRetry(const QString& sql, const TSqlParams& params);
+  void ExecDirect(const QString& sql, const TSqlParams& params = {});
   // A direct execution that waits through the retry loop while the file is
   // locked; other failures raise as ExecDirect's do.
   void ExecWhileLocked(const QString& sql);
@@ -179,6 +207,9 @@ private:
   int m_foundVersion = 0;
   bool m_busyTimeoutFixed = false;
   int m_transactionDepth = 0;
+  qint64 m_statementCount = 0;
+  qint64 m_generation = 0;
+  std::shared_ptr<void> m_keptSettings;
   // A joined transaction was rolled back: the outermost must not commit.
   bool m_rollbackOnly = false;
   TRetryPolicy m_retry;

@@ -9,19 +9,6 @@ namespace {
 
 const TField kNullField;
 
-class TStatement {
-public:
-  TStatement() = default;
-  ~TStatement() { sqlite3_finalize(m_statement); }
-  TStatement(const TStatement&) = delete;
-  TStatement& operator=(const TStatement&) = delete;
-  sqlite3_stmt** Out() { return &m_statement; }
-  sqlite3_stmt* Get() const { return m_statement; }
-
-private:
-  sqlite3_stmt* m_statement = nullptr;
-};
-
 }  // namespace
 
 // TField ----------------------------------------------------------------
@@ -123,10 +110,154 @@ double TField::AsFloat() const {
 TKuvoSqlite3Dataset::TKuvoSqlite3Dataset(QString fileName) : m_fileName(std::move(fileName)) {}
 
 TKuvoSqlite3Dataset::~TKuvoSqlite3Dataset() {
+  ForgetStatements();
   if (m_connection) {
     sqlite3_close_v2(m_connection);
   }
 }
+
+void TKuvoSqlite3Dataset::ForgetStatements() {
+  for (TCached& cached : m_cache) {
+    sqlite3_finalize(cached.statement);
+  }
+  m_cache.clear();
+  m_recent.clear();
+}
+
+// One run of a statement: taken from the cache (or prepared and kept), its
+// values bound; afterwards reset and unbound, so that it holds no lock and
+// no copy of a value. A statement that is running already (a statement run
+// again from inside its own row handler) is prepared anew for this run and
+// finalised after it.
+class TKuvoSqlite3Dataset::TUse {
+public:
+  TUse(TKuvoSqlite3Dataset& dataset, const QString& sql, const TSqlParams& params)
+      : m_dataset(dataset) {
+    if (dataset.m_statementCounter) {
+      ++*dataset.m_statementCounter;
+    }
+    auto found = dataset.m_cache.find(sql);
+    if (found != dataset.m_cache.end() && !found->inUse) {
+      m_statement = found->statement;
+      m_cached = &*found;
+      m_cached->inUse = true;
+      dataset.m_recent.remove(sql);
+      dataset.m_recent.push_front(sql);
+    } else {
+      const QByteArray text = sql.toUtf8();
+      const bool keep = found == dataset.m_cache.end();
+      const int rc = sqlite3_prepare_v3(dataset.m_connection, text.constData(),
+                                        static_cast<int>(text.size()),
+                                        keep ? SQLITE_PREPARE_PERSISTENT : 0, &m_statement,
+                                        nullptr);
+      if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        dataset.RaiseEngineError(rc);
+      }
+      if (m_statement && keep) {
+        Keep(sql);
+      }
+    }
+    if (m_statement) {
+      Bind(params);
+    } else if (!params.empty()) {
+      Release();
+      throw EKuvoError(QStringLiteral("Values given to an empty statement"));
+    }
+  }
+  ~TUse() { Release(); }
+  TUse(const TUse&) = delete;
+  TUse& operator=(const TUse&) = delete;
+
+  sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+  void Keep(const QString& sql) {
+    while (static_cast<int>(m_dataset.m_recent.size()) >= kStatementCacheSize) {
+      // The oldest one not running goes.
+      auto oldest = m_dataset.m_recent.end();
+      while (oldest != m_dataset.m_recent.begin()) {
+        --oldest;
+        const auto cached = m_dataset.m_cache.find(*oldest);
+        if (!cached->inUse) {
+          sqlite3_finalize(cached->statement);
+          m_dataset.m_cache.erase(cached);
+          m_dataset.m_recent.erase(oldest);
+          break;
+        }
+        if (oldest == m_dataset.m_recent.begin()) {
+          oldest = m_dataset.m_recent.end();
+          break;
+        }
+      }
+      if (oldest == m_dataset.m_recent.end()) {
+        break;  // every kept statement is running
+      }
+    }
+    auto inserted = m_dataset.m_cache.insert(sql, TCached{m_statement, true});
+    m_cached = &*inserted;
+    m_dataset.m_recent.push_front(sql);
+  }
+
+  void Bind(const TSqlParams& params) {
+    const int expected = sqlite3_bind_parameter_count(m_statement);
+    if (expected != static_cast<int>(params.size())) {
+      Release();
+      throw EKuvoError(QStringLiteral("The statement takes %1 values, %2 were given")
+                           .arg(expected)
+                           .arg(params.size()));
+    }
+    int index = 1;
+    for (const TSqlValue& param : params) {
+      int rc = SQLITE_OK;
+      std::visit(
+          [&](const auto& value) {
+            using TValue = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<TValue, std::monostate>) {
+              rc = sqlite3_bind_null(m_statement, index);
+            } else if constexpr (std::is_same_v<TValue, qint64>) {
+              rc = sqlite3_bind_int64(m_statement, index, value);
+            } else if constexpr (std::is_same_v<TValue, double>) {
+              rc = sqlite3_bind_double(m_statement, index, value);
+            } else if constexpr (std::is_same_v<TValue, QString>) {
+              const QByteArray utf8 = value.toUtf8();
+              rc = sqlite3_bind_text64(m_statement, index, utf8.constData(),
+                                       static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+            } else {
+              rc = sqlite3_bind_blob64(m_statement, index, value.constData(),
+                                       static_cast<sqlite3_uint64>(value.size()),
+                                       SQLITE_TRANSIENT);
+            }
+          },
+          param.Value());
+      if (rc != SQLITE_OK) {
+        Release();
+        m_dataset.RaiseEngineError(rc);
+      }
+      ++index;
+    }
+  }
+
+  void Release() {
+    if (!m_statement) {
+      return;
+    }
+    if (m_cached) {
+      sqlite3_reset(m_statement);
+      sqlite3_clear_bindings(m_statement);
+      m_cached->inUse = false;
+    } else {
+      sqlite3_finalize(m_statement);
+    }
+    m_statement = nullptr;
+    m_cached = nullptr;
+  }
+
+  TKuvoSqlite3Dataset& m_dataset;
+  sqlite3_stmt* m_statement = nullptr;
+  TCached* m_cached = nullptr;
+};
 
 void TKuvoSqlite3Dataset::SetBusyTimeout(int milliseconds) {
   m_busyTimeout = milliseconds;
@@ -211,18 +342,13 @@ const TField& TRowFields::Fields(int column) const {
   return m_cells[static_cast<size_t>(column)];
 }
 
-int TKuvoSqlite3Dataset::Step(const QString& sql,
+int TKuvoSqlite3Dataset::Step(const QString& sql, const TSqlParams& params,
                               const std::function<void(sqlite3_stmt*, int)>& onRow) {
   CloseResult();
   EnsureConnection();
-  const QByteArray text = sql.toUtf8();
-  TStatement statement;
-  int rc = sqlite3_prepare_v2(m_connection, text.constData(), static_cast<int>(text.size()),
-                              statement.Out(), nullptr);
-  if (rc != SQLITE_OK) {
-    RaiseEngineError(rc);
-  }
+  TUse statement(*this, sql, params);
   sqlite3_stmt* stmt = statement.Get();
+  int rc = SQLITE_OK;
   if (!stmt) {
     return 0;  // only blanks or a comment
   }
@@ -236,10 +362,10 @@ int TKuvoSqlite3Dataset::Step(const QString& sql,
   return columns;
 }
 
-void TKuvoSqlite3Dataset::Open(const QString& sql) {
+void TKuvoSqlite3Dataset::Open(const QString& sql, const TSqlParams& params) {
   std::vector<TField> cells;
   qint64 rows = 0;
-  const int columnCount = Step(sql, [&](sqlite3_stmt* stmt, int columns) {
+  const int columnCount = Step(sql, params, [&](sqlite3_stmt* stmt, int columns) {
     for (int column = 0; column < columns; ++column) {
       cells.push_back(ReadCell(stmt, column));
     }
@@ -252,10 +378,10 @@ void TKuvoSqlite3Dataset::Open(const QString& sql) {
   m_hasResult = true;
 }
 
-void TKuvoSqlite3Dataset::ForEachRow(const QString& sql,
+void TKuvoSqlite3Dataset::ForEachRow(const QString& sql, const TSqlParams& params,
                                      const std::function<void(const TRowFields&)>& onRow) {
   TRowFields row;
-  Step(sql, [&](sqlite3_stmt* stmt, int columns) {
+  Step(sql, params, [&](sqlite3_stmt* stmt, int columns) {
     row.m_cells.resize(static_cast<size_t>(columns));
     for (int column = 0; column < columns; ++column) {
       row.m_cells[static_cast<size_t>(column)] = ReadCell(stmt, column);
@@ -264,19 +390,19 @@ void TKuvoSqlite3Dataset::ForEachRow(const QString& sql,
   });
 }
 
-int TKuvoSqlite3Dataset::ExecSQL(const QString& sql) {
+int TKuvoSqlite3Dataset::ExecSQL(const QString& sql, const TSqlParams& params) {
   EnsureConnection();
-  const QByteArray text = sql.toUtf8();
-  TStatement statement;
-  const int prepared = sqlite3_prepare_v2(m_connection, text.constData(),
-                                          static_cast<int>(text.size()), statement.Out(), nullptr);
-  if (prepared != SQLITE_OK) {
-    RaiseEngineError(prepared);
-  }
+  TUse statement(*this, sql, params);
   if (!statement.Get()) {
     return SQLITE_OK;  // only blanks or a comment
   }
-  return sqlite3_step(statement.Get());
+  int rc = sqlite3_step(statement.Get());
+  // A statement that returns rows (a pragma run for its effect) is stepped
+  // to its end, so that nothing of it stays running.
+  while (rc == SQLITE_ROW) {
+    rc = sqlite3_step(statement.Get());
+  }
+  return rc == SQLITE_DONE ? SQLITE_DONE : rc;
 }
 
 const TField& TKuvoSqlite3Dataset::Field(int column) const {

@@ -8,8 +8,8 @@
 namespace {
 
 struct TExtraIndex {
-  QString name;
-  QString table;
+  const char* name;
+  const char* table;
   QString columns;
 };
 
@@ -44,17 +44,18 @@ std::vector<TExtraIndex> ExtraIndices() {
 QString VisitPaidDayExpression() {
   // A visit saved without a paid date holds the stored form of the empty
   // date (or an empty text) instead of NULL; both count as no paid date.
-  return QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), '") + DateToDb(TDateTime()) +
-         QStringLiteral("'), Date)");
+  // An index cannot hold a bound value: the stored form of the empty date
+  // (DateToDb of no date) is written out.
+  return QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), '1899-12-30 00:00:00'), Date)");
 }
 
 void CreatePerformanceIndices(TKuvoDatabase& database) {
   for (const char* name : kDroppedIndices) {
-    database.Exec(QStringLiteral("drop index if exists ") + QLatin1String(name) + QLatin1Char(';'));
+    database.Exec(QStringLiteral("drop index if exists ") + SqlName(name));
   }
   for (const TExtraIndex& index : ExtraIndices()) {
-    database.Exec(QStringLiteral("create index if not exists ") + index.name +
-                  QStringLiteral(" on ") + index.table + QLatin1Char('(') + index.columns +
-                  QStringLiteral(");"));
+    database.Exec(QStringLiteral("create index if not exists ") + SqlName(index.name) +
+                  QStringLiteral(" on ") + SqlName(index.table) + QLatin1Char('(') + index.columns +
+                  QLatin1Char(')'));
   }
 }

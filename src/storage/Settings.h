@@ -5,6 +5,8 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <memory>
+
 class TKuvoDatabase;
 
 // The practice settings kept in table Settings, with their types and the
@@ -92,8 +94,14 @@ inline constexpr int ImportSkippedRows = 1;
 }  // namespace SettingDefault
 
 // The practice settings in table Settings: one row per name, the value as
-// text. No cache: every read is one select, every write one statement.
-// Names are compared exactly (case-sensitive).
+// text. Names are compared exactly (case-sensitive).
+//
+// The rows are read once, with one statement, and kept with the database
+// connection (every settings object on it shares them) until they change:
+// a write through a settings object changes the kept row with the stored
+// one, a rolled-back transaction or a closed connection drops them, and
+// another program's commit is noticed at the first read after at most
+// RecheckInterval, which asks the engine whether the file has changed.
 //
 // Stored forms: text as given; integers in decimal; booleans "1" and "0";
 // date-times in DateToDb form.
@@ -119,6 +127,14 @@ public:
   void SetBool(const QString& name, bool value);
   void SetDate(const QString& name, TDateTime value);
 
+  // How long kept rows are trusted before the file is asked whether
+  // another program changed it (0: at every read). For tests.
+  static constexpr int kRecheckIntervalMs = 1000;
+  void SetRecheckInterval(int milliseconds);
+
 private:
+  struct TCache;
+  std::shared_ptr<TCache> Rows() const;
+
   TKuvoDatabase& m_database;
 };

@@ -12,12 +12,6 @@ namespace {
 
 std::string S(const QString& text) { return text.toStdString(); }
 
-TEST(Utils, EscapeSql) {
-  EXPECT_EQ(S(EscapeSql(QStringLiteral("O'Brien"))), "O''Brien");
-  EXPECT_EQ(S(EscapeSql(QStringLiteral("'"))), "''");
-  EXPECT_EQ(S(EscapeSql(QString())), "");
-}
-
 TEST(Utils, NormalizeName) {
   EXPECT_EQ(S(NormalizeName(QStringLiteral("O'Brien-Smith, Ann"))), "OBRIENSMITHANN");
   EXPECT_EQ(S(NormalizeName(QStringLiteral("Äimä 2:a"))), "ÄIMÄ2:A");

@@ -95,7 +95,10 @@ TEST_F(InvoiceSearch, NameAndRows) {
   invoices.Clear();
   invoices.SetName("o'brien");
   EXPECT_EQ(Found(invoices), (std::vector<int>{obrienSent}));
-  EXPECT_FALSE(invoices.SearchSql(istName, true, Day(3, 13)).contains("O'B"));
+  const TSqlStatement byName = invoices.SearchSql(istName, true, Day(3, 13));
+  EXPECT_FALSE(byName.sql.contains("O'B"));
+  EXPECT_NE(std::find(byName.params.begin(), byName.params.end(), TSqlValue("OBRIEN*")),
+            byName.params.end());
   EXPECT_EQ(S(invoices.LastName(0)), "O'Brien");
   EXPECT_EQ(S(invoices.FirstNames(0)), "Sean");
   EXPECT_EQ(invoices.Status(0), isSent);
@@ -131,7 +134,7 @@ TEST_F(InvoiceSearch, VisitAndSendDateTerms) {
   invoices.SetVisitDateFrom(Day(1, 1));
   invoices.SetSendDateFrom(Day(3, 10));
   invoices.SetSendDateTo(Day(3, 10));
-  const QString sql = invoices.SearchSql(istNone, true, Day(3, 13));
+  const QString sql = invoices.SearchSql(istNone, true, Day(3, 13)).sql;
   EXPECT_EQ(sql.count(" where "), 2);  // the statement's own and the visit subquery's
   EXPECT_FALSE(sql.contains("Invoice.Deleted=0"));
   EXPECT_EQ(Found(invoices), (std::vector<int>{}));  // sent at 09:30, after the to-moment

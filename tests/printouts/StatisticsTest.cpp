@@ -173,9 +173,9 @@ TEST_F(Figures, SixteenFigures) {
   EXPECT_EQ(f.CashPaidVAT, 3278);
 }
 
-/// Each of the sixteen statements of a month reads only that month's rows
-/// through an index (a year is 192 statements; a scan of the visits in
-/// each takes minutes on a large practice), in a file opened as the program
+/// Each of the sixteen figures of a month (one statement) reads only that
+/// month's rows through an index (a scan of the visits for each takes
+/// minutes on a large practice), in a file opened as the program
 /// opens it, also one that holds the index of an earlier version.
 TEST_F(Figures, StatementsUseIndices) {
   RawExec(path, {"create index VisitPaidDay on Visit(IFNULL(PaidDate, Date), Deleted, Paid, "
@@ -187,21 +187,20 @@ TEST_F(Figures, StatementsUseIndices) {
   const QStringList indices = IndicesOf(path);
   EXPECT_FALSE(indices.contains("VisitPaidDay")) << indices.join(", ").toStdString();
 
-  const QStringList statements = TMonthlyReport::Statements(2026, 5);
-  ASSERT_EQ(statements.size(), TMonthlyReport::kStatementCount);
-  for (const QString& statement : statements) {
-    ASSERT_TRUE(opened.Query("explain query plan " + statement)) << statement.toStdString();
-    QStringList plan;
-    do {
-      plan << opened.Fields(3).AsString();
-    } while (opened.Next());
-    const QString text = plan.join('\n');
-    EXPECT_TRUE(text.contains(QRegularExpression("^SEARCH (Visit|Client) USING (COVERING )?INDEX",
-                                                 QRegularExpression::MultilineOption)))
-        << text.toStdString() << "\n"
-        << statement.toStdString();
-    EXPECT_FALSE(text.contains("SCAN")) << text.toStdString() << "\n" << statement.toStdString();
-  }
+  const TSqlStatement statement = TMonthlyReport::Statement(2026, 5);
+  ASSERT_TRUE(opened.Query("explain query plan " + statement.sql, statement.params))
+      << statement.sql.toStdString();
+  QStringList plan;
+  do {
+    plan << opened.Fields(3).AsString();
+  } while (opened.Next());
+  const QString text = plan.join('\n');
+  // Each of the sixteen figures searches an index.
+  EXPECT_EQ(text.count(QRegularExpression("^SEARCH (Visit|Client) USING (COVERING )?INDEX",
+                                          QRegularExpression::MultilineOption)),
+            16)
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QRegularExpression("SCAN (?!CONSTANT ROW)"))) << text.toStdString();
 }
 
 TEST_F(Figures, PaidVatOfOneVisit) {

@@ -179,8 +179,8 @@ TEST_F(ClientSearch, SortKeys) {
   EXPECT_EQ(Found(cstName, false), (QStringList{"Carlsson", "Berg", "Aalto"}));
   TClients clients(Db());
   EXPECT_TRUE(clients.SearchSql(cstDateOfBirth, false)
-                  .endsWith(" order by DateOfBirth desc, +NormalizedFullName desc"));
-  EXPECT_FALSE(clients.SearchSql(cstNone, true).contains("order by"));
+                  .sql.endsWith(" order by DateOfBirth desc, +NormalizedFullName desc"));
+  EXPECT_FALSE(clients.SearchSql(cstNone, true).sql.contains("order by"));
 }
 
 /// The first rows of the name order are the head of the whole result in
@@ -238,7 +238,8 @@ TEST_F(ClientSearch, RowAccess) {
 TEST_F(ClientSearch, QueryPlanUsesIndices) {
   TClients clients(Db());
   clients.SetName("Korhonen M");
-  Db().Query("explain query plan " + clients.SearchSql(cstName, true));
+  const TSqlStatement search = clients.SearchSql(cstName, true);
+  Db().Query("explain query plan " + search.sql, search.params);
   QStringList plan;
   do {
     plan << Db().Fields(3).AsString();
@@ -252,7 +253,8 @@ TEST_F(ClientSearch, QueryPlanUsesIndices) {
   // Without terms the first rows are read along the name index, in its
   // order, without sorting the whole table first.
   clients.Reset();
-  Db().Query("explain query plan " + clients.SearchSql(cstName, true, 200));
+  const TSqlStatement firstRowsSearch = clients.SearchSql(cstName, true, 200);
+  Db().Query("explain query plan " + firstRowsSearch.sql, firstRowsSearch.params);
   plan.clear();
   do {
     plan << Db().Fields(3).AsString();

@@ -339,7 +339,7 @@ TEST_F(VisitRecord, ApplyVisitType) {
   type.SetFields3({vfPayment});
   type.SetDescription("Fysioterapia");
   auto visit = TVisit::CreateNew(Db(), m_clientId);
-  visit->ApplyVisitType(type);
+  ApplyVisitType(*visit, type);
   EXPECT_TRUE(visit->Modified());
   EXPECT_EQ(visit->Payment(), 4550);
   EXPECT_EQ(visit->PaymentVAT(), 2400);

@@ -218,7 +218,7 @@ TEST_F(VisitTypes, ChooseTypeForNewVisit) {
   const int lonely = AddType("Yksin", "Yksin", 100, 0, {vfDate}, 9999);
   {
     auto visit = TVisit::CreateNew(Db(), client);
-    visit->ApplyVisitType(TVisitType(Db(), lonely));
+    ApplyVisitType(*visit, TVisitType(Db(), lonely));
     visit->SetDate(TDateTime::FromDate(2026, 3, 11));
   }
   auto visit = TVisit::CreateNew(Db(), client);

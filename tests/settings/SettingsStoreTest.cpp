@@ -1,6 +1,7 @@
 #include "foundation/KuvoError.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/Settings.h"
+#include "storage/Transaction.h"
 #include "tests/support/DatabaseFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -70,8 +71,38 @@ TEST_F(SettingsStore, DefaultsOfMissingKeys) {
 
   settings->SetString(SettingKey::CompanyName, QString());
   EXPECT_EQ(S(settings->GetString(SettingKey::CompanyName, QStringLiteral("default"))), "");
+  settings->SetRecheckInterval(0);  // the row comes from another connection
   RawExec(path, {QStringLiteral("insert into Settings (Name, Data) values ('NullData', NULL)")});
   EXPECT_EQ(S(settings->GetString(QStringLiteral("NullData"), QStringLiteral("default"))), "");
+}
+
+/// The rows are read once and kept: reads then cost no statement; every
+/// settings object on the connection sees a write at once, another
+/// program's write is seen at the next look at the file, and a write whose
+/// transaction is rolled back is forgotten.
+TEST_F(SettingsStore, KeptUntilChanged) {
+  settings->SetString(SettingKey::CompanyName, QStringLiteral("Äijälän hoitola"));
+  const qint64 before = database->StatementCount();
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(S(settings->GetString(SettingKey::CompanyName, QString())), "Äijälän hoitola");
+    settings->GetInt(SettingKey::PaymentDays, 14);
+  }
+  EXPECT_EQ(database->StatementCount(), before);
+
+  TKuvoSettings other(*database);
+  other.SetString(SettingKey::CompanyName, QStringLiteral("Toinen"));
+  EXPECT_EQ(S(settings->GetString(SettingKey::CompanyName, QString())), "Toinen");
+
+  settings->SetRecheckInterval(0);
+  RawExec(path, {QStringLiteral("update Settings set Data = 'Kolmas' where Name = 'CompanyName'")});
+  EXPECT_EQ(S(settings->GetString(SettingKey::CompanyName, QString())), "Kolmas");
+
+  {
+    TTransaction transaction(*database);
+    settings->SetString(SettingKey::CompanyName, QStringLiteral("Perutaan"));
+    EXPECT_EQ(S(other.GetString(SettingKey::CompanyName, QString())), "Perutaan");
+  }
+  EXPECT_EQ(S(settings->GetString(SettingKey::CompanyName, QString())), "Kolmas");
 }
 
 /// Names are exact: another case is another key.

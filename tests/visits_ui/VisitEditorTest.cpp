@@ -158,7 +158,7 @@ TEST_F(VisitEditor, FieldsFollowTheVisitType) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const std::unique_ptr<TVisitType> type = TypeNamed(QStringLiteral("Aikuinen, jatkokäynti"));
   const int visitId = NewVisit(client, [&type](TVisit& visit) {
-    visit.ApplyVisitType(*type);
+    ApplyVisitType(visit, *type);
     visit.SetReason(QStringLiteral("Selkäkipu"));
   });
   Open(visitId);
@@ -242,7 +242,7 @@ TEST_F(VisitEditor, ChoosingATypeTakesItsFeeExactly) {
   animal->SetDescription(QStringLiteral("Eläinhoito 45 min"));
   animal->Save();
   const std::unique_ptr<TVisitType> adult = TypeNamed(QStringLiteral("Aikuinen, jatkokäynti"));
-  const int visitId = NewVisit(client, [&adult](TVisit& visit) { visit.ApplyVisitType(*adult); });
+  const int visitId = NewVisit(client, [&adult](TVisit& visit) { ApplyVisitType(visit, *adult); });
   Open(visitId);
   const int row = Child<TKuvoComboBox>(Frame(), "ComboBoxVisitType")
                       .findText(QStringLiteral("Eläin, jatkokäynti"));
@@ -488,7 +488,7 @@ TEST_F(VisitEditor, OnePageLayout) {
   const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
   const std::unique_ptr<TVisitType> type =
       TypeNamed(QStringLiteral("Aikuinen, ensimmäinen käynti"));
-  Open(NewVisit(client, [&type](TVisit& visit) { visit.ApplyVisitType(*type); }));
+  Open(NewVisit(client, [&type](TVisit& visit) { ApplyVisitType(visit, *type); }));
   ASSERT_TRUE(Child<QCheckBox>(Frame(), "CheckBoxVisitTabs").isChecked());
   EXPECT_EQ(m_form->PagePanel(pnVisit)->CtrlTabTabs(),
             &Child<QTabWidget>(Frame(), "PageControlVisit"));
