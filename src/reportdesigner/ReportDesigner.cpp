@@ -1,7 +1,6 @@
 #include "reportdesigner/ReportDesigner.h"
 
 #include "foundation/Guarded.h"
-#include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "reportdesigner/DesignerCommand.h"
 #include "reportdesigner/DesignerProperties.h"
@@ -22,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -576,15 +576,13 @@ void TReportDesigner::Preview() {
   const bool marked = m_report.MarkMissingValues();
   m_report.SetDefinition(m_definition);
   m_report.SetMarkMissingValues(true);
-  try {
-    if (!TReportPreview::Preview(m_report, this)) {
-      ShowMessage(m_report.PrepareError());
-    }
-  } catch (const std::exception& error) {
-    ShowMessage(ExceptionText(error));
+  const auto restore = qScopeGuard([this, &original, marked] {
+    m_report.SetDefinition(original);
+    m_report.SetMarkMissingValues(marked);
+  });
+  if (!TReportPreview::Preview(m_report, this)) {
+    ShowMessage(m_report.PrepareError());
   }
-  m_report.SetDefinition(original);
-  m_report.SetMarkMissingValues(marked);
 }
 
 // View -------------------------------------------------------------------------
