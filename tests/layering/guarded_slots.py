@@ -33,7 +33,9 @@ ALLOWED = [
 CALL = re.compile(r"(?<![\w.>:])(?:QObject::|QTimer::)?(connect|singleShot|addAction)\s*\(")
 CALL_AFTER_MEMBER = re.compile(r"(?:->|\.)\s*(connect|addAction)\s*\(")
 SIGNALS_SECTION = re.compile(r"^\s*(?:signals|Q_SIGNALS)\s*:", re.MULTILINE)
-ACCESS = re.compile(r"^\s*(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:|^\s*(?:signals|Q_SIGNALS)\s*:|^};", re.MULTILINE)
+# Where a signals section ends: the next access label, or the class's end.
+ACCESS = re.compile(r"^\s*(?:(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?|signals|Q_SIGNALS)\s*:"
+                    r"|^};", re.MULTILINE)
 CLASS = re.compile(r"^\s*class\s+(?:\w+\s+)?(\w+)\b[^;]*$", re.MULTILINE)
 DECLARED = re.compile(r"\b(\w+)\s*\(")
 OVERLOAD = re.compile(r"^(?:qOverload<[^()]*>|QOverload<[^()]*>::of)\((.*)\)$")
