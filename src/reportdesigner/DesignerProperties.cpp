@@ -1,5 +1,6 @@
 #include "reportdesigner/DesignerProperties.h"
 
+#include "foundation/Guarded.h"
 #include "reportengine/ReportFonts.h"
 
 #include <QCheckBox>
@@ -142,10 +143,10 @@ void TDesignerProperties::AddLength(const QString& label, int value, bool negati
   box->setSuffix(QStringLiteral(" mm"));
   box->setValue(value / static_cast<double>(kUnitsPerMm));
   box->setKeyboardTracking(false);
-  connect(box, &QDoubleSpinBox::valueChanged, this, [this, label, key, set](double mm) {
-    const int units = static_cast<int>(std::lround(mm * kUnitsPerMm));
-    Edit(label, key, [set, units](TReportDefinition& d) { set(d, units); });
-  });
+  connect(box, &QDoubleSpinBox::valueChanged, this, Guarded([this, label, key, set](double mm) {
+            const int units = static_cast<int>(std::lround(mm * kUnitsPerMm));
+            Edit(label, key, [set, units](TReportDefinition& d) { set(d, units); });
+          }));
   m_form->addRow(label, box);
 }
 
@@ -158,18 +159,18 @@ void TDesignerProperties::AddPoints(const QString& label, double value, const QS
   box->setSuffix(QStringLiteral(" pt"));
   box->setValue(value);
   box->setKeyboardTracking(false);
-  connect(box, &QDoubleSpinBox::valueChanged, this, [this, label, key, set](double points) {
-    Edit(label, key, [set, points](TReportDefinition& d) { set(d, points); });
-  });
+  connect(box, &QDoubleSpinBox::valueChanged, this, Guarded([this, label, key, set](double points) {
+            Edit(label, key, [set, points](TReportDefinition& d) { set(d, points); });
+          }));
   m_form->addRow(label, box);
 }
 
 void TDesignerProperties::AddLine(const QString& label, const QString& value, const QString& key,
                                   std::function<void(TReportDefinition&, const QString&)> set) {
   auto* edit = new QLineEdit(value, m_content);
-  connect(edit, &QLineEdit::textEdited, this, [this, label, key, set](const QString& text) {
-    Edit(label, key, [set, text](TReportDefinition& d) { set(d, text); });
-  });
+  connect(edit, &QLineEdit::textEdited, this, Guarded([this, label, key, set](const QString& text) {
+            Edit(label, key, [set, text](TReportDefinition& d) { set(d, text); });
+          }));
   m_form->addRow(label, edit);
 }
 
@@ -179,10 +180,10 @@ QPlainTextEdit* TDesignerProperties::AddMemo(
   auto* edit = new QPlainTextEdit(value, m_content);
   edit->setTabChangesFocus(true);
   edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 6 + 12);
-  connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, label, key, set] {
-    const QString text = edit->toPlainText();
-    Edit(label, key, [set, text](TReportDefinition& d) { set(d, text); });
-  });
+  connect(edit, &QPlainTextEdit::textChanged, this, Guarded([this, edit, label, key, set] {
+            const QString text = edit->toPlainText();
+            Edit(label, key, [set, text](TReportDefinition& d) { set(d, text); });
+          }));
   m_form->addRow(label, edit);
   return edit;
 }
@@ -191,9 +192,9 @@ void TDesignerProperties::AddCheck(const QString& label, bool value, const QStri
                                    std::function<void(TReportDefinition&, bool)> set) {
   auto* box = new QCheckBox(label, m_content);
   box->setChecked(value);
-  connect(box, &QCheckBox::toggled, this, [this, label, key, set](bool checked) {
-    Edit(label, key, [set, checked](TReportDefinition& d) { set(d, checked); });
-  });
+  connect(box, &QCheckBox::toggled, this, Guarded([this, label, key, set](bool checked) {
+            Edit(label, key, [set, checked](TReportDefinition& d) { set(d, checked); });
+          }));
   m_form->addRow(box);
 }
 
@@ -205,9 +206,9 @@ void TDesignerProperties::AddChoice(const QString& label, const QStringList& ite
   box->setMinimumContentsLength(6);
   box->addItems(items);
   box->setCurrentIndex(index);
-  connect(box, &QComboBox::activated, this, [this, label, key, set](int chosen) {
-    Edit(label, key, [set, chosen](TReportDefinition& d) { set(d, chosen); });
-  });
+  connect(box, &QComboBox::activated, this, Guarded([this, label, key, set](int chosen) {
+            Edit(label, key, [set, chosen](TReportDefinition& d) { set(d, chosen); });
+          }));
   m_form->addRow(label, box);
 }
 
@@ -220,21 +221,21 @@ void TDesignerProperties::AddColor(const QString& label, const QColor& value, bo
   auto* button = new QPushButton(row);
   PaintSwatch(button, value);
   layout->addWidget(button, 1);
-  connect(button, &QPushButton::clicked, this, [this, button, label, key, set, value] {
-    const QColor chosen =
-        QColorDialog::getColor(value.isValid() ? value : QColor(Qt::white), this, label);
-    if (chosen.isValid()) {
-      PaintSwatch(button, chosen);
-      Edit(label, key, [set, chosen](TReportDefinition& d) { set(d, chosen); });
-    }
-  });
+  connect(button, &QPushButton::clicked, this, Guarded([this, button, label, key, set, value] {
+            const QColor chosen =
+                QColorDialog::getColor(value.isValid() ? value : QColor(Qt::white), this, label);
+            if (chosen.isValid()) {
+              PaintSwatch(button, chosen);
+              Edit(label, key, [set, chosen](TReportDefinition& d) { set(d, chosen); });
+            }
+          }));
   if (allowNone) {
     auto* none = new QPushButton(tr("Ei väriä"), row);
     layout->addWidget(none);
-    connect(none, &QPushButton::clicked, this, [this, button, label, key, set] {
-      PaintSwatch(button, QColor());
-      Edit(label, key, [set](TReportDefinition& d) { set(d, QColor()); });
-    });
+    connect(none, &QPushButton::clicked, this, Guarded([this, button, label, key, set] {
+              PaintSwatch(button, QColor());
+              Edit(label, key, [set](TReportDefinition& d) { set(d, QColor()); });
+            }));
   }
   m_form->addRow(label, row);
 }
@@ -252,12 +253,14 @@ void TDesignerProperties::AddFont(const TReportFontSpec& font, const TObjectRef&
   family->setEditable(true);
   family->addItems(families);
   family->setCurrentText(font.family);
-  connect(family, &QComboBox::currentTextChanged, this, [this, key, object](const QString& name) {
-    if (!name.trimmed().isEmpty()) {
-      Edit(tr("Fontti"), key + QStringLiteral(" font"),
-           [object, name](TReportDefinition& d) { object(d)->font.family = name.trimmed(); });
-    }
-  });
+  connect(
+      family, &QComboBox::currentTextChanged, this,
+      Guarded([this, key, object](const QString& name) {
+        if (!name.trimmed().isEmpty()) {
+          Edit(tr("Fontti"), key + QStringLiteral(" font"),
+               [object, name](TReportDefinition& d) { object(d)->font.family = name.trimmed(); });
+        }
+      }));
   m_form->addRow(tr("Fontti"), family);
 
   auto* size = new QDoubleSpinBox(m_content);
@@ -267,10 +270,10 @@ void TDesignerProperties::AddFont(const TReportFontSpec& font, const TObjectRef&
   size->setSuffix(QStringLiteral(" pt"));
   size->setValue(font.size);
   size->setKeyboardTracking(false);
-  connect(size, &QDoubleSpinBox::valueChanged, this, [this, key, object](double points) {
-    Edit(tr("Fonttikoko"), key + QStringLiteral(" size"),
-         [object, points](TReportDefinition& d) { object(d)->font.size = points; });
-  });
+  connect(size, &QDoubleSpinBox::valueChanged, this, Guarded([this, key, object](double points) {
+            Edit(tr("Fonttikoko"), key + QStringLiteral(" size"),
+                 [object, points](TReportDefinition& d) { object(d)->font.size = points; });
+          }));
   m_form->addRow(tr("Koko"), size);
 
   auto* styles = new QWidget(m_content);
@@ -282,10 +285,13 @@ void TDesignerProperties::AddFont(const TReportFontSpec& font, const TObjectRef&
     box->setChecked(value);
     layout->addWidget(box, cell / 2, cell % 2);
     ++cell;
-    connect(box, &QCheckBox::toggled, this, [this, key, object, member, text](bool checked) {
-      Edit(text, key + QStringLiteral(" ") + text,
-           [object, member, checked](TReportDefinition& d) { object(d)->font.*member = checked; });
-    });
+    connect(box, &QCheckBox::toggled, this,
+            Guarded([this, key, object, member, text](bool checked) {
+              Edit(text, key + QStringLiteral(" ") + text,
+                   [object, member, checked](TReportDefinition& d) {
+                     object(d)->font.*member = checked;
+                   });
+            }));
   };
   style(tr("Lihavoitu"), font.bold, &TReportFontSpec::bold);
   style(tr("Kursiivi"), font.italic, &TReportFontSpec::italic);
@@ -310,14 +316,14 @@ void TDesignerProperties::AddFrame(const TReportObject& object, const TObjectRef
     layout->addWidget(box, cell / 2, cell % 2);
     ++cell;
     const int side = choice.side;
-    connect(box, &QCheckBox::toggled, this, [this, key, find, side](bool checked) {
-      Edit(tr("Kehys"), key + QStringLiteral(" frame") + QString::number(side),
-           [find, side, checked](TReportDefinition& d) {
-             TReportObject* target = find(d);
-             target->frameSides =
-                 checked ? (target->frameSides | side) : (target->frameSides & ~side);
-           });
-    });
+    connect(box, &QCheckBox::toggled, this, Guarded([this, key, find, side](bool checked) {
+              Edit(tr("Kehys"), key + QStringLiteral(" frame") + QString::number(side),
+                   [find, side, checked](TReportDefinition& d) {
+                     TReportObject* target = find(d);
+                     target->frameSides =
+                         checked ? (target->frameSides | side) : (target->frameSides & ~side);
+                   });
+            }));
   }
   m_form->addRow(tr("Kehys"), sides);
   AddLength(tr("Kehyksen paksuus"), object.frameWidth, false, key + QStringLiteral(" fw"),
@@ -335,29 +341,30 @@ void TDesignerProperties::AddPicture(const TObjectRef& ref) {
   auto* clear = new QPushButton(tr("Tyhjennä"), row);
   layout->addWidget(load);
   layout->addWidget(clear);
-  connect(load, &QPushButton::clicked, this, [this, find] {
-    QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-      patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    }
-    const QString file = QFileDialog::getOpenFileName(
-        this, tr("Lataa kuva"), QString(),
-        tr("Kuvat") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-    if (file.isEmpty()) {
-      return;
-    }
-    const QImage image(file);
-    if (image.isNull()) {
-      m_title->setText(tr("Kuvaa ei voi lukea: %1").arg(file));
-      return;
-    }
-    Edit(tr("Lataa kuva"), QString(),
-         [find, image](TReportDefinition& d) { find(d)->picture = image; });
-  });
-  connect(clear, &QPushButton::clicked, this, [this, find] {
-    Edit(tr("Tyhjennä kuva"), QString(),
-         [find](TReportDefinition& d) { find(d)->picture = QImage(); });
-  });
+  connect(load, &QPushButton::clicked, this, Guarded([this, find] {
+            QStringList patterns;
+            for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+              patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+            }
+            const QString file = QFileDialog::getOpenFileName(this, tr("Lataa kuva"), QString(),
+                                                              tr("Kuvat") + QStringLiteral(" (") +
+                                                                  patterns.join(QLatin1Char(' ')) +
+                                                                  QLatin1Char(')'));
+            if (file.isEmpty()) {
+              return;
+            }
+            const QImage image(file);
+            if (image.isNull()) {
+              m_title->setText(tr("Kuvaa ei voi lukea: %1").arg(file));
+              return;
+            }
+            Edit(tr("Lataa kuva"), QString(),
+                 [find, image](TReportDefinition& d) { find(d)->picture = image; });
+          }));
+  connect(clear, &QPushButton::clicked, this, Guarded([this, find] {
+            Edit(tr("Tyhjennä kuva"), QString(),
+                 [find](TReportDefinition& d) { find(d)->picture = QImage(); });
+          }));
   m_form->addRow(tr("Kuva"), row);
 }
 
@@ -485,13 +492,13 @@ void TDesignerProperties::ShowBand(const TReportBand& band, const TBandPath& pat
         tr("Tietojoukko, jonka jokaiselle riville kaista tulostuu. "
            "Tyhjä: kaista tulostuu kerran."));
     connect(datasets, &QComboBox::currentTextChanged, this,
-            [this, key, find, datasets](const QString& text) {
+            Guarded([this, key, find, datasets](const QString& text) {
               const int index = datasets->findText(text, Qt::MatchExactly);
               const QString name =
                   index > 0 ? datasets->itemData(index).toString() : text.trimmed();
               Edit(tr("Tietojoukko"), key + QStringLiteral(" dataset"),
                    [find, name](TReportDefinition& d) { find(d)->dataset = name; });
-            });
+            }));
     m_form->addRow(tr("Tietojoukko"), datasets);
     AddCheck(tr("Pidä rivi ja sen alarivit samalla sivulla"), band.keepTogether,
              key + QStringLiteral(" together"),

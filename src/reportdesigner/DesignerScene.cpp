@@ -1,5 +1,6 @@
 #include "reportdesigner/DesignerScene.h"
 
+#include "foundation/Guarded.h"
 #include "reportengine/ReportBarcode.h"
 #include "reportengine/ReportFonts.h"
 
@@ -675,5 +676,5 @@ void TDesignerScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 void TDesignerScene::Post(std::function<void()> callback) {
-  QTimer::singleShot(0, this, std::move(callback));
+  QTimer::singleShot(0, this, Guarded(std::move(callback)));
 }

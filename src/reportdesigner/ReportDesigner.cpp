@@ -1,6 +1,6 @@
 #include "reportdesigner/ReportDesigner.h"
 
-#include "foundation/KuvoError.h"
+#include "foundation/Guarded.h"
 #include "foundation/UserInteraction.h"
 #include "reportdesigner/DesignerCommand.h"
 #include "reportdesigner/DesignerProperties.h"
@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -82,11 +83,11 @@ TReportDesigner::TReportDesigner(TReport& report, QWidget* parent)
   m_undo = new QUndoStack(this);
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   BuildUi();
-  connect(m_undo, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  connect(m_undo, &QUndoStack::cleanChanged, this, Guarded([this] { UpdateTitle(); }));
   Rebuild(true);
   const QRect screen = TReportPreview::ScreenArea(parent);
   resize(std::min(1400, screen.width() * 95 / 100), screen.height() * 92 / 100);
-  QTimer::singleShot(0, this, [this] { FitWidth(); });
+  QTimer::singleShot(0, this, Guarded([this] { FitWidth(); }));
 }
 
 TReportDesigner::~TReportDesigner() {
@@ -140,17 +141,18 @@ void TReportDesigner::BuildUi() {
   auto* insert = new QPushButton(tr("Lisää tekstiin"), left);
   insert->setToolTip(tr("Lisää valittu muuttuja valittuun tekstiin tai uutena tekstinä"));
   leftLayout->addWidget(insert);
-  connect(insert, &QPushButton::clicked, this, [this] {
-    const QTreeWidgetItem* item = m_variables->currentItem();
-    if (item != nullptr && item->parent() != nullptr) {
-      InsertVariable(item->data(0, Qt::UserRole).toString());
-    }
-  });
-  connect(m_variables, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-    if (item->parent() != nullptr) {
-      InsertVariable(item->data(0, Qt::UserRole).toString());
-    }
-  });
+  connect(insert, &QPushButton::clicked, this, Guarded([this] {
+            const QTreeWidgetItem* item = m_variables->currentItem();
+            if (item != nullptr && item->parent() != nullptr) {
+              InsertVariable(item->data(0, Qt::UserRole).toString());
+            }
+          }));
+  connect(m_variables, &QTreeWidget::itemDoubleClicked, this,
+          Guarded([this](QTreeWidgetItem* item, int) {
+            if (item->parent() != nullptr) {
+              InsertVariable(item->data(0, Qt::UserRole).toString());
+            }
+          }));
 
   m_scene = new TDesignerScene(this);
   m_view = new QGraphicsView(m_scene, splitter);
@@ -240,7 +242,8 @@ void TReportDesigner::BuildUi() {
     SelectObjects({ref});
     m_properties->FocusText();
   };
-  connect(m_scene, &QGraphicsScene::selectionChanged, this, &TReportDesigner::SelectionChanged);
+  connect(m_scene, &QGraphicsScene::selectionChanged, this,
+          Guarded([this] { SelectionChanged(); }));
 }
 
 void TReportDesigner::BuildToolBar(QToolBar* bar) {
@@ -251,7 +254,7 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
                                  : tip + QStringLiteral(" (") +
                                        keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     a->setShortcut(keys);
-    connect(a, &QAction::triggered, this, slot);
+    connect(a, &QAction::triggered, this, Guarded(slot));
     return a;
   };
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -292,7 +295,7 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   auto* menu = new QMenu(bandButton);
   const auto band = [&](const QString& text, TReportBandType type, bool nested) {
     connect(menu->addAction(text), &QAction::triggered, this,
-            [this, type, nested] { AddNewBand(type, nested); });
+            Guarded([this, type, nested] { AddNewBand(type, nested); }));
   };
   band(tr("Otsikko"), btReportTitle, false);
   band(tr("Sivun ylätunniste"), btPageHeader, false);
@@ -312,22 +315,22 @@ void TReportDesigner::BuildToolBar(QToolBar* bar) {
   grid->setCheckable(true);
   grid->setChecked(true);
   grid->setToolTip(tr("Kohdista objektit millimetrin ruudukkoon"));
-  connect(grid, &QAction::toggled, this, [this](bool on) {
-    m_scene->SetGrid(on ? kUnitsPerMm : 1);
-    m_scene->SetShowGrid(on);
-  });
+  connect(grid, &QAction::toggled, this, Guarded([this](bool on) {
+            m_scene->SetGrid(on ? kUnitsPerMm : 1);
+            m_scene->SetShowGrid(on);
+          }));
   m_zoomBox = new QComboBox(bar);
   m_zoomBox->setToolTip(tr("Suurennus (Ctrl+rulla)"));
   for (const auto& zoom : kZooms) {
     m_zoomBox->addItem(zoom.percent <= 0 ? tr("Sivun leveys") : QString::fromUtf8(zoom.caption));
   }
-  connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
-    if (kZooms[index].percent <= 0) {
-      FitWidth();
-    } else {
-      SetZoom(m_view->logicalDpiX() / kUnitsPerInch * kZooms[index].percent / 100.0);
-    }
-  });
+  connect(m_zoomBox, &QComboBox::activated, this, Guarded([this](int index) {
+            if (kZooms[index].percent <= 0) {
+              FitWidth();
+            } else {
+              SetZoom(m_view->logicalDpiX() / kUnitsPerInch * kZooms[index].percent / 100.0);
+            }
+          }));
   bar->addWidget(m_zoomBox);
 
   auto* spacer = new QWidget(bar);
@@ -573,15 +576,13 @@ void TReportDesigner::Preview() {
   const bool marked = m_report.MarkMissingValues();
   m_report.SetDefinition(m_definition);
   m_report.SetMarkMissingValues(true);
-  try {
-    if (!TReportPreview::Preview(m_report, this)) {
-      ShowMessage(m_report.PrepareError());
-    }
-  } catch (const std::exception& error) {
-    ShowMessage(ExceptionText(error));
+  const auto restore = qScopeGuard([this, &original, marked] {
+    m_report.SetDefinition(original);
+    m_report.SetMarkMissingValues(marked);
+  });
+  if (!TReportPreview::Preview(m_report, this)) {
+    ShowMessage(m_report.PrepareError());
   }
-  m_report.SetDefinition(original);
-  m_report.SetMarkMissingValues(marked);
 }
 
 // View -------------------------------------------------------------------------

@@ -77,7 +77,9 @@ public:
   // Puts the definition into the report and marks it saved.
   void Save();
   // Shows the report as it would print, with names that get no value shown
-  // in brackets.
+  // in brackets. An error the preparation raises (a dataset or value that
+  // cannot be read) goes on to the caller; the report has its own
+  // definition back either way.
   void Preview();
 
   // Closing (Esc, the window's close button, "Sulje"): asks about unsaved

@@ -1,5 +1,6 @@
 #include "reportdesigner/ReportPreview.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "reportdesigner/ReportPrinting.h"
@@ -74,8 +75,8 @@ TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
   BuildToolBar();
   layout->addWidget(m_view, 1);
   connect(m_view, &TReportPreviewView::CurrentPageChanged, this,
-          &TReportPreview::UpdatePageControls);
-  connect(m_view, &TReportPreviewView::ZoomChanged, this, &TReportPreview::UpdateZoomControl);
+          Guarded([this](int page) { UpdatePageControls(page); }));
+  connect(m_view, &TReportPreviewView::ZoomChanged, this, Guarded([this] { UpdateZoomControl(); }));
   m_view->SetReport(&report);
   UpdatePageControls(0);
 
@@ -92,10 +93,10 @@ void TReportPreview::BuildToolBar() {
 
   QToolButton* print =
       ToolButton(bar, "printouts", tr("Tulosta..."), tr("Tulosta tulostimelle (Ctrl+P)"));
-  connect(print, &QToolButton::clicked, this, &TReportPreview::Print);
+  connect(print, &QToolButton::clicked, this, Guarded([this] { Print(); }));
   QToolButton* save = ToolButton(bar, "save", tr("Tallenna..."),
                                  tr("Tallenna tiedostoon: PDF, teksti, HTML tai CSV (Ctrl+S)"));
-  connect(save, &QToolButton::clicked, this, &TReportPreview::Save);
+  connect(save, &QToolButton::clicked, this, Guarded([this] { Save(); }));
   bar->addSeparator();
 
   m_firstButton =
@@ -116,18 +117,18 @@ void TReportPreview::BuildToolBar() {
       ToolButton(bar, "next", QString(), tr("Seuraava sivu (Page Down)"), QStringLiteral(">"));
   m_lastButton =
       ToolButton(bar, "last", QString(), tr("Viimeinen sivu (End)"), QStringLiteral(">|"));
-  connect(m_firstButton, &QToolButton::clicked, this, [this] { m_view->GoToPage(0); });
+  connect(m_firstButton, &QToolButton::clicked, this, Guarded([this] { m_view->GoToPage(0); }));
   connect(m_previousButton, &QToolButton::clicked, this,
-          [this] { m_view->GoToPage(m_view->CurrentPage() - 1); });
+          Guarded([this] { m_view->GoToPage(m_view->CurrentPage() - 1); }));
   connect(m_nextButton, &QToolButton::clicked, this,
-          [this] { m_view->GoToPage(m_view->CurrentPage() + 1); });
+          Guarded([this] { m_view->GoToPage(m_view->CurrentPage() + 1); }));
   connect(m_lastButton, &QToolButton::clicked, this,
-          [this] { m_view->GoToPage(m_view->PageCount() - 1); });
-  connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) {
-    if (value - 1 != m_view->CurrentPage()) {
-      m_view->GoToPage(value - 1);
-    }
-  });
+          Guarded([this] { m_view->GoToPage(m_view->PageCount() - 1); }));
+  connect(m_pageBox, &QSpinBox::valueChanged, this, Guarded([this](int value) {
+            if (value - 1 != m_view->CurrentPage()) {
+              m_view->GoToPage(value - 1);
+            }
+          }));
   bar->addSeparator();
 
   QToolButton* zoomOut =
@@ -145,9 +146,10 @@ void TReportPreview::BuildToolBar() {
   bar->addWidget(m_zoomBox);
   QToolButton* zoomIn =
       ToolButton(bar, "zoom-in", QString(), tr("Suurenna (Ctrl++)"), QStringLiteral("+"));
-  connect(zoomOut, &QToolButton::clicked, this, [this] { m_view->ZoomBy(0.8); });
-  connect(zoomIn, &QToolButton::clicked, this, [this] { m_view->ZoomBy(1.25); });
-  connect(m_zoomBox, &QComboBox::activated, this, &TReportPreview::ZoomChosen);
+  connect(zoomOut, &QToolButton::clicked, this, Guarded([this] { m_view->ZoomBy(0.8); }));
+  connect(zoomIn, &QToolButton::clicked, this, Guarded([this] { m_view->ZoomBy(1.25); }));
+  connect(m_zoomBox, &QComboBox::activated, this,
+          Guarded([this](int index) { ZoomChosen(index); }));
   bar->addSeparator();
 
   m_searchEdit = new QLineEdit(bar);
@@ -163,10 +165,10 @@ void TReportPreview::BuildToolBar() {
   m_searchResult = new QLabel(bar);
   m_searchResult->setContentsMargins(6, 0, 6, 0);
   bar->addWidget(m_searchResult);
-  connect(m_searchEdit, &QLineEdit::textChanged, this, &TReportPreview::SearchChanged);
-  connect(m_searchEdit, &QLineEdit::returnPressed, this, &TReportPreview::FindNext);
-  connect(findNext, &QToolButton::clicked, this, &TReportPreview::FindNext);
-  connect(findPrevious, &QToolButton::clicked, this, &TReportPreview::FindPrevious);
+  connect(m_searchEdit, &QLineEdit::textChanged, this, Guarded([this] { SearchChanged(); }));
+  connect(m_searchEdit, &QLineEdit::returnPressed, this, Guarded([this] { FindNext(); }));
+  connect(findNext, &QToolButton::clicked, this, Guarded([this] { FindNext(); }));
+  connect(findPrevious, &QToolButton::clicked, this, Guarded([this] { FindPrevious(); }));
 
   auto* spacer = new QWidget(bar);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -176,7 +178,7 @@ void TReportPreview::BuildToolBar() {
 
   const auto shortcut = [this](const QKeySequence& keys, auto slot) {
     auto* action = new QShortcut(keys, this);
-    connect(action, &QShortcut::activated, this, slot);
+    connect(action, &QShortcut::activated, this, Guarded(slot));
   };
   shortcut(QKeySequence::Print, [this] { Print(); });
   shortcut(QKeySequence::Save, [this] { Save(); });

@@ -46,8 +46,8 @@ TFormInputQuery::TFormInputQuery(QWidget* parent)
   buttons->addWidget(m_cancelButton);
   m_okButton->setDefault(true);
 
-  connect(m_okButton, &QPushButton::clicked, this, &TFormInputQuery::OKButtonClick);
-  connect(m_cancelButton, &QPushButton::clicked, this, &TFormInputQuery::CancelButtonClick);
+  connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TFormInputQuery::AskText(const QString& title, const QString& prompt, QString& text,
@@ -70,10 +70,6 @@ void TFormInputQuery::showEvent(QShowEvent* event) {
   m_editInput->setFocus();
   m_editInput->selectAll();
 }
-
-void TFormInputQuery::OKButtonClick() { accept(); }
-
-void TFormInputQuery::CancelButtonClick() { reject(); }
 
 bool AskText(const QString& title, const QString& prompt, QString& text, bool password) {
   static QPointer<TFormInputQuery> form;

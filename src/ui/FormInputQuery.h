@@ -25,9 +25,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  void OKButtonClick();
-  void CancelButtonClick();
-
   QLabel* m_labelPrompt;
   TKuvoEdit* m_editInput;
   QWidget* m_buttonPanel;

@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include "foundation/Clock.h"
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
@@ -27,7 +28,6 @@
 #include "ui/invoices/InvoiceSearchPage.h"
 #include "ui/main/FocusScroller.h"
 #include "ui/main/FormBackup.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/main/KuvoIcons.h"
 #include "ui/main/KuvoStyle.h"
@@ -249,7 +249,8 @@ void TFormMain::BuildWindow() {
           "#PanelTitle { background: white; border: none; border-bottom: 1px solid %1; }")
           .arg(KuvoStyle::Border().name()));
   connect(m_titleBar, &TTitleBar::BackClicked, this, Guarded([this] { GoBack(); }));
-  connect(m_titleBar, &TTitleBar::BreadcrumbClicked, this, &TFormMain::BreadcrumbClick);
+  connect(m_titleBar, &TTitleBar::BreadcrumbClicked, this,
+          Guarded([this](int page) { BreadcrumbClick(page); }));
 
   m_panelRight = new QStackedWidget(central);
   m_panelRight->setObjectName(QStringLiteral("PanelRight"));
@@ -277,10 +278,10 @@ void TFormMain::BuildWindow() {
   m_idleTimerResetStatus = new QTimer(this);
   m_idleTimerResetStatus->setObjectName(QStringLiteral("IdleTimerResetStatus"));
   m_idleTimerResetStatus->setInterval(kStatusResetMs);
-  connect(m_idleTimerResetStatus, &QTimer::timeout, this, [this] {
-    m_idleTimerResetStatus->stop();
-    m_titleBar->SetStatus(QString());
-  });
+  connect(m_idleTimerResetStatus, &QTimer::timeout, this, Guarded([this] {
+            m_idleTimerResetStatus->stop();
+            m_titleBar->SetStatus(QString());
+          }));
 }
 
 void TFormMain::PlacePage(TPageNumber page, TPagePanel* panel) {
@@ -600,12 +601,10 @@ void TFormMain::RefreshPage() {
 }
 
 void TFormMain::BreadcrumbClick(int page) {
-  CallShowingErrors([this, page] {
-    const auto target = static_cast<TPageNumber>(page);
-    m_history.PopThrough(target);
-    ShowPage(target);
-    RefreshPage();
-  });
+  const auto target = static_cast<TPageNumber>(page);
+  m_history.PopThrough(target);
+  ShowPage(target);
+  RefreshPage();
 }
 
 // --- Navigation actions ------------------------------------------------------

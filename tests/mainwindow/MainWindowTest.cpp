@@ -2,6 +2,7 @@
 // and menus, the keyboard rules, the periodic saving and status line, and
 // the window geometry.
 
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "records/Client.h"
@@ -13,7 +14,6 @@
 #include "ui/MainForm.h"
 #include "ui/frontpage/FrontPage.h"
 #include "ui/main/FocusScroller.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/IdleTimer.h"
 #include "ui/main/KuvoApplication.h"
 #include "ui/main/WindowGeometry.h"

@@ -1,10 +1,13 @@
+#include "foundation/KuvoError.h"
 #include "reportdesigner/DesignerProperties.h"
 #include "reportdesigner/DesignerScene.h"
 #include "reportdesigner/ReportDesigner.h"
 #include "reportengine/Report.h"
 #include "tests/reportdesigner/SampleInvoice.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsItem>
@@ -358,6 +361,48 @@ TEST(ReportDesigner, SaveThenClose) {
   TReport again;
   again.LoadFromXml(report.SaveToXml());
   EXPECT_TRUE(again.Definition() == report.Definition());
+}
+
+// A toolbar command that raises (the preview, when a value of the report
+// cannot be read) shows the error in the box "Virhe" instead of letting it
+// cross Qt's signal machinery; the report keeps its own definition, and the
+// designer goes on with its edits.
+TEST(ReportDesigner, FailingCommandShowsTheErrorBox) {
+  TScriptedInteraction ui;
+  TCloseHandlerGuard handler(dcaDiscard);
+  TReport report;
+  LoadSample(report);
+  report.SetValueHandler([](const QString&, TReportValue&) {
+    throw EKuvoError(QStringLiteral("Tietokantaa ei voi lukea"));
+  });
+  const TReportDefinition original = report.Definition();
+  TReportDesigner designer(report);
+  designer.show();
+  ASSERT_TRUE(designer.SelectObjectNamed(QStringLiteral("CompanyBlock")));
+  designer.NudgeSelection(50, 0, false);
+  const TReportDefinition edited = designer.Definition();
+  QAction* preview = nullptr;
+  for (QAction* action : designer.findChildren<QAction*>()) {
+    if (action->text() == QStringLiteral("Esikatselu")) {
+      preview = action;
+    }
+  }
+  ASSERT_NE(preview, nullptr);
+
+  preview->trigger();
+  EXPECT_EQ(ui.errors, QStringList{QStringLiteral("Virhe: Tietokantaa ei voi lukea")});
+  EXPECT_TRUE(ui.messages.isEmpty());
+  EXPECT_TRUE(report.Definition() == original);
+  EXPECT_FALSE(report.MarkMissingValues());
+
+  EXPECT_TRUE(designer.isVisible());
+  EXPECT_TRUE(designer.Definition() == edited);
+  designer.UndoStack()->undo();
+  EXPECT_TRUE(designer.Definition() == original);
+  EXPECT_FALSE(designer.IsModified());
+  designer.close();
+  EXPECT_EQ(handler.calls, 0);
+  EXPECT_FALSE(designer.isVisible());
 }
 
 }  // namespace

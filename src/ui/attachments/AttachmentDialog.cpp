@@ -1,5 +1,6 @@
 #include "ui/attachments/AttachmentDialog.h"
 
+#include "foundation/Guarded.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
@@ -76,7 +77,7 @@ TAttachmentDialog::TAttachmentDialog(QWidget* parent)
   grid->setColumnStretch(1, 1);
   grid->addLayout(buttons, 2, 0, 1, 2);
 
-  connect(m_buttonBrowse, &QToolButton::clicked, this, &TAttachmentDialog::ButtonBrowseClick);
+  connect(m_buttonBrowse, &QToolButton::clicked, this, Guarded([this] { ButtonBrowseClick(); }));
   connect(m_buttonSave, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,6 @@
 #include "ui/attachments/FrameAttachments.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "records/Attachments.h"
@@ -8,7 +9,6 @@
 #include "ui/attachments/AttachmentDialog.h"
 #include "ui/history/FormChanges.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -86,7 +86,7 @@ TFrameAttachments::TFrameAttachments(QWidget* parent)
   connect(m_listViewAttachments, &TKuvoListView::RowActivated, this,
           Guarded([this] { ButtonOpenClick(); }));
   connect(m_listViewAttachments, &TKuvoListView::SelectionChanged, this,
-          &TFrameAttachments::UpdateButtons);
+          Guarded([this] { UpdateButtons(); }));
   UpdateButtons();
 }
 

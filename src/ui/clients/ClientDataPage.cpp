@@ -1,5 +1,6 @@
 #include "ui/clients/ClientDataPage.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "records/Client.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/PageLook.h"
 #include "ui/history/FormClientChanges.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,15 +264,15 @@ TKuvoEdit* TClientDataPage::AddLineEditor(QWidget* panel, const char* name, cons
   edit->setMinimumWidth(kFieldMinimumWidth);
   m_textBindings.push_back({edit, get, set});
   m_editorNames.emplace_back(edit, logName);
-  connect(edit, &QLineEdit::textChanged, this, [this, edit, set](const QString& text) {
-    if (m_loading || !Client()) {
-      return;
-    }
-    (Client()->*set)(text);
-    if (edit == m_editLastName || edit == m_editFirstNames) {
-      m_host.RefreshTitle();
-    }
-  });
+  connect(edit, &QLineEdit::textChanged, this, Guarded([this, edit, set](const QString& text) {
+            if (m_loading || !Client()) {
+              return;
+            }
+            (Client()->*set)(text);
+            if (edit == m_editLastName || edit == m_editFirstNames) {
+              m_host.RefreshTitle();
+            }
+          }));
   return edit;
 }
 
@@ -286,11 +286,11 @@ TKuvoMemo* TClientDataPage::AddMemoEditor(QWidget* panel, const char* name, cons
   memo->setFixedHeight(memo->LineHeight() * lines + 10);
   m_textBindings.push_back({memo, get, set});
   m_editorNames.emplace_back(memo, logName);
-  connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, set] {
-    if (!m_loading && Client()) {
-      (Client()->*set)(memo->toPlainText());
-    }
-  });
+  connect(memo, &QPlainTextEdit::textChanged, this, Guarded([this, memo, set] {
+            if (!m_loading && Client()) {
+              (Client()->*set)(memo->toPlainText());
+            }
+          }));
   return memo;
 }
 
@@ -305,11 +305,11 @@ TKuvoComboBox* TClientDataPage::AddChoiceEditor(QWidget* panel, const char* name
   combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   combo->setMinimumContentsLength(5);
   m_choiceBindings.push_back({combo, get, set});
-  connect(combo, &QComboBox::currentIndexChanged, this, [this, set](int index) {
-    if (!m_loading && Client() && index >= 0) {
-      (Client()->*set)(index);
-    }
-  });
+  connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this, set](int index) {
+            if (!m_loading && Client() && index >= 0) {
+              (Client()->*set)(index);
+            }
+          }));
   return combo;
 }
 
@@ -486,9 +486,8 @@ QWidget* TClientDataPage::BuildDependentsSection() {
           Guarded([this] { ButtonShowDependentClick(); }));
   connect(m_buttonAddDependent, &QPushButton::clicked, this,
           Guarded([this] { ButtonAddDependentClick(); }));
-  connect(m_listViewDependents, &TKuvoListView::ColumnClicked, this, [this](int column) {
-    GuardedCall([this, column] { ListViewDependentsColumnClick(column); });
-  });
+  connect(m_listViewDependents, &TKuvoListView::ColumnClicked, this,
+          Guarded([this](int column) { ListViewDependentsColumnClick(column); }));
   return panel;
 }
 
@@ -540,16 +539,15 @@ QWidget* TClientDataPage::BuildVisitArea() {
   m_popupVisits->addSeparator();
   m_menuShowDeletedVisits = m_popupVisits->addAction(tr("Näytä poistetut käynnit"));
   m_menuShowDeletedVisits->setCheckable(true);
-  connect(m_menuShowDeletedVisits, &QAction::triggered, this, [this](bool checked) {
-    m_checkShowDeletedVisits->setChecked(checked);
-    GuardedCall([this] { CheckBoxShowDeletedVisitsClick(); });
-  });
+  connect(m_menuShowDeletedVisits, &QAction::triggered, this, Guarded([this](bool checked) {
+            m_checkShowDeletedVisits->setChecked(checked);
+            CheckBoxShowDeletedVisitsClick();
+          }));
   m_listViewVisits->SetPopupMenu(m_popupVisits);
   connect(m_listViewVisits, &TKuvoListView::RowActivated, this,
           Guarded([this] { ShowSelectedVisit(); }));
-  connect(m_listViewVisits, &TKuvoListView::ColumnClicked, this, [this](int column) {
-    GuardedCall([this, column] { ListViewVisitsColumnClick(column); });
-  });
+  connect(m_listViewVisits, &TKuvoListView::ColumnClicked, this,
+          Guarded([this](int column) { ListViewVisitsColumnClick(column); }));
 
   m_buttonShowVisit = PageLook::Button(tr("Näytä käynti"), "ButtonShowVisit", area);
   m_buttonAddVisit = PageLook::Button(tr("Lisää käynti"), "ButtonAddVisit", area, true);

@@ -1,5 +1,6 @@
 #include "ui/clients/ClientExportDialog.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/CsvExport.h"
@@ -7,7 +8,6 @@
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QCheckBox>

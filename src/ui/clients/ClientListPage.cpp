@@ -1,5 +1,6 @@
 #include "ui/clients/ClientListPage.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "records/Client.h"
@@ -9,7 +10,6 @@
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -114,10 +114,10 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
   m_popupMenu->addSeparator();
   m_menuShowDeleted = m_popupMenu->addAction(tr("Näytä poistetut asiakkaat"));
   m_menuShowDeleted->setCheckable(true);
-  connect(m_menuShowDeleted, &QAction::triggered, this, [this](bool checked) {
-    m_checkShowDeleted->setChecked(checked);
-    GuardedCall([this] { CheckBoxShowDeletedClientsClick(); });
-  });
+  connect(m_menuShowDeleted, &QAction::triggered, this, Guarded([this](bool checked) {
+            m_checkShowDeleted->setChecked(checked);
+            CheckBoxShowDeletedClientsClick();
+          }));
   m_listViewClients->SetPopupMenu(m_popupMenu);
 
   auto* top = new QHBoxLayout;
@@ -150,9 +150,8 @@ TClientListPage::TClientListPage(const TPageContext& context, QWidget* parent)
 
   connect(m_listViewClients, &TKuvoListView::RowActivated, this,
           Guarded([this] { ButtonShowClientClick(); }));
-  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this, [this](int column) {
-    GuardedCall([this, column] { ListViewClientsColumnClick(column); });
-  });
+  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this,
+          Guarded([this](int column) { ListViewClientsColumnClick(column); }));
   connect(m_checkShowDeleted, &QCheckBox::clicked, this,
           Guarded([this] { CheckBoxShowDeletedClientsClick(); }));
   connect(m_buttonShow, &QPushButton::clicked, this, Guarded([this] { ButtonShowClientClick(); }));

@@ -1,5 +1,6 @@
 #include "ui/clients/ClientPages.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Invoice.h"
@@ -14,7 +15,6 @@
 #include "ui/clients/ClientListPage.h"
 #include "ui/clients/ClientSearchPage.h"
 #include "ui/email/InvoiceEmailFlow.h"
-#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QCheckBox>

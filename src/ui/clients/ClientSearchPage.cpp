@@ -1,10 +1,10 @@
 #include "ui/clients/ClientSearchPage.h"
 
+#include "foundation/Guarded.h"
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/PageLook.h"
-#include "ui/main/Guarded.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -107,7 +107,8 @@ TClientSearchPage::TClientSearchPage(QWidget* parent) : TPagePanel(parent) {
     connect(edit, &QLineEdit::returnPressed, this, Guarded([this] { ButtonSearchClick(); }));
   }
   connect(m_buttonSearch, &QPushButton::clicked, this, Guarded([this] { ButtonSearchClick(); }));
-  connect(m_buttonClear, &QPushButton::clicked, this, [this] { ButtonClearSearchTermsClick(); });
+  connect(m_buttonClear, &QPushButton::clicked, this,
+          Guarded([this] { ButtonClearSearchTermsClick(); }));
   connect(m_buttonAddClient, &QPushButton::clicked, this, &TClientSearchPage::AddClientRequested);
 }
 

@@ -1,10 +1,10 @@
 #include "ui/clients/FormGuardianSelection.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Utils.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,9 +84,8 @@ TFormGuardianSelection::TFormGuardianSelection(TKuvoDatabase& database, QWidget*
 
   connect(m_editName, &QLineEdit::returnPressed, this, Guarded([this] { ButtonSearchClick(); }));
   connect(m_buttonSearch, &QPushButton::clicked, this, Guarded([this] { ButtonSearchClick(); }));
-  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this, [this](int column) {
-    GuardedCall([this, column] { ListViewClientsColumnClick(column); });
-  });
+  connect(m_listViewClients, &TKuvoListView::ColumnClicked, this,
+          Guarded([this](int column) { ListViewClientsColumnClick(column); }));
   connect(m_listViewClients, &TKuvoListView::RowActivated, this, &QDialog::accept);
   connect(m_buttonSelect, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "ui/controls/KuvoDateEdit.h"
 
 #include "foundation/Clock.h"
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "ui/controls/KuvoControls.h"
@@ -27,8 +28,8 @@ TKuvoDateEdit::TKuvoDateEdit(QWidget* parent)
   layout->addWidget(m_button);
   setFocusProxy(m_edit);
   m_edit->installEventFilter(this);
-  connect(m_edit, &QLineEdit::editingFinished, this, [this] { CommitText(); });
-  connect(m_button, &QToolButton::clicked, this, &TKuvoDateEdit::ShowCalendar);
+  connect(m_edit, &QLineEdit::editingFinished, this, Guarded([this] { CommitText(); }));
+  connect(m_button, &QToolButton::clicked, this, Guarded([this] { ShowCalendar(); }));
 }
 
 void TKuvoDateEdit::SetDate(TDateTime date) {
@@ -102,8 +103,10 @@ QCalendarWidget* TKuvoDateEdit::Calendar() {
     auto* layout = new QHBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_calendar);
-    connect(m_calendar, &QCalendarWidget::clicked, this, &TKuvoDateEdit::ChooseFromCalendar);
-    connect(m_calendar, &QCalendarWidget::activated, this, &TKuvoDateEdit::ChooseFromCalendar);
+    connect(m_calendar, &QCalendarWidget::clicked, this,
+            Guarded([this](QDate date) { ChooseFromCalendar(date); }));
+    connect(m_calendar, &QCalendarWidget::activated, this,
+            Guarded([this](QDate date) { ChooseFromCalendar(date); }));
   }
   return m_calendar;
 }

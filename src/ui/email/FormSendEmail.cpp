@@ -1,12 +1,12 @@
 #include "ui/email/FormSendEmail.h"
 
 #include "email/MailSettings.h"
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
-#include "ui/main/Guarded.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -120,7 +120,7 @@ TFormSendEmail::TFormSendEmail(QWidget* parent)
 
   connect(m_buttonSendEmail, &QPushButton::clicked, this,
           Guarded([this] { ButtonSendEmailClick(); }));
-  connect(m_buttonCancel, &QPushButton::clicked, this, &TFormSendEmail::ButtonCancelClick);
+  connect(m_buttonCancel, &QPushButton::clicked, this, Guarded([this] { ButtonCancelClick(); }));
 }
 
 TFormSendEmail::~TFormSendEmail() = default;
@@ -146,10 +146,10 @@ void TFormSendEmail::showEvent(QShowEvent* event) {
   // pressed by mistake must not replace the address. (Showing a dialog
   // selects the focused edit's text right after this event.)
   m_editRecipient->setFocus(Qt::OtherFocusReason);
-  QTimer::singleShot(0, m_editRecipient, [edit = m_editRecipient] {
-    edit->deselect();
-    edit->end(false);
-  });
+  QTimer::singleShot(0, m_editRecipient, Guarded([edit = m_editRecipient] {
+                       edit->deselect();
+                       edit->end(false);
+                     }));
 }
 
 void TFormSendEmail::Fill(const TEmailMessage& message) {

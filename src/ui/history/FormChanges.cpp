@@ -1,8 +1,8 @@
 #include "ui/history/FormChanges.h"
 
+#include "foundation/Guarded.h"
 #include "ui/DialogPlacement.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

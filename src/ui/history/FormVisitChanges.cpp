@@ -1,8 +1,8 @@
 #include "ui/history/FormVisitChanges.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "records/Visit.h"
-#include "ui/main/Guarded.h"
 
 #include <QPushButton>
 

@@ -1,12 +1,12 @@
 #include "ui/invoices/InvoiceBatchForm.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "ui/DialogPlacement.h"
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "email/InvoiceEmail.h"
 #include "foundation/Clock.h"
 #include "foundation/DateTime.h"
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
@@ -27,7 +28,6 @@
 #include "ui/email/InvoiceEmailFlow.h"
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>
@@ -346,22 +346,23 @@ void TInvoiceDataPage::showEvent(QShowEvent* event) {
 
 void TInvoiceDataPage::ConnectFields() {
   connect(m_editName, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetName(text); }); });
-  connect(m_memoAddress, &QPlainTextEdit::textChanged, this,
-          [this] { Edit([this](TInvoice& i) { i.SetAddress(m_memoAddress->toPlainText()); }); });
+          Guarded([this](const QString& text) { Edit([&](TInvoice& i) { i.SetName(text); }); }));
+  connect(m_memoAddress, &QPlainTextEdit::textChanged, this, Guarded([this] {
+            Edit([this](TInvoice& i) { i.SetAddress(m_memoAddress->toPlainText()); });
+          }));
   connect(m_editPhone, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetPhone(text); }); });
+          Guarded([this](const QString& text) { Edit([&](TInvoice& i) { i.SetPhone(text); }); }));
   connect(m_editEmail, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Edit([&](TInvoice& i) { i.SetEmail(text); }); });
+          Guarded([this](const QString& text) { Edit([&](TInvoice& i) { i.SetEmail(text); }); }));
   connect(m_dateDueDate, &TKuvoDateEdit::DateChanged, this,
-          [this] { Edit([this](TInvoice& i) { i.SetDueDate(m_dateDueDate->Date()); }); });
+          Guarded([this] { Edit([this](TInvoice& i) { i.SetDueDate(m_dateDueDate->Date()); }); }));
   // Text that is not an amount is never written; the field refuses it when
   // its edit ends.
-  connect(m_editOverdueFees, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (const std::optional<int> cents = AmountFieldValue(text)) {
-      Edit([&](TInvoice& i) { i.SetOverdueFees(*cents); });
-    }
-  });
+  connect(m_editOverdueFees, &QLineEdit::textChanged, this, Guarded([this](const QString& text) {
+            if (const std::optional<int> cents = AmountFieldValue(text)) {
+              Edit([&](TInvoice& i) { i.SetOverdueFees(*cents); });
+            }
+          }));
   RefuseNonAmounts(m_editOverdueFees, [this] {
     const TInvoice* invoice = m_session.ShownInvoice();
     return invoice ? OverdueFeesText(invoice->OverdueFees()) : QString();

@@ -1,5 +1,6 @@
 #include "ui/invoices/InvoiceExportDialog.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/CsvExport.h"
@@ -7,7 +8,6 @@
 #include "ui/DialogPlacement.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/PageLook.h"
-#include "ui/main/Guarded.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -90,7 +90,7 @@ TInvoiceExportDialog::TInvoiceExportDialog(QWidget* parent)
   setFixedSize(kWidth, sizeHint().height());
 
   connect(m_okButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
-  connect(m_cancelButton, &QPushButton::clicked, this, &TInvoiceExportDialog::reject);
+  connect(m_cancelButton, &QPushButton::clicked, this, Guarded([this] { reject(); }));
 }
 
 bool TInvoiceExportDialog::Execute(TKuvoDatabase& database, const TInvoices& invoices) {

@@ -1,6 +1,7 @@
 #include "ui/invoices/InvoiceListPage.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/Guarded.h"
 #include "foundation/Utils.h"
 #include "invoicing/Invoice.h"
 #include "invoicing/Invoices.h"
@@ -15,7 +16,6 @@
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceExportDialog.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 #include "ui/printouts/FormReportSelection.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "ui/invoices/InvoiceSearchPage.h"
 
+#include "foundation/Guarded.h"
 #include "invoicing/Invoice.h"
 #include "invoicing/Invoices.h"
 #include "session/Session.h"
@@ -12,7 +13,6 @@
 #include "ui/invoices/InvoiceBatchForm.h"
 #include "ui/invoices/InvoiceDataPage.h"
 #include "ui/invoices/InvoiceListPage.h"
-#include "ui/main/Guarded.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -144,7 +144,7 @@ void TInvoiceSearchPage::BuildPage() {
   }
 
   connect(m_buttonClear, &QPushButton::clicked, this,
-          &TInvoiceSearchPage::ButtonClearInvoiceSearchTermsClick);
+          Guarded([this] { ButtonClearInvoiceSearchTermsClick(); }));
   connect(m_buttonSearch, &QPushButton::clicked, this,
           Guarded([this] { ButtonInvoiceSearchClick(); }));
   connect(m_buttonMarkPaid, &QPushButton::clicked, this,

@@ -1,5 +1,7 @@
 #include "ui/lists/KuvoListView.h"
 
+#include "foundation/Guarded.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -53,10 +55,10 @@ TKuvoListView::TKuvoListView(QWidget* parent) : QTreeView(parent), m_model(new T
   }
   setPalette(colours);
   connect(header(), &QHeaderView::sectionClicked, this, &TKuvoListView::ColumnClicked);
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    m_selectedId = m_model->ID(SelectedRow());
-    emit SelectionChanged();
-  });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, Guarded([this] {
+            m_selectedId = m_model->ID(SelectedRow());
+            emit SelectionChanged();
+          }));
 }
 
 void TKuvoListView::SetColumns(std::vector<TListColumn> columns, bool hiddenIndexAndID) {

@@ -1,5 +1,7 @@
 #include "ui/main/FocusScroller.h"
 
+#include "foundation/Guarded.h"
+
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,7 +25,8 @@ QScrollArea* EnclosingArea(const QWidget* control) {
 }  // namespace
 
 TFocusScroller::TFocusScroller(QWidget& window) : QObject(&window), m_window(window) {
-  connect(qApp, &QApplication::focusChanged, this, &TFocusScroller::FocusChanged);
+  connect(qApp, &QApplication::focusChanged, this,
+          Guarded([this](QWidget* old, QWidget* now) { FocusChanged(old, now); }));
 }
 
 void TFocusScroller::FocusChanged(QWidget*, QWidget* now) {
@@ -31,13 +34,13 @@ void TFocusScroller::FocusChanged(QWidget*, QWidget* now) {
     return;
   }
   m_pending = now;
-  QTimer::singleShot(0, this, [this] {
-    if (m_pending && m_pending->hasFocus()) {
-      if (QScrollArea* area = EnclosingArea(m_pending)) {
-        ScrollIntoView(*area, *m_pending);
-      }
-    }
-  });
+  QTimer::singleShot(0, this, Guarded([this] {
+                       if (m_pending && m_pending->hasFocus()) {
+                         if (QScrollArea* area = EnclosingArea(m_pending)) {
+                           ScrollIntoView(*area, *m_pending);
+                         }
+                       }
+                     }));
 }
 
 void TFocusScroller::ScrollIntoView(QScrollArea& area, const QWidget& control) {

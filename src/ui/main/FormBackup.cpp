@@ -1,5 +1,6 @@
 #include "ui/main/FormBackup.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "storage/Backup.h"
@@ -95,10 +96,11 @@ TFormBackup::TFormBackup(const QString& defaultFile, QWidget* parent)
   grid->addLayout(buttons, 5, 0, 1, 3);
   grid->setColumnStretch(1, 1);
 
-  connect(m_buttonBrowse, &QPushButton::clicked, this, &TFormBackup::ButtonBrowseClick);
-  connect(m_checkBoxEncrypt, &QCheckBox::toggled, this, &TFormBackup::CheckBoxEncryptClick);
-  connect(m_buttonOK, &QPushButton::clicked, this, &TFormBackup::accept);
-  connect(m_buttonCancel, &QPushButton::clicked, this, &TFormBackup::reject);
+  connect(m_buttonBrowse, &QPushButton::clicked, this, Guarded([this] { ButtonBrowseClick(); }));
+  connect(m_checkBoxEncrypt, &QCheckBox::toggled, this,
+          Guarded([this] { CheckBoxEncryptClick(); }));
+  connect(m_buttonOK, &QPushButton::clicked, this, Guarded([this] { accept(); }));
+  connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
   CheckBoxEncryptClick();
   CentreOnOwner(*this);
 }

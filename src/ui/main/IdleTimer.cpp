@@ -1,6 +1,6 @@
 #include "ui/main/IdleTimer.h"
 
-#include "ui/main/Guarded.h"
+#include "foundation/Guarded.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/main/MainActions.h"
 
+#include "foundation/Guarded.h"
 #include "invoicing/Invoice.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/PageNumber.h"
 
 #include <QAction>
@@ -90,11 +90,11 @@ QAction* TMainActions::Add(TMainAction action, const QString& text, const char* 
   created->setEnabled(false);
   m_actions[action] = created;
   // Every menu command is guarded here, once for all.
-  connect(created, &QAction::triggered, this, [this, action] {
-    if (m_provided[action] && m_handlers[action]) {
-      GuardedCall(m_handlers[action]);
-    }
-  });
+  connect(created, &QAction::triggered, this, Guarded([this, action] {
+            if (m_provided[action] && m_handlers[action]) {
+              m_handlers[action]();
+            }
+          }));
   return created;
 }
 

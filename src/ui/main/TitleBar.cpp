@@ -1,5 +1,6 @@
 #include "ui/main/TitleBar.h"
 
+#include "foundation/Guarded.h"
 #include "ui/main/KuvoIcons.h"
 #include "ui/main/KuvoStyle.h"
 
@@ -143,7 +144,7 @@ bool TTitleBar::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
       // Handled once the click is over: the page switch deletes this label.
       const int page = label->property(kPageProperty).toInt();
-      QTimer::singleShot(0, this, [this, page] { emit BreadcrumbClicked(page); });
+      QTimer::singleShot(0, this, Guarded([this, page] { emit BreadcrumbClicked(page); }));
       return true;
     }
   }

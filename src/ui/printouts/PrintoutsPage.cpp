@@ -1,6 +1,7 @@
 #include "ui/printouts/PrintoutsPage.h"
 
 #include "foundation/Clock.h"
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "printouts/Printouts.h"
@@ -14,7 +15,6 @@
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/PageLook.h"
 #include "ui/lists/KuvoListView.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/printouts/FormReportSelection.h"
 
@@ -222,18 +222,20 @@ TPrintoutsPage::TTemplateGroup TPrintoutsPage::BuildGroup(const QString& kind,
   layout->addLayout(buttons);
   layout->addStretch();
 
-  const auto on = [this, kind](void (TPrintoutsPage::*handler)(const QString&)) {
-    return Guarded([this, kind, handler] { (this->*handler)(kind); });
-  };
   connect(group.list, &TKuvoListView::SelectionChanged, this,
-          on(&TPrintoutsPage::ListBoxReportsSelectionChange));
+          Guarded([this, kind] { ListBoxReportsSelectionChange(kind); }));
   connect(group.list, &TKuvoListView::RowActivated, this,
-          on(&TPrintoutsPage::ListBoxReportsDblClick));
-  connect(group.design, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonDesignReportClick));
-  connect(group.add, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonAddReportClick));
-  connect(group.copy, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonCopyReportClick));
-  connect(group.rename, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonRenameReportClick));
-  connect(group.remove, &QPushButton::clicked, this, on(&TPrintoutsPage::ButtonDeleteReportClick));
+          Guarded([this, kind] { ListBoxReportsDblClick(kind); }));
+  connect(group.design, &QPushButton::clicked, this,
+          Guarded([this, kind] { ButtonDesignReportClick(kind); }));
+  connect(group.add, &QPushButton::clicked, this,
+          Guarded([this, kind] { ButtonAddReportClick(kind); }));
+  connect(group.copy, &QPushButton::clicked, this,
+          Guarded([this, kind] { ButtonCopyReportClick(kind); }));
+  connect(group.rename, &QPushButton::clicked, this,
+          Guarded([this, kind] { ButtonRenameReportClick(kind); }));
+  connect(group.remove, &QPushButton::clicked, this,
+          Guarded([this, kind] { ButtonDeleteReportClick(kind); }));
   return group;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/settings/EmailSettingsTab.h"
-#include "ui/main/Guarded.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/ProtectedText.h"
 #include "storage/LocalSettings.h"
@@ -165,9 +165,9 @@ TKuvoGroupBox* TEmailSettingsTab::SendingGroup() {
   m_panelExternal->hide();
 
   connect(m_radioKuvo, &QRadioButton::clicked, this,
-          [this] { GuardedCall([this] { RadioButtonSendEmailKuvoClick(); }); });
+          Guarded([this] { RadioButtonSendEmailKuvoClick(); }));
   connect(m_radioExternal, &QRadioButton::clicked, this,
-          [this] { GuardedCall([this] { RadioButtonSendEmailExternalClick(); }); });
+          Guarded([this] { RadioButtonSendEmailExternalClick(); }));
   return box;
 }
 
@@ -258,9 +258,9 @@ void TEmailSettingsTab::BuildInternalPanel() {
   b.LocalText(m_editCertificate, LocalKey::SMTPTrustedCertificate);
 
   connect(m_buttonTest, &QPushButton::clicked, this,
-          [this] { GuardedCall([this] { ButtonSMTPTestMessageClick(); }); });
+          Guarded([this] { ButtonSMTPTestMessageClick(); }));
   connect(browseCertificate, &QToolButton::clicked, this,
-          [this] { GuardedCall([this] { ButtonSMTPTrustedCertificateClick(); }); });
+          Guarded([this] { ButtonSMTPTrustedCertificateClick(); }));
 }
 
 void TEmailSettingsTab::BuildExternalPanel() {
@@ -287,10 +287,9 @@ void TEmailSettingsTab::BuildExternalPanel() {
   m_binder.LocalText(m_editCommand, LocalKey::EmailSendCommand);
   m_binder.LocalText(m_editParameters, LocalKey::EmailSendCommandParameters);
 
-  connect(browse, &QToolButton::clicked, this,
-          [this] { GuardedCall([this] { ButtonEmailSendCommandClick(); }); });
+  connect(browse, &QToolButton::clicked, this, Guarded([this] { ButtonEmailSendCommandClick(); }));
   connect(m_buttonThunderbird, &QPushButton::clicked, this,
-          [this] { GuardedCall([this] { ButtonThunderbirdClick(); }); });
+          Guarded([this] { ButtonThunderbirdClick(); }));
 }
 
 void TEmailSettingsTab::ShowSendMethod() {

@@ -1,18 +1,19 @@
 #include "ui/settings/SettingFields.h"
 
 #include "foundation/DecimalNumber.h"
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
 #include "storage/Settings.h"
-#include "ui/main/Guarded.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -66,11 +67,11 @@ TSettingFields::TSettingFields(QObject* parent) : QObject(parent) {}
 void TSettingFields::AddEdit(QLineEdit* edit, TReadText read, TWriteText write) {
   m_fields.push_back({edit, [edit, read] { edit->setText(read()); },
                       [edit] { return edit->isModified(); }, StoreLineEdit(edit, write)});
-  connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-    if (const TField* field = FieldOf(edit); field && field->pending()) {
-      Store(*field);
-    }
-  });
+  connect(edit, &QLineEdit::editingFinished, this, Guarded([this, edit] {
+            if (const TField* field = FieldOf(edit); field && field->pending()) {
+              Store(*field);
+            }
+          }));
 }
 
 void TSettingFields::AddMemo(QPlainTextEdit* memo, TReadText read, TWriteText write) {
@@ -94,11 +95,11 @@ void TSettingFields::AddChoice(QComboBox* combo, TReadIndex read, TWriteIndex wr
   // A choice is stored as soon as it is made; nothing stays pending.
   m_fields.push_back(
       {combo, [combo, read] { combo->setCurrentIndex(read()); }, [] { return false; }, [] {}});
-  connect(combo, &QComboBox::currentIndexChanged, this, [this, write](int index) {
-    if (m_loaded && !m_filling && index >= 0) {
-      GuardedCall([&] { write(index); });
-    }
-  });
+  connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this, write](int index) {
+            if (m_loaded && !m_filling && index >= 0) {
+              write(index);
+            }
+          }));
 }
 
 void TSettingFields::AddEditableChoice(QComboBox* combo, TReadText read, TWriteText write) {
@@ -111,17 +112,19 @@ void TSettingFields::AddEditableChoice(QComboBox* combo, TReadText read, TWriteT
                         edit->setText(text);
                       },
                       [edit] { return edit->isModified(); }, StoreLineEdit(edit, write)});
-  connect(edit, &QLineEdit::editingFinished, this, [this, combo] {
-    if (const TField* field = FieldOf(combo); field && field->pending()) {
-      Store(*field);
-    }
-  });
-  connect(combo, &QComboBox::currentIndexChanged, this, [this, edit, write](int index) {
-    if (m_loaded && !m_filling && index >= 0) {
-      GuardedCall([&] { write(edit->text()); });
-      edit->setModified(false);
-    }
-  });
+  connect(edit, &QLineEdit::editingFinished, this, Guarded([this, combo] {
+            if (const TField* field = FieldOf(combo); field && field->pending()) {
+              Store(*field);
+            }
+          }));
+  connect(combo, &QComboBox::currentIndexChanged, this, Guarded([this, edit, write](int index) {
+            if (m_loaded && !m_filling && index >= 0) {
+              // Stored or refused (the box says why), the choice leaves
+              // nothing pending to be stored again when the edit is left.
+              const auto unmodify = qScopeGuard([edit] { edit->setModified(false); });
+              write(edit->text());
+            }
+          }));
 }
 
 void TSettingFields::Fill() {

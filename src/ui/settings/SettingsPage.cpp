@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsPage.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "records/VisitFields.h"
 #include "records/VisitType.h"
@@ -8,7 +9,6 @@
 #include "storage/Settings.h"
 #include "ui/controls/KuvoControls.h"
 #include "ui/controls/KuvoMemo.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/settings/EmailSettingsTab.h"
 #include "ui/settings/SettingFields.h"
@@ -173,7 +173,7 @@ TSettingsPage::TSettingsPage(const TPageContext& context, QWidget* parent)
   layout->setContentsMargins(0, 6, 0, 0);
   layout->addWidget(m_pageControl);
   connect(m_pageControl, &QTabWidget::currentChanged, this,
-          [this](int index) { GuardedCall([this, index] { PageControlSettingsChange(index); }); });
+          Guarded([this](int index) { PageControlSettingsChange(index); }));
 }
 
 TSettingsPage::~TSettingsPage() {
@@ -286,11 +286,11 @@ void TSettingsPage::BuildVisitFieldSizeRows() {
     grid->setRowMinimumHeight(row, 32);
     ++row;
     m_fieldHeights.append({field, spin});
-    connect(spin, &QSpinBox::valueChanged, this, [this, field](int lines) {
-      if (!m_fillingHeights) {
-        GuardedCall([this, field, lines] { VisitFieldHeightChange(field, lines); });
-      }
-    });
+    connect(spin, &QSpinBox::valueChanged, this, Guarded([this, field](int lines) {
+              if (!m_fillingHeights) {
+                VisitFieldHeightChange(field, lines);
+              }
+            }));
   }
 }
 

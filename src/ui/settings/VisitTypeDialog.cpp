@@ -1,6 +1,6 @@
 #include "ui/settings/VisitTypeDialog.h"
-#include "ui/main/Guarded.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "records/VisitType.h"
 #include "ui/DialogPlacement.h"
@@ -92,7 +92,7 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
     listWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The fields with their check marks; an entry's ID is its field.
     connect(&listWidget->Model(), &TListModel::Edited, this,
-            [this, list](int position, int) { FieldChecked(list, position); });
+            Guarded([this, list](int position, int) { FieldChecked(list, position); }));
     m_lists[list] = listWidget;
     auto* up = new QToolButton(box);
     auto* down = new QToolButton(box);
@@ -118,8 +118,9 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
     inner->addLayout(arrows);
     sets->addWidget(box, 1);
 
-    connect(up, &QToolButton::clicked, this, [this, list] { MoveSelected(list, true); });
-    connect(down, &QToolButton::clicked, this, [this, list] { MoveSelected(list, false); });
+    connect(up, &QToolButton::clicked, this, Guarded([this, list] { MoveSelected(list, true); }));
+    connect(down, &QToolButton::clicked, this,
+            Guarded([this, list] { MoveSelected(list, false); }));
   }
 
   // "Valitse oletuskentät..." and the presets.
@@ -129,7 +130,7 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
                                                         : tr("Kaikki kentät"));
   }
   connect(m_comboBoxDefaultFields, &QComboBox::activated, this,
-          &TVisitTypeDialog::DefaultFieldsChosen);
+          Guarded([this](int index) { DefaultFieldsChosen(index); }));
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
@@ -150,7 +151,7 @@ TVisitTypeDialog::TVisitTypeDialog(QWidget* parent)
   layout->addLayout(buttons);
   resize(3 * kListWidth + 2 * 10 + 3 * 50 + 32, kListHeight + 260);
 
-  connect(m_buttonSave, &QPushButton::clicked, this, &TVisitTypeDialog::ButtonSaveClick);
+  connect(m_buttonSave, &QPushButton::clicked, this, Guarded([this] { ButtonSaveClick(); }));
   connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

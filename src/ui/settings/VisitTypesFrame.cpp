@@ -1,6 +1,6 @@
 #include "ui/settings/VisitTypesFrame.h"
-#include "ui/main/Guarded.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/UserInteraction.h"
 #include "records/VisitType.h"
 #include "ui/controls/FlowLayout.h"
@@ -78,26 +78,21 @@ TVisitTypesFrame::TVisitTypesFrame(TKuvoDatabase& database, QWidget* parent)
   layout->addLayout(top, 1);
   layout->addLayout(bottom);
 
-  const auto guarded = [this](void (TVisitTypesFrame::*handler)()) {
-    return [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }); };
-  };
-  connect(m_buttonUp, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonVisitTypeUpClick));
+  connect(m_buttonUp, &QPushButton::clicked, this, Guarded([this] { ButtonVisitTypeUpClick(); }));
   connect(m_buttonDown, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonVisitTypeDownClick));
+          Guarded([this] { ButtonVisitTypeDownClick(); }));
   connect(m_buttonEdit, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonEditVisitTypeClick));
-  connect(m_buttonAdd, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonAddVisitTypeClick));
+          Guarded([this] { ButtonEditVisitTypeClick(); }));
+  connect(m_buttonAdd, &QPushButton::clicked, this, Guarded([this] { ButtonAddVisitTypeClick(); }));
   connect(m_buttonCopy, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonCopyVisitTypeClick));
+          Guarded([this] { ButtonCopyVisitTypeClick(); }));
   connect(m_buttonDelete, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonDeleteVisitTypeClick));
+          Guarded([this] { ButtonDeleteVisitTypeClick(); }));
   connect(m_buttonReset, &QPushButton::clicked, this,
-          guarded(&TVisitTypesFrame::ButtonResetVisitTypesClick));
+          Guarded([this] { ButtonResetVisitTypesClick(); }));
   connect(m_list, &TKuvoListView::RowActivated, this,
-          guarded(&TVisitTypesFrame::ButtonEditVisitTypeClick));
-  connect(m_list, &TKuvoListView::SelectionChanged, this, &TVisitTypesFrame::UpdateButtons);
+          Guarded([this] { ButtonEditVisitTypeClick(); }));
+  connect(m_list, &TKuvoListView::SelectionChanged, this, Guarded([this] { UpdateButtons(); }));
   UpdateButtons();
 }
 

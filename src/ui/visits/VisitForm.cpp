@@ -1,5 +1,6 @@
 #include "ui/visits/VisitForm.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/Utils.h"
 #include "records/Client.h"
@@ -7,7 +8,6 @@
 #include "session/Session.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
-#include "ui/main/Guarded.h"
 #include "ui/visits/VisitFrame.h"
 
 #include <QApplication>

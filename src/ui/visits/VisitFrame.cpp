@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/DecimalNumber.h"
+#include "foundation/Guarded.h"
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
@@ -17,7 +18,6 @@
 #include "ui/controls/KuvoDateEdit.h"
 #include "ui/controls/KuvoMemo.h"
 #include "ui/history/FormVisitChanges.h"
-#include "ui/main/Guarded.h"
 #include "ui/main/KuvoStyle.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitPictures.h"
@@ -293,11 +293,11 @@ void TVisitFrame::BuildControls() {
   m_attachments->setObjectName(QStringLiteral("FrameAttachmentsVisit"));
   attachmentsLayout->addWidget(m_attachments);
   m_pageControl->addTab(m_attachmentsTab, tr("Liitetiedostot"));
-  connect(m_pageControl, &QTabWidget::currentChanged, this, [this](int index) {
-    if (index == 1 || index == 2) {
-      FitFilledFields();
-    }
-  });
+  connect(m_pageControl, &QTabWidget::currentChanged, this, Guarded([this](int index) {
+            if (index == 1 || index == 2) {
+              FitFilledFields();
+            }
+          }));
 
   m_scrollBoxPage = new TKuvoScrollBox(this);
   m_scrollBoxPage->setObjectName(QStringLiteral("ScrollBoxVisit"));
@@ -422,43 +422,40 @@ void TVisitFrame::BuildPaymentPanel() {
 }
 
 void TVisitFrame::ConnectEditors() {
-  // Every edit goes to the visit at once, except while the controls are
-  // being filled.
-  const auto write = [this](auto apply) {
-    return [this, apply](auto&&...) {
-      if (!m_loading && m_visit) {
-        apply(*m_visit);
-      }
-    };
-  };
   for (const TTextFieldDef& def : kTextFields) {
     const TEditor& editor = m_editors[def.field];
     const auto set = def.set;
     if (editor.memo) {
       TKuvoMemo* memo = editor.memo;
-      connect(memo, &TKuvoMemo::textChanged, this,
-              write([memo, set](TVisit& visit) { (visit.*set)(memo->toPlainText()); }));
+      connect(memo, &TKuvoMemo::textChanged, this, Guarded([this, memo, set] {
+                Edit([&](TVisit& visit) { (visit.*set)(memo->toPlainText()); });
+              }));
     } else {
       auto* edit = static_cast<TKuvoEdit*>(editor.widget);
-      connect(edit, &TKuvoEdit::textChanged, this,
-              write([edit, set](TVisit& visit) { (visit.*set)(edit->text()); }));
+      connect(edit, &TKuvoEdit::textChanged, this, Guarded([this, edit, set] {
+                Edit([&](TVisit& visit) { (visit.*set)(edit->text()); });
+              }));
     }
   }
-  connect(m_editDescription, &TKuvoEdit::textChanged, this,
-          write([this](TVisit& visit) { visit.SetDescription(m_editDescription->text()); }));
-  connect(m_editAge, &TKuvoEdit::textChanged, this,
-          write([this](TVisit& visit) { visit.SetAge(m_editAge->text()); }));
-  connect(m_editWeight, &TKuvoEdit::textChanged, this,
-          write([this](TVisit& visit) { visit.SetWeight(m_editWeight->text()); }));
-  connect(m_editHeight, &TKuvoEdit::textChanged, this,
-          write([this](TVisit& visit) { visit.SetHeight(m_editHeight->text()); }));
+  connect(m_editDescription, &TKuvoEdit::textChanged, this, Guarded([this](const QString& text) {
+            Edit([&](TVisit& visit) { visit.SetDescription(text); });
+          }));
+  connect(m_editAge, &TKuvoEdit::textChanged, this, Guarded([this](const QString& text) {
+            Edit([&](TVisit& visit) { visit.SetAge(text); });
+          }));
+  connect(m_editWeight, &TKuvoEdit::textChanged, this, Guarded([this](const QString& text) {
+            Edit([&](TVisit& visit) { visit.SetWeight(text); });
+          }));
+  connect(m_editHeight, &TKuvoEdit::textChanged, this, Guarded([this](const QString& text) {
+            Edit([&](TVisit& visit) { visit.SetHeight(text); });
+          }));
   // Text that is not an amount is never written ("abc" would be a 0 € visit
   // that is never invoiced); the field refuses it when its edit ends.
-  const auto amount = [this, &write](TKuvoEdit* edit, void (TVisit::*set)(int),
-                                     int (TVisit::*get)() const, QString (*text)(int)) {
-    connect(edit, &TKuvoEdit::textChanged, this, write([edit, set](TVisit& visit) {
-              if (const std::optional<int> cents = AmountFieldValue(edit->text())) {
-                (visit.*set)(*cents);
+  const auto amount = [this](TKuvoEdit* edit, void (TVisit::*set)(int), int (TVisit::*get)() const,
+                             QString (*text)(int)) {
+    connect(edit, &TKuvoEdit::textChanged, this, Guarded([this, set](const QString& shown) {
+              if (const std::optional<int> cents = AmountFieldValue(shown)) {
+                Edit([&](TVisit& visit) { (visit.*set)(*cents); });
               }
             }));
     RefuseNonAmounts(edit,
@@ -467,30 +464,31 @@ void TVisitFrame::ConnectEditors() {
   amount(m_editPayment, &TVisit::SetPayment, &TVisit::Payment, AmountFieldText);
   amount(m_editPaymentVAT, &TVisit::SetPaymentVAT, &TVisit::PaymentVAT, VisitAmountText);
   amount(m_editPaid, &TVisit::SetPaid, &TVisit::Paid, AmountFieldText);
-  connect(m_editPaid, &TKuvoEdit::editingFinished, this, &TVisitFrame::EditPaidEditingDone);
+  connect(m_editPaid, &TKuvoEdit::editingFinished, this,
+          Guarded([this] { EditPaidEditingDone(); }));
   // The visit date cannot be emptied: only a date is written, and an
   // emptied field gets the visit's date back when the edit ends.
-  connect(m_dateEditDate, &TKuvoDateEdit::DateChanged, this, write([this](TVisit& visit) {
+  connect(m_dateEditDate, &TKuvoDateEdit::DateChanged, this, Guarded([this] {
             if (!m_dateEditDate->IsEmpty()) {
-              visit.SetDate(m_dateEditDate->Date());
+              Edit([this](TVisit& visit) { visit.SetDate(m_dateEditDate->Date()); });
             }
           }));
-  connect(m_dateEditDate, &TKuvoDateEdit::EditingFinished, this, [this] {
-    if (m_visit && m_dateEditDate->IsEmpty()) {
-      const QScopedValueRollback loading(m_loading, true);
-      m_dateEditDate->SetDate(m_visit->Date());
-    }
-  });
-  connect(m_dateEditPaidDate, &TKuvoDateEdit::DateChanged, this,
-          write([this](TVisit& visit) { visit.SetPaidDate(m_dateEditPaidDate->Date()); }));
+  connect(m_dateEditDate, &TKuvoDateEdit::EditingFinished, this, Guarded([this] {
+            if (m_visit && m_dateEditDate->IsEmpty()) {
+              const QScopedValueRollback loading(m_loading, true);
+              m_dateEditDate->SetDate(m_visit->Date());
+            }
+          }));
+  connect(m_dateEditPaidDate, &TKuvoDateEdit::DateChanged, this, Guarded([this] {
+            Edit([this](TVisit& visit) { visit.SetPaidDate(m_dateEditPaidDate->Date()); });
+          }));
 
   // The commands read and write the database: an error they raise is shown
   // in the error box and the editor goes on with its visit.
   connect(m_comboBoxVisitType, &TKuvoComboBox::activated, this,
-          [this](int row) { GuardedCall([this, row] { ComboBoxVisitTypeChange(row); }); });
-  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this, [this](bool checked) {
-    GuardedCall([this, checked] { CheckBoxVisitTabsClick(checked); });
-  });
+          Guarded([this](int row) { ComboBoxVisitTypeChange(row); }));
+  connect(m_checkBoxVisitTabs, &QCheckBox::clicked, this,
+          Guarded([this](bool checked) { CheckBoxVisitTabsClick(checked); }));
   connect(m_pictures, &TVisitPictures::ChoiceChanged, this,
           Guarded([this] { PicturesChoiceChange(); }));
   connect(m_pictures, &TVisitPictures::DrawColorClicked, this,
@@ -502,6 +500,12 @@ void TVisitFrame::ConnectEditors() {
   connect(m_buttonUndo, &QPushButton::clicked, this, Guarded([this] { ButtonUndoClick(); }));
   connect(m_buttonCopyVisit, &QPushButton::clicked, this,
           Guarded([this] { ButtonCopyVisitClick(); }));
+}
+
+void TVisitFrame::Edit(const std::function<void(TVisit&)>& change) {
+  if (!m_loading && m_visit) {
+    change(*m_visit);
+  }
 }
 
 // --- Showing a visit ---------------------------------------------------------
@@ -562,8 +566,7 @@ void TVisitFrame::ShowVisit(TVisit& visit) {
   if (m_saving > 0 && &visit != m_visit) {
     // A save lets pending events run (the status line repaints); a request
     // to show another visit that arrives then waits until the save is over.
-    QTimer::singleShot(0, this,
-                       [this, &visit] { GuardedCall([this, &visit] { ShowVisit(visit); }); });
+    QTimer::singleShot(0, this, Guarded([this, &visit] { ShowVisit(visit); }));
     return;
   }
   {
@@ -1078,7 +1081,7 @@ bool TVisitFrame::eventFilter(QObject* watched, QEvent* event) {
       (watched == m_scrollBoxPage ||
        std::find(m_scrollBoxes.begin(), m_scrollBoxes.end(), watched) != m_scrollBoxes.end())) {
     // Only the shown place matters; the others follow when shown.
-    QTimer::singleShot(0, this, [this] { Relayout(); });
+    QTimer::singleShot(0, this, Guarded([this] { Relayout(); }));
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -134,6 +134,9 @@ private:
   void BuildAgeWeightHeightPanel();
   void BuildPaymentPanel();
   void ConnectEditors();
+  // Writes an edit of the controls to the visit at once, unless the
+  // controls are being filled or no visit is shown.
+  void Edit(const std::function<void(TVisit&)>& change);
 
   // Shows a visit the editor has acquired (one acquisition is the
   // editor's from then on).

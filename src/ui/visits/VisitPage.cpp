@@ -1,10 +1,10 @@
 #include "ui/visits/VisitPage.h"
 
+#include "foundation/Guarded.h"
 #include "records/Visit.h"
 #include "session/Session.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
-#include "ui/main/Guarded.h"
 #include "ui/visits/BodyCharts.h"
 #include "ui/visits/FormCopyVisitFields.h"
 #include "ui/visits/VisitForm.h"
@@ -23,11 +23,11 @@ TVisitPage::TVisitPage(const TPageContext& context, QWidget* parent)
   layout->addWidget(ScrollingVisitFrame(m_frame, this));
   m_frame->SetDrawColor(DrawColorFromSetting(m_context.practice.LocalSettings().GetValue(
       LocalKey::VisitDrawColor, LocalDefault::VisitDrawColor)));
-  connect(m_frame, &TVisitFrame::TitleChanged, this, [this] {
-    if (m_context.host.CurrentPage() == pnVisit) {
-      m_context.host.RefreshTitle();
-    }
-  });
+  connect(m_frame, &TVisitFrame::TitleChanged, this, Guarded([this] {
+            if (m_context.host.CurrentPage() == pnVisit) {
+              m_context.host.RefreshTitle();
+            }
+          }));
   m_context.host.ProvideAction(maShowVisitChanges, [this] {
     if (m_context.host.CurrentPage() == pnVisit) {
       m_frame->ButtonShowChangesClick();

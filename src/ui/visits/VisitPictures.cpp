@@ -1,5 +1,6 @@
 #include "ui/visits/VisitPictures.h"
 
+#include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "ui/main/KuvoStyle.h"
 
@@ -71,11 +72,11 @@ TVisitPictures::TVisitPictures(QWidget* parent)
   auto* modes = new QButtonGroup(this);
   modes->addButton(m_radioDraw);
   modes->addButton(m_radioErase);
-  connect(m_radioErase, &QRadioButton::toggled, this, [this](bool erase) {
-    for (TBodyChartArea* area : m_areas) {
-      area->SetMode(erase ? TBodyChartArea::dmErase : TBodyChartArea::dmDraw);
-    }
-  });
+  connect(m_radioErase, &QRadioButton::toggled, this, Guarded([this](bool erase) {
+            for (TBodyChartArea* area : m_areas) {
+              area->SetMode(erase ? TBodyChartArea::dmErase : TBodyChartArea::dmDraw);
+            }
+          }));
 
   auto* controlsLayout = new QVBoxLayout(m_controls);
   controlsLayout->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +109,7 @@ TVisitPictures::TVisitPictures(QWidget* parent)
     clear->setAutoDefault(false);
     clear->adjustSize();
     clear->move(1, area->height() + 2 + kButtonGap);
-    connect(clear, &QPushButton::clicked, area, &TBodyChartArea::ClearDrawing);
+    connect(clear, &QPushButton::clicked, area, Guarded([area] { area->ClearDrawing(); }));
     panel->setFixedSize(area->width() + 2, clear->y() + clear->height());
     m_chartPanels[i] = panel;
     m_areas[i] = area;
