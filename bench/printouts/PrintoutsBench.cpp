@@ -80,6 +80,9 @@ public:
   int InvoiceRowID(int row) const override { return m_pages.InvoiceRowID(row); }
   const TInvoices& InvoiceSearch() const override { return m_pages.InvoiceSearch(); }
   void ShowInvoice(int id) override { m_pages.ShowInvoice(id); }
+  void SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate) override {
+    m_pages.SetInvoiceStatus(invoiceId, status, paidDate);
+  }
 
 private:
   TSession& m_pages;

@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "records/Client.h"
 #include "records/Clients.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 
 namespace {
@@ -75,13 +76,12 @@ int RunClientAdd(const QStringList& arguments) {
     CheckGuardianExists(*database, fields);
     // The row, its values and its first change-log entry are one
     // transaction: a failure leaves no nameless client behind.
-    const auto client = CreateWithChangeLog<TClient>(
-        *database, [&database] { return TClient::CreateNew(*database); },
-        [&fields](TClient& created) {
-          ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
-            return created.SetFieldText(name, value);
-          });
-        });
+    TSession session(*database);
+    const auto client = session.CreateClient([&fields](TClient& created) {
+      ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
+        return created.SetFieldText(name, value);
+      });
+    });
     Out() << client->ID() << '\n';
     Out().flush();
     return 0;

@@ -18,7 +18,7 @@
 #include "records/Clients.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/Settings.h"
-#include "storage/Transaction.h"
+#include "session/Session.h"
 
 #include <QFile>
 
@@ -80,13 +80,11 @@ int RunInvoiceCreate(const QStringList& arguments) {
     if (!database) {
       return 1;
     }
-    // The invoice and its first change-log entry are one transaction.
-    TTransaction transaction(*database);
-    std::unique_ptr<TInvoice> invoice = CreateInvoiceForClient(*database, clientId);
+    TSession session(*database);
+    std::unique_ptr<TInvoice> invoice = session.CreateInvoice(clientId);
     if (!invoice) {
       return 3;  // the message went to standard error
     }
-    CommitWithChangeLog(transaction, *invoice, [] {});
     PrintInvoice(*invoice);
     Out().flush();
     return 0;
@@ -155,16 +153,9 @@ int RunInvoiceStatus(const QStringList& arguments) {
     }
     // The status, its date, the paid visits and the change-log entry are
     // one transaction.
-    TTransaction transaction(*database);
-    auto invoice = TInvoice::Load(*database, id);
-    CommitWithChangeLog(transaction, *invoice, [&] {
-      invoice->SetStatus(status);
-      if (IsDateSet(paidDate)) {
-        invoice->SetPaidDate(paidDate);
-      }
-      invoice->Save();
-    });
-    Out() << invoice->ID() << '\t' << invoice->StatusText() << '\n';
+    TSession session(*database);
+    session.SetInvoiceStatus(id, status, paidDate);
+    Out() << id << '\t' << InvoiceStatusText(status) << '\n';
     Out().flush();
     return 0;
   });
@@ -328,7 +319,8 @@ int RunImportPayments(const QStringList& arguments) {
     } else {
       // Each row as soon as its marking is committed: when an error ends
       // the run, the rows printed are the ones done.
-      import.MarkPaid(*database, print);
+      TSession session(*database);
+      session.MarkPayments(import, print);
     }
     return 0;
   });

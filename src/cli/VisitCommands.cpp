@@ -10,6 +10,7 @@
 #include "records/Visit.h"
 #include "records/VisitType.h"
 #include "records/Visits.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 
 namespace {
@@ -59,16 +60,12 @@ int RunVisitAdd(const QStringList& arguments) {
     const bool applyType = !parser.isSet(QStringLiteral("no-type"));
     // The row, its values and its first change-log entry are one
     // transaction: a failure leaves no fee-less visit behind.
-    const auto visit = CreateWithChangeLog<TVisit>(
-        *database, [&] { return TVisit::CreateNew(*database, clientId); },
-        [&](TVisit& created) {
-          if (applyType) {
-            ChooseVisitTypeForNewVisit(*database, created);
-          }
-          ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
-            return created.SetFieldText(name, value);
-          });
-        });
+    TSession session(*database);
+    const auto visit = session.CreateVisit(clientId, applyType, [&fields](TVisit& created) {
+      ApplyFieldArguments(fields, [&created](const QString& name, const QString& value) {
+        return created.SetFieldText(name, value);
+      });
+    });
     Out() << visit->ID() << '\n';
     Out().flush();
     return 0;

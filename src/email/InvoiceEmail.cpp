@@ -69,8 +69,7 @@ bool SendInvoiceEmail(TPrintouts& printouts, TPrintPages& pages, const TKuvoSett
   }
   // Asked again: the sending dialog runs the event loop while it is open.
   if (TInvoice* invoice = pages.ShownInvoice(); invoice && invoice->Status() == isUnsent) {
-    invoice->SetStatus(isSent);
-    invoice->Save();
+    pages.SetInvoiceStatus(invoice->ID(), isSent);
   }
   return true;
 }

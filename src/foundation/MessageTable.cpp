@@ -143,6 +143,9 @@ constexpr TMessageDef kMessages[] = {
     // Change histories
     {"rsselectrowfirst", "Valitse rivi ensin"},
     {"rschangeentryunreadable", "Tätä muutosmerkintää ei voi lukea (%s)."},
+    {"rsrollbackkeptpayment",
+     "Käynti on laskulla %s, joten sen maksutiedot (Maksettu ja Maksupäivä) jätettiin "
+     "ennalleen. Muuta maksua laskun tilasta."},
     {"rschangeempty", "(tyhjä)"},
     {"rschangedeleted", "Poistettu"},
     {"rschangepicture", "Kuva (%s)"},

@@ -11,6 +11,7 @@
 #include "storage/Transaction.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -391,6 +392,84 @@ void MarkVisitsPaid(TKuvoDatabase& database, const std::vector<std::pair<int, TD
   InsertChangeEntries(database, TVisit::kLogTable, entries);
 }
 
+// Gives the visits back the paid amounts and dates they had before the
+// marking that paid them, when their invoice is paid no more: the newest
+// entry of each visit's history that changed its paid amount tells the
+// values before, when it set the payment the visit holds now. A visit that
+// no entry explains keeps its payment. Each change is logged. A part of the
+// caller's transaction.
+void UnmarkVisitsPaid(TKuvoDatabase& database, const std::vector<int>& visitIds,
+                      TDateTime changeDate) {
+  if (visitIds.empty()) {
+    return;
+  }
+  struct TPayment {
+    QString paid;  // as the change log writes them
+    QString paidDate;
+  };
+  QHash<int, TPayment> current;
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select ID, Paid, PaidDate from Visit where ID in ")) +
+          SqlIdList(visitIds),
+      [&current](const TRowFields& row) {
+        current.insert(row.Fields(0).AsInteger(),
+                       {LogText(row.Fields(1).AsInteger()),
+                        LogText(DbToDate(row.Fields(2).AsString()))});
+      });
+  QHash<int, TPayment> earlier;
+  QSet<int> looked;
+  database.ForEachRow(
+      TSqlStatement(QStringLiteral("select VisitID, Data from VisitChangeLog where Data like "
+                                   "'%<paid %' and VisitID in ")) +
+          SqlIdList(visitIds) + TSqlStatement(QStringLiteral(" order by Date desc, ID desc")),
+      [&](const TRowFields& row) {
+        const int id = row.Fields(0).AsInteger();
+        if (looked.contains(id) || !current.contains(id)) {
+          return;
+        }
+        const TPayment& now = current[id];
+        TPayment before = now;
+        bool paidChanged = false;
+        bool explains = true;
+        for (const TChangeElement& element : TChangeEntry(TDateTime(), row.Fields(1).AsString())
+                                                 .ReadableElements()) {
+          if (element.name == QLatin1String("paid")) {
+            paidChanged = true;
+            explains = explains && element.newValue == now.paid;
+            before.paid = element.oldValue;
+          } else if (element.name == QLatin1String("paiddate")) {
+            explains = explains && element.newValue == now.paidDate;
+            before.paidDate = element.oldValue;
+          }
+        }
+        if (!paidChanged) {
+          return;  // "<paid " stood in some text of the entry
+        }
+        looked.insert(id);
+        if (explains) {
+          earlier.insert(id, before);
+        }
+      });
+  std::vector<std::pair<int, TChangeDocument>> entries;
+  for (const int id : visitIds) {
+    const auto found = earlier.constFind(id);
+    if (found == earlier.cend()) {
+      continue;
+    }
+    const TPayment& now = current[id];
+    TChangeDocument document(QString::fromLatin1(TVisit::kLogRoot), id);
+    document.Compare(QStringLiteral("paid"), now.paid, found->paid);
+    document.Compare(QStringLiteral("paiddate"), now.paidDate, found->paidDate);
+    if (document.IsEmpty()) {
+      continue;
+    }
+    database.Exec(QStringLiteral("update Visit set Paid=?, PaidDate=?, ChangeDate=? where ID=?"),
+                  {LogTextToInteger(found->paid), DbToDate(found->paidDate), changeDate, id});
+    entries.emplace_back(id, std::move(document));
+  }
+  InsertChangeEntries(database, TVisit::kLogTable, entries);
+}
+
 }  // namespace
 
 bool TInvoice::Save() {
@@ -405,23 +484,27 @@ bool TInvoice::Save() {
                             LoggedFieldAssignments<TInvoiceData>(kFields, m_data) +
                             TSqlStatement(QStringLiteral(", ChangeDate=? where ID=?"),
                                           {changeDate, m_id});
-  // A paid invoice and its paid visits are written together.
-  TTransaction transaction(m_database);
-  const bool saved = m_database.Query(sql);
-  m_changeDate = changeDate;
-  if (!saved) {
-    return false;
-  }
-  if (m_data.Status == isPaid) {
-    std::vector<std::pair<int, TDateTime>> marks;
-    for (const int visitId : m_visitIds) {
-      marks.emplace_back(visitId, m_data.PaidDate);
+  // A paid invoice and its paid visits are written together, with the
+  // entry of the editing stretch.
+  RunAsOneStep([&] {
+    m_database.Query(sql);
+    m_changeDate = changeDate;
+    if (m_data.Status == isPaid) {
+      std::vector<std::pair<int, TDateTime>> marks;
+      for (const int visitId : m_visitIds) {
+        marks.emplace_back(visitId, m_data.PaidDate);
+      }
+      MarkVisitsPaid(m_database, marks, changeDate);
+    } else if (m_written.Status == isPaid && m_data.Status != isAnnulled) {
+      // Paid no more (a status set back, an undo): the visits owe again
+      // what the marking took off. An annulled invoice leaves its visits as
+      // paid.
+      UnmarkVisitsPaid(m_database, m_visitIds, changeDate);
     }
-    MarkVisitsPaid(m_database, marks, changeDate);
-  }
-  transaction.Commit();
+    m_data.Deleted = false;
+    WriteOpenEntry();
+  });
   m_modified = false;
-  m_data.Deleted = false;
   Written();
   return true;
 }

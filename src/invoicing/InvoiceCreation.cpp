@@ -47,6 +47,8 @@ std::unique_ptr<TInvoice> CreateInvoiceForClient(TKuvoDatabase& database, int cl
         invoice->SetReferenceNumber(MakeReferenceNumber(
             invoice->InvoiceNumber(), form == rfCreditor ? rfCreditor : rfNational));
         invoice->Save();
+        // "Peru muutokset" returns to the invoice as created.
+        invoice->FinishCreation();
       }
       transaction.Commit();
     } catch (...) {

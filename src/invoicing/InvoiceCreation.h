@@ -18,13 +18,11 @@ TDateTime DueDateForNewInvoice(const TKuvoSettings& settings, TDateTime today);
 // one, else the client. The payer's uninvoiced visits and those of the
 // clients in its care (oldest first) become a new invoice addressed to the
 // payer, with the due date and the reference number set, Unsent and saved.
-// Choosing the visits, inserting the invoice with its links and the first
-// save are one transaction: a failure leaves nothing, and two programs
-// invoicing the same visits at once cannot both bill them. The first
-// change-log entry is written when the invoice is released (put the call
-// and the Release in one transaction to keep them together). With no such
-// visit the message "Ei laskutettavia käyntejä" is shown and nothing is
-// returned.
+// Choosing the visits, inserting the invoice with its links, the first
+// save and the first change-log entry are one transaction: a failure leaves
+// nothing, and two programs invoicing the same visits at once cannot both
+// bill them. With no such visit the message "Ei laskutettavia käyntejä" is
+// shown and nothing is returned.
 std::unique_ptr<TInvoice> CreateInvoiceForClient(TKuvoDatabase& database, int clientId);
 
 // "Vaihda" on the invoice page, after the input dialog: empty text changes

@@ -360,6 +360,19 @@ int TPaymentImport::UndoLastMarking(TKuvoDatabase& database) {
   return count;
 }
 
+std::vector<TPaymentImport::TMarked> TPaymentImport::LastMarking() const {
+  std::vector<TMarked> marked;
+  marked.reserve(m_lastMarking.size());
+  for (const TMarkedInvoice& invoice : m_lastMarking) {
+    TMarked entry{invoice.id, {}};
+    for (const TVisitBefore& visit : invoice.visits) {
+      entry.visitIds.push_back(visit.id);
+    }
+    marked.push_back(std::move(entry));
+  }
+  return marked;
+}
+
 QString TPaymentImport::ClipboardText(const QStringList& header) const {
   QStringList lines;
   lines << header.join(QLatin1Char('\t'));

@@ -88,6 +88,12 @@ public:
   // and dates, through the records (so the change logs tell), in one
   // transaction. Returns the number of invoices restored.
   bool CanUndo() const { return !m_lastMarking.empty(); }
+  // The invoices of the last marking, with their visits.
+  struct TMarked {
+    int invoiceId = 0;
+    std::vector<int> visitIds;
+  };
+  std::vector<TMarked> LastMarking() const;
   int UndoLastMarking(TKuvoDatabase& database);
   void ForgetLastMarking() { m_lastMarking.clear(); }
 

@@ -58,4 +58,8 @@ public:
   // Shows the invoice as if the user had opened it from the list (a
   // modified shown invoice is saved and released first).
   virtual void ShowInvoice(int id) = 0;
+  // Sets an invoice's status and saves it at once with its change-log
+  // entry (an invoice sent by e-mail becomes sent); the paid date when
+  // given.
+  virtual void SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate = TDateTime()) = 0;
 };

@@ -193,11 +193,34 @@ QString TChangeEntry::ChangeText(const QString& separator) const {
 
 // Storage ---------------------------------------------------------------
 
-void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
-                       const TChangeDocument& document) {
+qint64 InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                         const TChangeDocument& document) {
   database.Query(QStringLiteral("insert into ") + SqlName(table.table) + QStringLiteral(" (") +
                      SqlName(table.ownerColumn) + QStringLiteral(", Data) values (?, ?)"),
                  {ownerId, document.ToXml()});
+  return database.LastInsertRowId();
+}
+
+qint64 WriteChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                        qint64 entryId, const TChangeDocument& document) {
+  if (entryId != 0) {
+    database.Query(QStringLiteral("update ") + SqlName(table.table) +
+                       QStringLiteral(" set Data = ?, Date = CURRENT_TIMESTAMP where ID = ? and ") +
+                       SqlName(table.ownerColumn) + QStringLiteral(" = ?"),
+                   {document.ToXml(), entryId, ownerId});
+    if (database.ChangedRows() == 1) {
+      return entryId;
+    }
+  }
+  return InsertChangeEntry(database, table, ownerId, document);
+}
+
+void DeleteChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                       qint64 entryId) {
+  database.Exec(QStringLiteral("delete from ") + SqlName(table.table) +
+                    QStringLiteral(" where ID = ? and ") + SqlName(table.ownerColumn) +
+                    QStringLiteral(" = ?"),
+                {entryId, ownerId});
 }
 
 void InsertChangeEntries(TKuvoDatabase& database, const TChangeLogTable& table,

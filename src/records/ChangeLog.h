@@ -210,9 +210,19 @@ public:
   QString ChangeText() const { return ChangeText(QStringLiteral(" --> ")); }
 };
 
-// Inserts one entry row for the owner; the date is the column default.
-void InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
-                       const TChangeDocument& document);
+// Inserts one entry row for the owner (the date is the column default) and
+// answers its ID.
+qint64 InsertChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                         const TChangeDocument& document);
+// Brings the owner's entry of that ID up to date (its date too: the
+// database's current time), or inserts a new one when there is no such row
+// (0, or a row whose insert was rolled back); answers the entry's ID.
+qint64 WriteChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                        qint64 entryId, const TChangeDocument& document);
+// Removes the owner's entry of that ID (an editing stretch whose values
+// went back to where they started).
+void DeleteChangeEntry(TKuvoDatabase& database, const TChangeLogTable& table, int ownerId,
+                       qint64 entryId);
 // Inserts the entries (owner ID, document) in that order, many to a
 // statement; empty documents are left out.
 void InsertChangeEntries(TKuvoDatabase& database, const TChangeLogTable& table,

@@ -240,7 +240,3 @@ TDateTime TClients::DateOfBirth(int row) const {
 std::unique_ptr<TClient> TClients::ClientAtRow(int row) const {
   return TClient::Load(m_database, ID(row));
 }
-
-std::unique_ptr<TClient> TClients::NewClient() const {
-  return TClient::CreateNew(m_database);
-}

@@ -87,8 +87,6 @@ public:
 
   // The row's client, loaded; the caller owns it.
   std::unique_ptr<TClient> ClientAtRow(int row) const;
-  // A new client row; the caller owns the record.
-  std::unique_ptr<TClient> NewClient() const;
 
 private:
   struct TRow {

@@ -12,20 +12,29 @@
 #include <vector>
 
 // The life cycle that the client, visit and invoice records share: the
-// current values and their change snapshot, the Modified flag, the
-// change-log entry written on release, after a delete and at the start of
-// an undo, and the entries read back on first use.
+// current values and their change snapshot, the Modified flag, and the
+// change log.
+//
+// An editing stretch runs from loading (or the end of the last stretch) to
+// the record's release. Its entry holds every field that differs from the
+// snapshot taken at its start; it is written by the first save that changes
+// anything and brought up to date by every later save, each time in the
+// same transaction as the row, so that what is stored is always in the
+// history, whatever happens to the program afterwards. Operations that are
+// steps of their own (creation, delete, undo, rollback, a status set) end
+// the stretch: the next change starts another entry.
 //
 // TDerived provides:
-//   bool Save();
+//   bool Save();   (which calls FinishSave, or WriteOpenEntry inside its
+//                   own transaction)
 //   static std::span<const TLoggedField<TData>> LoggedFields();
 //   static constexpr const char* kLogRoot;            // "client"
 //   static constexpr TChangeLogTable kLogTable;
 // TData has a bool member Deleted (logged as "deleted").
 //
-// The derived destructor calls ReleaseQuietly(): a record is logged once,
-// when its owner frees it, and a failure then is shown, not thrown. The
-// database object must therefore outlive every record made on it.
+// The derived destructor calls ReleaseQuietly(): a failure to save then is
+// shown, not thrown. The database object must therefore outlive every
+// record made on it.
 template <typename TDerived, typename TData, typename TEntry>
 class TLoggedRecord {
 public:
@@ -47,45 +56,50 @@ public:
   // writes the entry that records them and makes them the snapshot, so
   // that an undo returns to the record as created (or copied), never to an
   // empty one.
-  void FinishCreation() {
+  void FinishCreation() { EndEditingStretch(); }
+
+  // Saves pending edits (which writes the stretch's entry) and starts a
+  // new stretch from the values as they are: the next change is another
+  // entry, and an undo returns here. Nothing for a row never created.
+  void EndEditingStretch() {
+    if (m_id == -1) {
+      return;
+    }
     WriteChangeLog();
+    m_openEntry = 0;
     TakeSnapshot();
   }
 
-  // Writes one entry with every field that differs from the snapshot
-  // (saving pending edits first); nothing when nothing differs or when the
-  // row was never created. The snapshot stays as it is.
-  // The save and the entry are one transaction; with nothing to write no
-  // transaction is begun.
+  // Saves pending edits, so that the stretch's entry holds every field that
+  // differs from the snapshot; nothing when nothing differs or when the
+  // row was never created. The save and the entry are one transaction.
   void WriteChangeLog() {
-    if (m_id == -1 || (!m_modified && PendingChanges().IsEmpty())) {
+    if (m_id == -1) {
       return;
     }
-    TTransaction transaction(m_database);
     if (m_modified) {
       Self().Save();
+    } else if (m_openEntry == 0 && !PendingChanges().IsEmpty()) {
+      TTransaction transaction(m_database);
+      WriteOpenEntry();
+      transaction.Commit();
     }
-    const TChangeDocument document = PendingChanges();
-    if (!document.IsEmpty()) {
-      InsertChangeEntry(m_database, TDerived::kLogTable, m_id, document);
-      m_changes.reset();  // the list read earlier lacks the new entry
-    }
-    transaction.Commit();
   }
 
-  // Reverts the record to its snapshot: saves, logs, clears the deleted
-  // mark in both copies and swaps every other logged field with the
-  // snapshot. The record is then modified, so the next save writes the
-  // reverted values and the next entry logs the reversion.
+  // "Peru muutokset": back to the values of the snapshot (as loaded, or as
+  // after the last step of its own), the deleted mark cleared. The edits of
+  // the stretch are saved and logged, then the reverted values written and
+  // logged as an entry of their own, all in one transaction; when it fails
+  // the record is as before.
   void UndoChanges() {
-    TTransaction transaction(m_database);
-    Self().Save();
-    WriteChangeLog();
-    transaction.Commit();
-    m_data.Deleted = false;
-    m_snapshot.Deleted = false;
-    SwapLoggedFields<TData>(TDerived::LoggedFields(), m_data, m_snapshot);
-    m_modified = true;
+    RunAsOneStep([this] {
+      const TData loaded = m_snapshot;
+      EndEditingStretch();
+      m_data = loaded;
+      m_data.Deleted = false;
+      m_modified = true;
+      EndEditingStretch();
+    });
   }
 
   // Takes in what another writer stored since this record last read or
@@ -119,15 +133,25 @@ public:
     return *m_changes;
   }
 
-  // Writes the change-log entry of this editing stretch; later calls (and
-  // the destructor) do nothing once it has succeeded. Owners call it before
-  // freeing the record when they want to see a failure themselves.
+  // Saves what is pending, so that the stretch's entry is written; later
+  // calls (and the destructor) do nothing once it has succeeded. Owners
+  // call it before freeing the record when they want to see a failure
+  // themselves.
   void Release() {
     if (m_released) {
       return;
     }
     WriteChangeLog();
     m_released = true;
+  }
+
+  // A larger transaction that a save or the release was a part of failed:
+  // the edits and the entry are to be written again (at the next save and
+  // release). An entry whose insert was undone is inserted anew then.
+  void NotWritten() {
+    m_released = false;
+    m_modified = true;
+    m_changes.reset();
   }
 
   // The record's writes were undone (the transaction they belonged to was
@@ -184,18 +208,65 @@ protected:
                                       TDerived::LoggedFields(), m_snapshot, m_data);
   }
 
-  // The end of every Save: runs the record's update (which writes
-  // Deleted=0); on success the record is clean and not deleted. A failing
-  // statement raises and leaves the record modified.
-  bool FinishSave(const TSqlStatement& update, TDateTime changeDate) {
-    const bool saved = m_database.Query(update);
-    m_changeDate = changeDate;
-    if (saved) {
-      m_modified = false;
-      m_data.Deleted = false;
-      Written();
+  // Runs step, which writes the record, in one transaction (a part of an
+  // open one); when anything fails the record is as it was before (values,
+  // snapshot, entry, Modified) and the failure propagates.
+  template <typename TStep>
+  void RunAsOneStep(TStep step) {
+    const TData data = m_data;
+    const TData snapshot = m_snapshot;
+    const TData written = m_written;
+    const qint64 openEntry = m_openEntry;
+    const bool modified = m_modified;
+    const TDateTime changeDate = m_changeDate;
+    try {
+      TTransaction transaction(m_database);
+      step();
+      transaction.Commit();
+    } catch (...) {
+      m_data = data;
+      m_snapshot = snapshot;
+      m_written = written;
+      m_openEntry = openEntry;
+      m_modified = modified;
+      m_changeDate = changeDate;
+      m_changes.reset();
+      throw;
     }
-    return saved;
+  }
+
+  // Writes the stretch's entry as the row now stands: inserted by the
+  // first save that changes anything, brought up to date by the later ones,
+  // removed again when the values are back at the snapshot. A part of the
+  // save's transaction.
+  void WriteOpenEntry() {
+    const TChangeDocument document = PendingChanges();
+    if (document.IsEmpty()) {
+      if (m_openEntry != 0) {
+        DeleteChangeEntry(m_database, TDerived::kLogTable, m_id, m_openEntry);
+        m_openEntry = 0;
+        m_changes.reset();
+      }
+      return;
+    }
+    m_openEntry = WriteChangeEntry(m_database, TDerived::kLogTable, m_id, m_openEntry, document);
+    m_changes.reset();  // the list read earlier lacks the entry
+  }
+
+  // The end of every Save: runs the record's update (which writes
+  // Deleted=0) and the stretch's entry in one transaction; on success the
+  // record is clean and not deleted. A failure raises and leaves the record
+  // modified.
+  bool FinishSave(const TSqlStatement& update, TDateTime changeDate) {
+    RunAsOneStep([&] {
+      m_database.Query(update);
+      m_changeDate = changeDate;
+      m_data.Deleted = false;
+      WriteOpenEntry();
+    });
+    m_modified = false;
+    Written();
+    return true;
   }
 
   // Delete of every record: saves pending edits, marks the row deleted,
@@ -205,15 +276,16 @@ protected:
     if (m_id == -1) {
       throw EKuvoError(QString::fromLatin1(unsavedMessage));
     }
-    TTransaction transaction(m_database);
-    Self().Save();
-    m_database.Query(QStringLiteral("update ") + SqlName(table) +
-                         QStringLiteral(" set Deleted=1, ChangeDate=? where ID=?"),
-                     {m_changeDate, m_id});
-    m_data.Deleted = true;
-    WriteChangeLog();
-    transaction.Commit();
-    TakeSnapshot();
+    RunAsOneStep([&] {
+      Self().Save();
+      m_database.Query(QStringLiteral("update ") + SqlName(table) +
+                           QStringLiteral(" set Deleted=1, ChangeDate=? where ID=?"),
+                       {m_changeDate, m_id});
+      m_data.Deleted = true;
+      WriteOpenEntry();
+      m_openEntry = 0;
+      TakeSnapshot();
+    });
     return true;
   }
 
@@ -240,6 +312,8 @@ protected:
   TData m_written;
   bool m_modified = false;
   bool m_released = false;
+  // The entry of the current editing stretch, once a save has written it.
+  qint64 m_openEntry = 0;
   std::optional<std::vector<TEntry>> m_changes;
 };
 
@@ -270,14 +344,21 @@ void ChangeWithChangeLog(TKuvoDatabase& database, TRecord& record, TWork work) {
 
 // A new record with its values and its first change-log entry, made in one
 // transaction: create() inserts the row and fill(record) sets the values;
-// the record is saved and released. A failure leaves no row (and raises).
+// the record is saved, its first entry written and its values made the
+// snapshot (FinishCreation), so that it lives on as any loaded record. A
+// failure leaves no row (and raises).
 template <typename TRecord, typename TCreate, typename TFill>
 std::unique_ptr<TRecord> CreateWithChangeLog(TKuvoDatabase& database, TCreate create, TFill fill) {
   TTransaction transaction(database);
   std::unique_ptr<TRecord> record = create();
-  CommitWithChangeLog(transaction, *record, [&record, &fill] {
+  try {
     fill(*record);
     record->Save();
-  });
+    record->FinishCreation();
+    transaction.Commit();
+  } catch (...) {
+    record->Forget();
+    throw;
+  }
   return record;
 }

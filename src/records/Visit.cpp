@@ -278,7 +278,7 @@ bool TVisit::Delete() {
   return MarkDeleted("Visit", "Cannot delete unsaved visit");
 }
 
-bool TVisit::RestoreState(int entryRow) {
+bool TVisit::CheckRestorable(int entryRow) {
   if (entryRow < 0) {
     ShowMessage(Msg("rsselectrowfirst"));
     return false;
@@ -293,10 +293,29 @@ bool TVisit::RestoreState(int entryRow) {
     ShowMessage(Fmt(Msg("rschangeentryunreadable"), {readError}));
     return false;
   }
+  return true;
+}
+
+QString TVisit::LiveInvoiceNumbers() const {
+  QStringList numbers;
+  m_database.ForEachRow(
+      {QStringLiteral("select i.InvoiceNumber from InvoiceItem ii join Invoice i on i.ID = "
+                      "ii.InvoiceID where ii.VisitID = ? and i.Deleted = 0 and i.Status <> 6 "
+                      "order by i.ID"),
+       {m_id}},
+      [&numbers](const TRowFields& row) { numbers << row.Fields(0).AsString(); });
+  return numbers.join(QStringLiteral(", "));
+}
+
+bool TVisit::RestoreState(int entryRow, QString* paymentKept) {
+  if (!CheckRestorable(entryRow)) {
+    return false;
+  }
+  const std::vector<TVisitChange>& entries = ChangeList();
   // Rebuilt on a copy: a bad entry leaves the record as it was. A field
   // takes its value after the chosen entry: the newest replayed value, else
   // the value the first later entry found, else (a field written outside
-  // the log, as the paid marks an invoice sets) its current value.
+  // the log) its current value.
   TVisitData rebuilt = m_data;
   QSet<QString> replayed;
   for (int row = static_cast<int>(entries.size()) - 1; row >= entryRow; --row) {
@@ -317,8 +336,29 @@ bool TVisit::RestoreState(int entryRow) {
       }
     }
   }
-  m_data = std::move(rebuilt);
-  m_modified = true;
-  Save();
+  // The payment of a visit on an invoice is the invoice's: a paid invoice
+  // with an unpaid visit, or an open one with a visit paid, would follow
+  // otherwise. It stays as it is; the user is told.
+  if (rebuilt.Paid != m_data.Paid || rebuilt.PaidDate != m_data.PaidDate) {
+    const QString invoices = LiveInvoiceNumbers();
+    if (!invoices.isEmpty()) {
+      rebuilt.Paid = m_data.Paid;
+      rebuilt.PaidDate = m_data.PaidDate;
+      const QString note = Fmt(Msg("rsrollbackkeptpayment"), {invoices});
+      if (paymentKept) {
+        *paymentKept = note;
+      } else {
+        ShowMessage(note);
+      }
+    }
+  }
+  // The edits made before are an entry of their own, the rollback another;
+  // both with the rows in one transaction.
+  RunAsOneStep([&] {
+    EndEditingStretch();
+    m_data = std::move(rebuilt);
+    m_modified = true;
+    EndEditingStretch();
+  });
   return true;
 }

@@ -203,8 +203,16 @@ public:
   // to that one is replayed, then the visit is saved. With no row (-1) the
   // user is told to choose one and nothing happens (false). An entry that
   // cannot be read, or a non-numeric amount in one, raises before anything
-  // in the record or the row changes.
-  bool RestoreState(int entryRow);
+  // in the record or the row changes. The paid amount and date of a visit
+  // on an invoice that counts (not deleted, not annulled) stay as they are:
+  // the note says so (into paymentKept when given, else shown).
+  bool RestoreState(int entryRow, QString* paymentKept = nullptr);
+  // False, telling the user why, when no state can be restored from the
+  // row: none chosen, or an entry that cannot be read.
+  bool CheckRestorable(int entryRow);
+  // The numbers of the invoices that count that hold the visit, joined by
+  // ", "; empty when none.
+  QString LiveInvoiceNumbers() const;
 
 private:
   explicit TVisit(TKuvoDatabase& database);

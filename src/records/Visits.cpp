@@ -121,7 +121,3 @@ QString TVisits::FirstNames(int row) const {
 std::unique_ptr<TVisit> TVisits::VisitAtRow(int row) const {
   return TVisit::Load(m_database, ID(row));
 }
-
-std::unique_ptr<TVisit> TVisits::NewVisit(int clientId) const {
-  return TVisit::CreateNew(m_database, clientId);
-}

@@ -61,8 +61,6 @@ public:
 
   // The row's visit, loaded; the caller owns it.
   std::unique_ptr<TVisit> VisitAtRow(int row) const;
-  // A new visit row for the client; the caller owns it.
-  std::unique_ptr<TVisit> NewVisit(int clientId) const;
 
 private:
   struct TRow {

@@ -4,10 +4,13 @@
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
 #include "invoicing/Invoice.h"
+#include "invoicing/InvoiceCreation.h"
+#include "invoicing/PaymentImport.h"
 #include "printouts/Printouts.h"
 #include "printouts/Reports.h"
 #include "records/Client.h"
 #include "records/Visit.h"
+#include "records/VisitType.h"
 #include "storage/Transaction.h"
 
 #include <QScopeGuard>
@@ -73,18 +76,14 @@ TSession::~TSession() {
   // The printouts read the shown records: they go first.
   m_printouts.reset();
   for (auto& open : m_openVisits) {
-    CallShowingErrors([&open] {
-      if (open->visit->Modified()) {
-        open->visit->Save();
-      }
-      open->visit->Release();
+    CallShowingErrors([this, &open] {
+      SaveHeld(*open->visit, open->stored, rkVisit, open->visit->ClientID(), true);
     });
   }
   m_openVisits.clear();
-  CallShowingErrors(
-      [this] { ReplaceShown(m_invoice, m_invoiceStored, {}, &TSession::SaveInvoice); });
+  CallShowingErrors([this] { ReplaceShown(m_invoice, m_invoiceStored, {}, &TSession::ReleaseInvoice); });
   m_invoice.reset();
-  CallShowingErrors([this] { ReplaceShown(m_client, m_clientStored, {}, &TSession::SaveClient); });
+  CallShowingErrors([this] { ReplaceShown(m_client, m_clientStored, {}, &TSession::ReleaseClient); });
   m_client.reset();
 }
 
@@ -148,7 +147,7 @@ void TSession::SearchInvoices() {
 
 template <typename TRecord, typename TData>
 bool TSession::ReplaceShown(std::unique_ptr<TRecord>& shown, std::unique_ptr<TData>& stored,
-                            std::unique_ptr<TRecord> record, bool (TSession::*save)()) {
+                            std::unique_ptr<TRecord> record, void (TSession::*release)()) {
   if (record && record.get() == shown.get()) {
     (void)record.release();  // already ours
     return false;
@@ -159,8 +158,7 @@ bool TSession::ReplaceShown(std::unique_ptr<TRecord>& shown, std::unique_ptr<TDa
   }
   if (shown) {
     StorePendingEdits();
-    (this->*save)();
-    shown->Release();
+    (this->*release)();
   }
   shown = std::move(record);
   stored = shown ? std::make_unique<TData>(shown->Data()) : nullptr;
@@ -168,7 +166,7 @@ bool TSession::ReplaceShown(std::unique_ptr<TRecord>& shown, std::unique_ptr<TDa
 }
 
 void TSession::TakeClient(std::unique_ptr<TClient> client) {
-  if (ReplaceShown(m_client, m_clientStored, std::move(client), &TSession::SaveClient)) {
+  if (ReplaceShown(m_client, m_clientStored, std::move(client), &TSession::ReleaseClient)) {
     emit ShownClientChanged();
   }
 }
@@ -181,7 +179,7 @@ TClient& TSession::ShowClientID(int id) {
 }
 
 void TSession::TakeInvoice(std::unique_ptr<TInvoice> invoice) {
-  if (ReplaceShown(m_invoice, m_invoiceStored, std::move(invoice), &TSession::SaveInvoice)) {
+  if (ReplaceShown(m_invoice, m_invoiceStored, std::move(invoice), &TSession::ReleaseInvoice)) {
     emit ShownInvoiceChanged();
   }
 }
@@ -193,23 +191,202 @@ TInvoice& TSession::ShowInvoiceID(int id) {
   return *m_invoice;
 }
 
-void TSession::SetInvoiceStatus(int invoiceId, int status) {
-  if (m_invoice && m_invoice->ID() == invoiceId) {
-    m_invoice->SetStatus(status);
-    SaveInvoice();
+// --- Changes -----------------------------------------------------------------------
+
+std::unique_ptr<TClient> TSession::CreateClient(const std::function<void(TClient&)>& fill) {
+  return CreateWithChangeLog<TClient>(
+      m_database, [this] { return TClient::CreateNew(m_database); },
+      [&fill](TClient& client) {
+        if (fill) {
+          fill(client);
+        }
+      });
+}
+
+std::unique_ptr<TVisit> TSession::CreateVisit(int clientId, bool chooseType,
+                                              const std::function<void(TVisit&)>& fill) {
+  return CreateWithChangeLog<TVisit>(
+      m_database, [this, clientId] { return TVisit::CreateNew(m_database, clientId); },
+      [this, chooseType, &fill](TVisit& visit) {
+        if (chooseType) {
+          ChooseVisitTypeForNewVisit(m_database, visit);
+        }
+        if (fill) {
+          fill(visit);
+        }
+      });
+}
+
+std::unique_ptr<TVisit> TSession::CopyVisit(TVisit& source, const TVisitFieldSet& fields,
+                                            bool copyDescription) {
+  SaveVisit(source);
+  return CreateWithChangeLog<TVisit>(
+      m_database, [&] { return source.CopySelectedFields(fields, copyDescription); },
+      [](TVisit&) {});
+}
+
+std::unique_ptr<TInvoice> TSession::CreateInvoice(int clientId) {
+  // The invoice takes the payer's name and address as they are saved.
+  SaveClient();
+  std::unique_ptr<TInvoice> invoice = CreateInvoiceForClient(m_database, clientId);
+  if (invoice) {
+    // Its visits are now invoiced: the lists that show them change.
+    for (const int visitId : invoice->VisitIDs()) {
+      NoteChanged({rkVisit, visitId, {}, 0});
+    }
+  }
+  return invoice;
+}
+
+template <typename TRecord, typename TData, typename TChange>
+void TSession::ChangeHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId,
+                          TChange change) {
+  StorePendingEdits();
+  const TData before = stored;
+  {
+    // What another writer stored is taken in first, so that the change
+    // neither writes back nor logs an older state.
+    TTransaction transaction(m_database);
+    TakeStored(record, stored);
+    change(record);
+    transaction.Commit();
+  }
+  const QStringList fields = ChangedFields<TRecord>(before, record.Data());
+  stored = record.Data();
+  AnnounceSaved(kind, record.ID(), fields, clientId);
+}
+
+void TSession::NoteInvoiceVisits(const TInvoice& invoice, bool wasPaid) {
+  const bool paid = invoice.Status() == isPaid;
+  if (paid == wasPaid) {
     return;
   }
+  for (const int visitId : invoice.VisitIDs()) {
+    NoteChanged({rkVisit, visitId, {QStringLiteral("paid"), QStringLiteral("paiddate")}, 0});
+  }
+}
+
+template <typename TChange>
+void TSession::ChangeShownClient(TChange change) {
+  if (m_client) {
+    ChangeHeld(*m_client, *m_clientStored, rkClient, m_client->ID(), change);
+  }
+}
+
+template <typename TChange>
+void TSession::ChangeShownInvoice(TChange change) {
+  if (!m_invoice) {
+    return;
+  }
+  bool wasPaid = false;
+  ChangeHeld(*m_invoice, *m_invoiceStored, rkInvoice, m_invoice->ClientID(),
+             [&](TInvoice& invoice) {
+               wasPaid = invoice.Status() == isPaid;
+               change(invoice);
+             });
+  NoteInvoiceVisits(*m_invoice, wasPaid);
+}
+
+template <typename TChange>
+void TSession::ChangeVisit(TVisit& visit, TChange change) {
+  if (TVisitData* stored = StoredOf(visit)) {
+    ChangeHeld(visit, *stored, rkVisit, visit.ClientID(), change);
+  } else {
+    change(visit);
+    NoteChanged({rkVisit, visit.ID(), {}, visit.ClientID()});
+  }
+}
+
+void TSession::DeleteClient() {
+  ChangeShownClient([](TClient& client) { client.Delete(); });
+}
+
+void TSession::DeleteInvoice() {
+  ChangeShownInvoice([](TInvoice& invoice) { invoice.Delete(); });
+}
+
+void TSession::DeleteVisit(TVisit& visit) {
+  ChangeVisit(visit, [](TVisit& held) { held.Delete(); });
+}
+
+void TSession::UndoClient() {
+  ChangeShownClient([](TClient& client) { client.UndoChanges(); });
+}
+
+void TSession::UndoInvoice() {
+  ChangeShownInvoice([](TInvoice& invoice) { invoice.UndoChanges(); });
+}
+
+void TSession::UndoVisit(TVisit& visit) {
+  ChangeVisit(visit, [](TVisit& held) { held.UndoChanges(); });
+}
+
+bool TSession::RestoreVisit(TVisit& visit, int entryRow) {
+  // Questions and messages come before the write lock is taken.
+  StorePendingEdits();
+  if (!visit.CheckRestorable(entryRow)) {
+    return false;
+  }
+  bool restored = false;
+  QString paymentKept;
+  ChangeVisit(visit,
+              [&](TVisit& held) { restored = held.RestoreState(entryRow, &paymentKept); });
+  if (!paymentKept.isEmpty()) {
+    ShowMessage(paymentKept);
+  }
+  return restored;
+}
+
+void TSession::SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate) {
+  const auto change = [status, paidDate](TInvoice& invoice) {
+    invoice.SetStatus(status);
+    if (IsDateSet(paidDate)) {
+      invoice.SetPaidDate(paidDate);
+    }
+    invoice.Save();
+  };
+  if (m_invoice && m_invoice->ID() == invoiceId) {
+    ChangeShownInvoice([&](TInvoice& invoice) {
+      change(invoice);
+      // A status is a step of its own in the history.
+      invoice.EndEditingStretch();
+    });
+    return;
+  }
+  // Read and written under one write lock, with its entry.
+  TTransaction transaction(m_database);
   std::unique_ptr<TInvoice> invoice = TInvoice::Load(m_database, invoiceId);
   const TInvoiceData before = invoice->Data();
-  const bool paid = invoice->Status() != isPaid && status == isPaid;
-  invoice->SetStatus(status);
-  invoice->Save();
-  invoice->Release();
+  CommitWithChangeLog(transaction, *invoice, [&] { change(*invoice); });
   NoteChanged({rkInvoice, invoiceId, ChangedFields<TInvoice>(before, invoice->Data()),
                invoice->ClientID()});
-  if (paid) {
-    for (const int visitId : invoice->VisitIDs()) {
-      NoteChanged({rkVisit, visitId, {QStringLiteral("paid"), QStringLiteral("paiddate")}, 0});
+  NoteInvoiceVisits(*invoice, before.Status == isPaid);
+}
+
+int TSession::MarkPayments(TPaymentImport& import, const std::function<void(size_t)>& report) {
+  // What was committed is announced also when an error ends the run.
+  const auto announce = qScopeGuard([this, &import] { NotePayments(import); });
+  return import.MarkPaid(m_database, report);
+}
+
+int TSession::UndoPayments(TPaymentImport& import) {
+  const std::vector<TPaymentImport::TMarked> marked = import.LastMarking();
+  const int restored = import.UndoLastMarking(m_database);
+  NotePayments(marked);
+  return restored;
+}
+
+void TSession::NotePayments(const TPaymentImport& import) {
+  NotePayments(import.LastMarking());
+}
+
+void TSession::NotePayments(const std::vector<TPaymentImport::TMarked>& marked) {
+  const QStringList paid{QStringLiteral("status"), QStringLiteral("paiddate")};
+  const QStringList visitPaid{QStringLiteral("paid"), QStringLiteral("paiddate")};
+  for (const TPaymentImport::TMarked& invoice : marked) {
+    NoteChanged({rkInvoice, invoice.invoiceId, paid, 0});
+    for (const int visitId : invoice.visitIds) {
+      NoteChanged({rkVisit, visitId, visitPaid, 0});
     }
   }
 }
@@ -279,8 +456,16 @@ void TSession::ReleaseVisit(TVisit& visit) {
   // log once more.
   std::unique_ptr<TOpenVisit> open = std::move(*found);
   m_openVisits.erase(found);
-  SaveHeld(*open->visit, open->stored, rkVisit, open->visit->ClientID());
-  open->visit->Release();
+  SaveHeld(*open->visit, open->stored, rkVisit, open->visit->ClientID(), true);
+}
+
+TVisitData* TSession::StoredOf(const TVisit& visit) {
+  for (auto& open : m_openVisits) {
+    if (open->visit.get() == &visit) {
+      return &open->stored;
+    }
+  }
+  return nullptr;
 }
 
 std::vector<TVisit*> TSession::OpenVisits() const {
@@ -339,8 +524,14 @@ bool TSession::TakeStored(TRecord& record, TData& stored) {
 }
 
 template <typename TRecord, typename TData>
-bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId) {
+bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId,
+                        bool release) {
   if (!record.Modified()) {
+    // Nothing to save; the entry of edits saved earlier, if any, writes
+    // itself in a transaction of its own.
+    if (release) {
+      record.Release();
+    }
     return false;
   }
   ShowStatus(Msg("rssaving"));
@@ -349,7 +540,8 @@ bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int cl
   // the invoice list, a payment batch, another program. What this session
   // has not changed is taken as stored, so the save writes its own changes
   // only instead of the values it read before. The row is read and written
-  // under one write lock, so nothing committed between the two is lost.
+  // under one write lock, so nothing committed between the two is lost;
+  // a release writes the record's change-log entry under the same lock.
   const TData before = stored;
   bool saved = false;
   {
@@ -359,7 +551,15 @@ bool TSession::SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int cl
       record.Save();
       saved = true;
     }
-    transaction.Commit();
+    if (release) {
+      record.Release();
+    }
+    try {
+      transaction.Commit();
+    } catch (...) {
+      record.NotWritten();
+      throw;
+    }
   }
   if (!saved) {
     // Nothing of its own left to write; the editors show the stored row.
@@ -394,13 +594,26 @@ bool TSession::SaveInvoice() {
   if (!SaveHeld(*m_invoice, *m_invoiceStored, rkInvoice, m_invoice->ClientID())) {
     return false;
   }
-  if (!wasPaid && m_invoice->Status() == isPaid) {
-    // Saving a paid invoice marks its visits paid.
-    for (const int visitId : m_invoice->VisitIDs()) {
-      NoteChanged({rkVisit, visitId, {QStringLiteral("paid"), QStringLiteral("paiddate")}, 0});
-    }
-  }
+  // Saving a paid invoice marks its visits paid, one paid no more unmarks
+  // them.
+  NoteInvoiceVisits(*m_invoice, wasPaid);
   return true;
+}
+
+void TSession::ReleaseClient() {
+  if (m_client) {
+    SaveHeld(*m_client, *m_clientStored, rkClient, m_client->ID(), true);
+  }
+}
+
+void TSession::ReleaseInvoice() {
+  if (!m_invoice) {
+    return;
+  }
+  const bool wasPaid = m_invoiceStored->Status == isPaid;
+  if (SaveHeld(*m_invoice, *m_invoiceStored, rkInvoice, m_invoice->ClientID(), true)) {
+    NoteInvoiceVisits(*m_invoice, wasPaid);
+  }
 }
 
 bool TSession::SaveVisit(TVisit& visit) {
@@ -466,43 +679,18 @@ void TSession::ReleaseAll() {
     std::unique_ptr<TOpenVisit> open = std::move(m_openVisits.back());
     m_openVisits.pop_back();
     failure.Run([this, &open] {
-      SaveHeld(*open->visit, open->stored, rkVisit, open->visit->ClientID());
-      open->visit->Release();
+      SaveHeld(*open->visit, open->stored, rkVisit, open->visit->ClientID(), true);
     });
   }
-  failure.Run([this] { ReplaceShown(m_invoice, m_invoiceStored, {}, &TSession::SaveInvoice); });
+  failure.Run([this] { ReplaceShown(m_invoice, m_invoiceStored, {}, &TSession::ReleaseInvoice); });
   m_invoice.reset();
   m_invoiceStored.reset();
-  failure.Run([this] { ReplaceShown(m_client, m_clientStored, {}, &TSession::SaveClient); });
+  failure.Run([this] { ReplaceShown(m_client, m_clientStored, {}, &TSession::ReleaseClient); });
   m_client.reset();
   m_clientStored.reset();
   emit ShownInvoiceChanged();
   emit ShownClientChanged();
   failure.Rethrow();
-}
-
-void TSession::RecordWritten(TRecordKind kind, int id) {
-  const auto announce = [this, kind](const auto& record, auto& stored, int clientId) {
-    using TRecord = std::decay_t<decltype(record)>;
-    const QStringList fields = ChangedFields<TRecord>(stored, record.Data());
-    stored = record.Data();
-    AnnounceSaved(kind, record.ID(), fields, clientId);
-  };
-  if (kind == rkClient && m_client && m_client->ID() == id) {
-    announce(*m_client, *m_clientStored, id);
-    return;
-  }
-  if (kind == rkInvoice && m_invoice && m_invoice->ID() == id) {
-    announce(*m_invoice, *m_invoiceStored, m_invoice->ClientID());
-    return;
-  }
-  if (kind == rkVisit) {
-    if (TOpenVisit* open = FindOpenVisit(id)) {
-      announce(*open->visit, open->stored, open->visit->ClientID());
-      return;
-    }
-  }
-  NoteChanged({kind, id, {}, 0});
 }
 
 void TSession::NoteChanged(const TRecordChange& change) {

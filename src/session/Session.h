@@ -1,8 +1,10 @@
 #pragma once
 
 #include "invoicing/Invoices.h"
+#include "invoicing/PaymentImport.h"
 #include "printouts/PrintPages.h"
 #include "records/Clients.h"
+#include "records/VisitFields.h"
 #include "records/Visits.h"
 #include "session/RecordChange.h"
 
@@ -22,6 +24,7 @@ class TKuvoDatabase;
 class TPrintouts;
 class TReports;
 class TVisit;
+struct TVisitData;
 
 // The list orders the pages start with and keep while the program runs:
 // clients by name ascending, visits by date descending, invoices by
@@ -126,11 +129,57 @@ public:
   void TakeInvoice(std::unique_ptr<TInvoice> invoice);
   TInvoice& ShowInvoiceID(int id);
 
+  // --- Changes ---------------------------------------------------------------
+  //
+  // Every change to a client, visit or invoice, from the window and from
+  // kuvo-cli alike, goes through these (or through the saves below): each
+  // is one transaction with its change-log entries, and announces what it
+  // wrote (Saved for a held record, Changed for the others), so that the
+  // editors and lists show the stored state.
+
+  // A new client with the values fill sets, saved with its first entry.
+  // The caller shows it (TakeClient) or lets it go.
+  std::unique_ptr<TClient> CreateClient(const std::function<void(TClient&)>& fill = {});
+  // A new visit of the client dated today: with chooseType the type (and
+  // the reason) is taken from the client's latest visit as "Lisää käynti"
+  // does; then fill sets what it sets. Saved with its first entry.
+  std::unique_ptr<TVisit> CreateVisit(int clientId, bool chooseType,
+                                      const std::function<void(TVisit&)>& fill = {});
+  // A new visit for the same client with the chosen fields of the source
+  // (saved first), the description when asked and the field sets.
+  std::unique_ptr<TVisit> CopyVisit(TVisit& source, const TVisitFieldSet& fields,
+                                    bool copyDescription);
+  // "Tee lasku" for the client (the shown client saved first): the new
+  // invoice with its first entry, or nullptr when there is nothing to bill
+  // (the user has been told).
+  std::unique_ptr<TInvoice> CreateInvoice(int clientId);
+
+  // Marks a held record deleted (pending edits saved first), with its
+  // entry; the record stays held.
+  void DeleteClient();
+  void DeleteInvoice();
+  void DeleteVisit(TVisit& visit);
+  // "Peru muutokset" on a held record: back to the values it had when
+  // loaded (or after its last delete), written at once.
+  void UndoClient();
+  void UndoInvoice();
+  void UndoVisit(TVisit& visit);
+  // Restores the held visit as it stood after the entry at entryRow of its
+  // history; false when nothing was restored (no row chosen, an entry that
+  // cannot be read). See TVisit::RestoreState.
+  bool RestoreVisit(TVisit& visit, int entryRow);
+
   // Sets an invoice's status and saves it at once (the status items of
-  // the invoice list): the shown record when it is that invoice, so that
-  // no second copy is overwritten by its next save; otherwise the invoice
-  // is loaded, saved and released here, and announced (Changed).
-  void SetInvoiceStatus(int invoiceId, int status);
+  // the invoice list, the status selector, an e-mail sent): the shown
+  // record when it is that invoice, so that no second copy is overwritten
+  // by its next save; otherwise the invoice is loaded, saved and released
+  // in one transaction. The paid date is set when given.
+  void SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate = TDateTime()) override;
+
+  // "Merkitse maksetuiksi" and "Peru viimeisin merkintä" of a payment
+  // batch (see TPaymentImport), announced record by record.
+  int MarkPayments(TPaymentImport& import, const std::function<void(size_t row)>& report = {});
+  int UndoPayments(TPaymentImport& import);
 
   // --- Open visits -----------------------------------------------------------
 
@@ -182,16 +231,10 @@ public:
   // restore replaces the database and when the window closes.
   void ReleaseAll();
 
-  // A held record was written by an operation of its own (marked deleted,
-  // sent by e-mail, a number changed): what differs from its last stored
-  // state is announced (Saved). For a record the session does not hold,
-  // Changed without fields.
-  void RecordWritten(TRecordKind kind, int id);
-
-  // Records written other than by the session's saves (deleted, a status
-  // set from the list, invoices made, payments marked, a rollback): the
-  // session announces them so that editors and lists show the stored
-  // state. A held record is not read again here; its editors do that.
+  // A record written other than through a held record (a status set from
+  // the list, the visits of an invoice made or paid, a payment batch): a
+  // held record takes in what was written (its own unsaved edits stay),
+  // and Changed tells the editors and lists.
   void NoteChanged(const TRecordChange& change);
 
   // --- Printouts -------------------------------------------------------------
@@ -234,17 +277,43 @@ signals:
 private:
   struct TOpenVisit;
   template <typename TRecord, typename TData>
-  bool SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId);
+  bool SaveHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId,
+                bool release = false);
+  // Runs change on the held record under the write lock, after taking in
+  // what other writers stored, and announces what differs afterwards.
+  template <typename TRecord, typename TData, typename TChange>
+  void ChangeHeld(TRecord& record, TData& stored, TRecordKind kind, int clientId,
+                  TChange change);
+  // The stored state the session keeps of a held visit; nullptr for one it
+  // does not hold.
+  TVisitData* StoredOf(const TVisit& visit);
+  // ChangeHeld on the shown client, on the shown invoice (its visits
+  // announced when it became paid or paid no more), on a visit (held or
+  // not).
+  template <typename TChange>
+  void ChangeShownClient(TChange change);
+  template <typename TChange>
+  void ChangeShownInvoice(TChange change);
+  template <typename TChange>
+  void ChangeVisit(TVisit& visit, TChange change);
   // Reads the held record's row again and takes in what another writer
   // changed (TakeStored); stored becomes the row as read.
   template <typename TRecord, typename TData>
   bool TakeStored(TRecord& record, TData& stored);
   void AnnounceSaved(TRecordKind kind, int id, const QStringList& fields, int clientId);
-  // Lets go of the shown record (saving it first) and shows the given one;
-  // false when the shown one stays.
+  // Lets go of the shown record (saving it and writing its entry) and
+  // shows the given one; false when the shown one stays.
   template <typename TRecord, typename TData>
   bool ReplaceShown(std::unique_ptr<TRecord>& shown, std::unique_ptr<TData>& stored,
-                    std::unique_ptr<TRecord> record, bool (TSession::*save)());
+                    std::unique_ptr<TRecord> record, void (TSession::*release)());
+  // Save the shown record when modified and write its change-log entry,
+  // in one transaction.
+  void ReleaseClient();
+  void ReleaseInvoice();
+  // The visits of an invoice whose paid state changed are announced.
+  void NoteInvoiceVisits(const TInvoice& invoice, bool wasPaid);
+  void NotePayments(const TPaymentImport& import);
+  void NotePayments(const std::vector<TPaymentImport::TMarked>& marked);
   TOpenVisit* FindOpenVisit(int id);
   const TOpenVisit* FindOpenVisit(int id) const;
 

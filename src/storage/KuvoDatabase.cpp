@@ -322,6 +322,13 @@ qint64 TKuvoDatabase::LastInsertRowId() const {
   return m_dataset->LastInsertRowId();
 }
 
+qint64 TKuvoDatabase::ChangedRows() const {
+  if (!m_dataset) {
+    RaiseInvalidState();
+  }
+  return sqlite3_changes64(m_dataset->Connection());
+}
+
 int TKuvoDatabase::ReturnCode() const {
   if (!m_dataset) {
     RaiseInvalidState();

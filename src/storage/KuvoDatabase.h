@@ -112,6 +112,8 @@ public:
   int RecordCount() const;
   int CurrentRow() const { return m_currentRow; }
   qint64 LastInsertRowId() const;
+  // How many rows the last insert, update or delete changed.
+  qint64 ChangedRows() const;
   int ReturnCode() const;
 
   // A value that differs whenever the file's content may have changed

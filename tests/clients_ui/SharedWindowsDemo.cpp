@@ -158,6 +158,6 @@ int main(int argc, char** argv) {
     changes.ListViewChanges()->SelectRow(0);
     DemoScreenshot(folder + QStringLiteral("/history-visit.png"));
   });
-  TFormVisitChanges(owner).ShowChanges(*visit);
+  TFormVisitChanges(owner).ShowChanges(*visit, {});
   return 0;
 }

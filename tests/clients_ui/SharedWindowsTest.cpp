@@ -17,6 +17,7 @@
 #include "ui/history/FormClientChanges.h"
 #include "ui/history/FormInvoiceChanges.h"
 #include "ui/history/FormVisitChanges.h"
+#include "session/Session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -181,7 +182,9 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
     EXPECT_TRUE(lines.contains("Maksu: 0,00 → 50,00")) << S(lines.join('|'));
     rollback.click();
   });
-  EXPECT_TRUE(form.ShowChanges(*visit));
+  TSession session(Db());
+  const auto restore = [&](int row) { return session.RestoreVisit(*visit, row); };
+  EXPECT_TRUE(form.ShowChanges(*visit, restore));
   EXPECT_TRUE(driver.Done());
   EXPECT_FALSE(visit->Modified());
   EXPECT_FALSE(visit->Deleted());
@@ -195,7 +198,7 @@ TEST_F(ChangeWindows, VisitRollbackToTheOldestEntry) {
   // Closing without a rollback reports nothing restored.
   TDialogDriver closer;
   closer.Then([&](QWidget&) { Child<QPushButton>(form, "ButtonClose").click(); });
-  EXPECT_FALSE(form.ShowChanges(*visit));
+  EXPECT_FALSE(form.ShowChanges(*visit, restore));
 }
 
 /// Entry dates are stored in UTC and shown in local time.

@@ -127,9 +127,8 @@ TEST_F(Page, OpeningAVisit) {
 
 /// Choosing "Maksettu" in the status selector saves at once and the visit
 /// list then shows the visits paid; re-choosing the current status or
-/// filling the page changes nothing. The "Tila" menu sets the status and
-/// leaves the save to the timer.
-TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
+/// filling the page changes nothing. The "Tila" menu saves at once too.
+TEST_F(Page, StatusSelectorAndMenuSaveAtOnce) {
   const int client = AddClient("Virtanen", "Aino");
   const int id = AddInvoice(client, {AddVisit(client, 4550)}, isSent);
   OpenInvoice(id);
@@ -142,9 +141,7 @@ TEST_F(Page, StatusSelectorSavesAtOnceMenuWaitsForTheTimer) {
 
   m_form->Action(maInvoiceStatusFirstReminder)->trigger();
   EXPECT_EQ(Child<TKuvoComboBox>(page, "ComboBoxInvoiceStatus").currentIndex(), isFirstReminder);
-  EXPECT_TRUE(m_form->Session()->ShownInvoice()->Modified());
-  EXPECT_EQ(Stored(id)->Status(), isPaid);
-  Child<TIdleTimer>(*m_form, "IdleTimerSave").Tick();
+  EXPECT_FALSE(m_form->Session()->ShownInvoice()->Modified());
   EXPECT_EQ(Stored(id)->Status(), isFirstReminder);
   EXPECT_EQ(S(DateToDb(Stored(id)->FirstReminderDate())), "2024-03-15 09:00:00");
 }

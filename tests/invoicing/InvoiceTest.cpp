@@ -99,7 +99,9 @@ TEST_F(InvoiceRecord, StatusDatesAreFilledOnce) {
 }
 
 /// Paid with a given paid date keeps it and gives it to the visits with
-/// Paid = Payment; going back to Sent leaves the date and the visits paid.
+/// Paid = Payment, each marking in the visit's history; going back to Sent
+/// keeps the invoice's date and gives the visits back what they had paid
+/// before, logged too. Annulling a paid invoice leaves its visits paid.
 TEST_F(InvoiceRecord, PaidMarksVisits) {
   const int client = AddClient("Virtanen");
   const int v1 = AddVisit(client, kDay, 5000, 1000);
@@ -114,9 +116,29 @@ TEST_F(InvoiceRecord, PaidMarksVisits) {
       "(select * from Visit order by ID)";
   EXPECT_EQ(Raw(paid), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
   (void)other;
+  const auto history = [this](int visit) {
+    std::vector<std::vector<TChangeElement>> entries;
+    const auto record = TVisit::Load(Db(), visit);
+    for (const TVisitChange& entry : record->ChangeList()) {
+      entries.push_back(entry.Elements());
+    }
+    return entries;
+  };
+  EXPECT_EQ(history(v1).front(),
+            (std::vector<TChangeElement>{{"paid", "1000", "5000"},
+                                         {"paiddate", "-", "2026-03-05 00:00:00"}}));
   invoice->SetStatus(isSent);
   invoice->Save();
   EXPECT_EQ(InvoiceColumn(invoice->ID(), "PaidDate || '|' || Status"), "2026-03-05 00:00:00|1");
+  EXPECT_EQ(Raw(paid), "1000/1899-12-30 00:00:00 0/1899-12-30 00:00:00 0/1899-12-30 00:00:00");
+  EXPECT_EQ(history(v2).front(),
+            (std::vector<TChangeElement>{{"paid", "3000", "0"},
+                                         {"paiddate", "2026-03-05 00:00:00", "-"}}));
+
+  invoice->SetStatus(isPaid);
+  invoice->Save();
+  invoice->SetStatus(isAnnulled);
+  invoice->Save();
   EXPECT_EQ(Raw(paid), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
 }
 

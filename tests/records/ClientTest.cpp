@@ -123,8 +123,9 @@ TEST_F(ClientRecord, DeleteAndEditAgain) {
   EXPECT_EQ(Raw("select Deleted from Client" + where), "0");
 }
 
-/// Undo after two edits brings both back; the edits are logged at the undo
-/// and their reversion when the record is released.
+/// Undo after two edits brings both back and writes them at once; the
+/// edits are logged at the undo and their reversion when the record is
+/// released.
 TEST_F(ClientRecord, UndoAfterTwoEdits) {
   const int id = NewClientId(Db(), "Virtanen", "Aino");
   {
@@ -134,8 +135,8 @@ TEST_F(ClientRecord, UndoAfterTwoEdits) {
     client->UndoChanges();
     EXPECT_EQ(S(client->LastName()), "Virtanen");
     EXPECT_EQ(S(client->Phone()), "");
-    EXPECT_TRUE(client->Modified());
-    EXPECT_EQ(Raw("select LastName from Client where ID=" + QString::number(id)), "Korhonen");
+    EXPECT_FALSE(client->Modified());
+    EXPECT_EQ(Raw("select LastName from Client where ID=" + QString::number(id)), "Virtanen");
   }
   EXPECT_EQ(Raw("select LastName || '|' || ifnull(Phone, '') from Client where ID=" +
                 QString::number(id)),

@@ -453,7 +453,6 @@ TEST_F(VisitList, SortAndRows) {
   EXPECT_EQ(S(visits.FirstNames(0)), "Aino");
   EXPECT_EQ(visits.VisitAtRow(2)->ID(), a);
   EXPECT_THROW(visits.ID(3), EKuvoError);
-  EXPECT_EQ(visits.NewVisit(m_clientId)->ClientID(), m_clientId);
 }
 
 }  // namespace

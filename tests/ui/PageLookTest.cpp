@@ -406,7 +406,7 @@ TEST_P(PageLook, DialogsShowEverything) {
     std::function<void(QWidget&)> open;
   } dialogs[] = {
       {"payment-batch", [&] { return std::make_unique<TInvoiceBatchForm>(&form); },
-       run([&](QWidget& d) { static_cast<TInvoiceBatchForm&>(d).Execute(db, *form.Settings()); })},
+       run([&](QWidget& d) { static_cast<TInvoiceBatchForm&>(d).Execute(*form.Session(), *form.Settings()); })},
       {"invoice-export", [&] { return std::make_unique<TInvoiceExportDialog>(&form); }, shown},
       {"client-export",
        [&] { return std::make_unique<TClientExportDialog>(db, form.Session()->Clients(), &form); },

@@ -749,7 +749,7 @@ void TClientDataPage::Undo(TPageNumber page) {
   }
   // Also the "Muokkaa" menu's command: an error is shown in the error box.
   GuardedCall([this] {
-    Client()->UndoChanges();
+    m_session.UndoClient();
     ShowShownClient();
   });
 }
@@ -944,14 +944,9 @@ void TClientDataPage::ButtonAddVisitClick() {
   if (!client) {
     return;
   }
-  int visitId = 0;
-  {
-    std::unique_ptr<TVisit> visit = m_session.Visits().NewVisit(client->ID());
-    ChooseVisitTypeForNewVisit(m_practice.Database(), *visit);
-    visit->Save();
-    visitId = visit->ID();
-    // Released here: its first entry records every value it was made with.
-  }
+  // Made with its first entry, which records every value it was made
+  // with, and let go: the visit page opens it.
+  const int visitId = m_session.CreateVisit(client->ID(), true)->ID();
   LoadVisits(false);
   m_listViewVisits->SelectID(visitId);
   OpenVisit(visitId);
@@ -1018,8 +1013,9 @@ void TClientDataPage::ButtonAddDependentClick() {
     return;
   }
   const int guardianId = guardian->ID();
-  ShowClient(m_session.Clients().NewClient());
-  Client()->SetGuardianID(guardianId);
+  ShowClient(m_session.CreateClient([guardianId](TClient& dependent) {
+    dependent.SetGuardianID(guardianId);
+  }));
   ShowGuardian();
   ShowSection(csBasic);
   ScrollToTop();
@@ -1029,10 +1025,7 @@ void TClientDataPage::ButtonAddDependentClick() {
 }
 
 void TClientDataPage::ButtonDeleteClientClick() {
-  if (TClient* client = Client()) {
-    client->Delete();
-    m_session.RecordWritten(rkClient, client->ID());
-  }
+  m_session.DeleteClient();
 }
 
 void TClientDataPage::ShowChanges() {

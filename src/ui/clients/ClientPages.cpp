@@ -62,7 +62,7 @@ void TClientPages::ShowAllClients() {
 }
 
 void TClientPages::AddClient() {
-  OpenClient(m_context.session.Clients().NewClient());
+  OpenClient(m_context.session.CreateClient());
 }
 
 void TClientPages::OpenClient(std::unique_ptr<TClient> client) {
@@ -92,20 +92,11 @@ int TClientPages::InvoiceVisits() {
     return 0;
   }
   TSession& session = m_context.session;
-  // The invoice takes the payer's name and address as they are saved.
-  session.SaveClient();
-  std::unique_ptr<TInvoice> invoice =
-      CreateInvoiceForClient(m_context.practice.Database(), clientId);
+  std::unique_ptr<TInvoice> invoice = session.CreateInvoice(clientId);
   if (!invoice) {
     return 0;
   }
-  // "Peru muutokset" returns to the invoice as created.
-  invoice->FinishCreation();
   const int invoiceId = invoice->ID();
-  // Its visits are now invoiced: the lists that show them change.
-  for (const int visitId : invoice->VisitIDs()) {
-    session.NoteChanged({rkVisit, visitId, {}, 0});
-  }
   session.TakeInvoice(std::move(invoice));
   if (m_context.host.Requests().openInvoice) {
     m_context.host.Requests().openInvoice(invoiceId, true);

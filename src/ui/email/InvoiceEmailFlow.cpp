@@ -13,7 +13,6 @@ bool EmailShownInvoice(TPractice& practice, TSession& session, TFormReportSelect
   if (invoice == nullptr) {
     return false;
   }
-  const int invoiceId = invoice->ID();
   TKuvoLocalSettings& local = practice.LocalSettings();
   const std::optional<int> position =
       ChooseTemplate(session.Reports(), local, ReportKind::Invoice, chooser);
@@ -27,10 +26,6 @@ bool EmailShownInvoice(TPractice& practice, TSession& session, TFormReportSelect
         return SendEmailInDialog(local, email.recipient, email.subject, email.body,
                                  email.attachmentPath, sendForm);
       });
-  const bool sent = SendInvoiceEmail(printouts, session, practice.Settings(), text, send);
-  if (sent) {
-    // An unsent invoice has become sent and been saved.
-    session.RecordWritten(rkInvoice, invoiceId);
-  }
-  return sent;
+  // An unsent invoice sent becomes sent, saved and announced by the session.
+  return SendInvoiceEmail(printouts, session, practice.Settings(), text, send);
 }

@@ -15,19 +15,19 @@ TFormVisitChanges::TFormVisitChanges(QWidget* parent)
           Guarded([this] { ButtonRollbackClick(); }));
 }
 
-bool TFormVisitChanges::ShowChanges(TVisit& visit) {
+bool TFormVisitChanges::ShowChanges(TVisit& visit, std::function<bool(int row)> restore) {
   Fill(Fmt(Msg("rsvisithistory"), {QString::number(visit.ID())}), visit.CreateDate(),
        visit.ChangeDate(), visit.AddedBy(),
        ChangeHistoryRows(visit.ChangeList(), TChangeCaptions::VisitFields()));
-  m_visit = &visit;
+  m_restore = std::move(restore);
   const bool restored = Execute() == QDialog::Accepted;
-  m_visit = nullptr;
+  m_restore = nullptr;
   return restored;
 }
 
 void TFormVisitChanges::ButtonRollbackClick() {
-  // With no row selected the visit tells the user to choose one first.
-  if (m_visit && m_visit->RestoreState(SelectedRow())) {
+  // With no row selected the user is told to choose one first.
+  if (m_restore && m_restore(SelectedRow())) {
     accept();
   }
 }

@@ -2,6 +2,8 @@
 
 #include "ui/history/FormChanges.h"
 
+#include <functional>
+
 class QPushButton;
 class TVisit;
 
@@ -14,11 +16,13 @@ class TFormVisitChanges : public TFormChanges {
 public:
   explicit TFormVisitChanges(QWidget* parent = nullptr);
 
-  // Fills the window from the visit's entries and shows it modally. True
-  // when the user restored a state: the visit has been saved with it and
-  // the caller shows the visit again. An entry that cannot be read is a
-  // row saying so; its state cannot be restored (the visit says why).
-  bool ShowChanges(TVisit& visit);
+  // Fills the window from the visit's entries and shows it modally.
+  // "Palauta valitun rivin tilanne" calls restore with the chosen row (-1
+  // for none); when it restored the state (TSession::RestoreVisit) the
+  // window closes and true is returned: the caller shows the visit again.
+  // An entry that cannot be read is a row saying so; its state cannot be
+  // restored (restore says why).
+  bool ShowChanges(TVisit& visit, std::function<bool(int row)> restore);
 
   QPushButton* ButtonRollback() const { return m_buttonRollback; }
 
@@ -26,5 +30,5 @@ private:
   void ButtonRollbackClick();
 
   QPushButton* m_buttonRollback;
-  TVisit* m_visit = nullptr;
+  std::function<bool(int row)> m_restore;
 };

@@ -1,5 +1,7 @@
 #include "ui/invoices/InvoiceBatchForm.h"
 
+#include "session/Session.h"
+
 #include "foundation/Guarded.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
@@ -139,14 +141,14 @@ TInvoiceBatchForm::TInvoiceBatchForm(QWidget* parent)
   RowsToGrid();
 }
 
-bool TInvoiceBatchForm::Execute(TKuvoDatabase& database, const TKuvoSettings& settings) {
-  m_database = &database;
+bool TInvoiceBatchForm::Execute(TSession& session, const TKuvoSettings& settings) {
+  m_session = &session;
   m_settings = &settings;
   m_processed = false;
   m_fileFolder = QDir::homePath();
   CentreOnOwner(*this);
   const auto done = qScopeGuard([this] {
-    m_database = nullptr;
+    m_session = nullptr;
     m_settings = nullptr;
     // The undo belongs to the sitting in which the marking was made.
     m_import.ForgetLastMarking();
@@ -196,24 +198,24 @@ bool TInvoiceBatchForm::LoadFile(const QString& path) {
   m_previewTimer->stop();
   const auto show = qScopeGuard([this] { RowsToGrid(); });
   const bool loaded = m_import.LoadFile(path, TBankFileFormat::FromSettings(*m_settings));
-  if (loaded && m_database) {
-    m_import.Preview(*m_database);
+  if (loaded && m_session) {
+    m_import.Preview(m_session->Database());
   }
   return loaded;
 }
 
 void TInvoiceBatchForm::PreviewRows() {
   m_previewTimer->stop();
-  if (!m_database) {
+  if (!m_session) {
     return;
   }
   GridToRows();
   const auto show = qScopeGuard([this] { RowsToGrid(); });
-  m_import.Preview(*m_database);
+  m_import.Preview(m_session->Database());
 }
 
 int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
-  if (!m_database) {
+  if (!m_session) {
     return 0;
   }
   GridToRows();
@@ -226,11 +228,11 @@ int TInvoiceBatchForm::ButtonMarkAsPaidClick() {
     setEnabled(true);
   });
   m_processed = true;
-  return m_import.MarkPaid(*m_database);
+  return m_session->MarkPayments(m_import);
 }
 
 int TInvoiceBatchForm::ButtonUndoMarkingClick() {
-  if (!m_database || !m_import.CanUndo()) {
+  if (!m_session || !m_import.CanUndo()) {
     return 0;
   }
   GridToRows();
@@ -241,8 +243,8 @@ int TInvoiceBatchForm::ButtonUndoMarkingClick() {
     RowsToGrid();
     setEnabled(true);
   });
-  const int restored = m_import.UndoLastMarking(*m_database);
-  m_import.Preview(*m_database);
+  const int restored = m_session->UndoPayments(m_import);
+  m_import.Preview(m_session->Database());
   ShowMessage(Fmt(Msg("rspaymentsundone"), {QString::number(restored)}));
   return restored;
 }

@@ -8,9 +8,9 @@
 
 class QPushButton;
 class QTimer;
-class TKuvoDatabase;
 class TKuvoListView;
 class TKuvoSettings;
+class TSession;
 
 // "Laskujen merkintä maksetuiksi" (ActionMarkInvoicesAsPaid): the bank's
 // incoming payments, loaded from its file or typed in, in a grid of
@@ -35,9 +35,10 @@ public:
   explicit TInvoiceBatchForm(QWidget* parent = nullptr);
 
   // Shows the dialog modally, centred on the main window, over the
-  // database and its settings (the bank file's layout). True when the rows
-  // were processed while it was open, so invoices may have become paid.
-  bool Execute(TKuvoDatabase& database, const TKuvoSettings& settings);
+  // session's practice and its settings (the bank file's layout); the
+  // markings go through the session. True when the rows were processed
+  // while it was open, so invoices may have become paid.
+  bool Execute(TSession& session, const TKuvoSettings& settings);
 
   // "Lisää rivejä": five empty rows at the end.
   void ButtonAddRowsClick();
@@ -80,7 +81,7 @@ private:
   QTimer* m_previewTimer;
   TFileChooser m_chooseFile;
   QString m_fileFolder;
-  TKuvoDatabase* m_database = nullptr;
+  TSession* m_session = nullptr;
   const TKuvoSettings* m_settings = nullptr;
   bool m_processed = false;
 };

@@ -587,14 +587,13 @@ void TInvoiceDataPage::ComboBoxInvoiceStatusChange(int index) {
   if (m_filling || !invoice || index < 0 || index == invoice->Status()) {
     return;
   }
-  invoice->SetStatus(index);
-  m_session.SaveInvoice();
+  m_session.SetInvoiceStatus(invoice->ID(), index);
   FillVisitList();
 }
 
 void TInvoiceDataPage::SetInvoiceStatus(int status) {
   if (TInvoice* invoice = m_session.ShownInvoice()) {
-    invoice->SetStatus(status);
+    m_session.SetInvoiceStatus(invoice->ID(), status);
     DisplayInvoice();
   }
 }
@@ -622,8 +621,7 @@ bool TInvoiceDataPage::ButtonPrintInvoiceClick() {
   // Printed or not, the invoice has been put on paper: asked again, since
   // the preview ran the event loop.
   if (TInvoice* invoice = m_session.ShownInvoice(); invoice && invoice->Status() == isUnsent) {
-    invoice->SetStatus(isSent);
-    m_session.SaveInvoice();
+    m_session.SetInvoiceStatus(invoice->ID(), isSent);
     DisplayInvoice();
   }
   return true;
@@ -649,16 +647,15 @@ bool TInvoiceDataPage::ButtonEmailInvoiceClick() {
 }
 
 void TInvoiceDataPage::ButtonDeleteInvoiceClick() {
-  if (TInvoice* invoice = m_session.ShownInvoice()) {
-    invoice->Delete();
-    m_session.RecordWritten(rkInvoice, invoice->ID());
+  if (m_session.ShownInvoice()) {
+    m_session.DeleteInvoice();
     m_host.GoBack();
   }
 }
 
 void TInvoiceDataPage::UndoInvoiceChanges() {
-  if (TInvoice* invoice = m_session.ShownInvoice()) {
-    invoice->Revert();
+  if (m_session.ShownInvoice()) {
+    m_session.UndoInvoice();
     DisplayInvoice();
   }
 }
@@ -683,7 +680,7 @@ void TInvoiceDataPage::ButtonChangeInvoiceNumberClick() {
   // The dialog ran the event loop: change the invoice that was asked about.
   invoice = m_session.ShownInvoice();
   if (invoice && invoice->ID() == id && ChangeInvoiceNumber(*invoice, text)) {
-    m_session.RecordWritten(rkInvoice, id);
+    m_session.SaveInvoice();
     DisplayInvoice();
   }
 }

@@ -205,13 +205,8 @@ TInvoiceBatchForm& TInvoiceSearchPage::BatchForm() {
 
 void TInvoiceSearchPage::ActionMarkInvoicesAsPaidExecute() {
   m_session.SaveModified();
-  if (!BatchForm().Execute(m_practice.Database(), m_practice.Settings())) {
+  if (!BatchForm().Execute(m_session, m_practice.Settings())) {
     return;
-  }
-  // The shown record would otherwise write its old status back with its
-  // next save.
-  if (TInvoice* shown = m_session.ShownInvoice()) {
-    m_listPage.DataPage().ShowInvoice(TInvoice::Load(m_practice.Database(), shown->ID()));
   }
   m_host.RefreshPage();
 }

@@ -593,12 +593,6 @@ void TVisitFrame::TakeVisit(TVisit& visit) {
   m_visit = &visit;
 }
 
-void TVisitFrame::AnnounceRecordChanged() {
-  // The other editors of the record show it again; this one does itself.
-  const QScopedValueRollback announcing(m_saving, m_saving + 1);
-  m_session.NoteChanged({rkVisit, m_visit->ID(), {}, m_visit->ClientID()});
-}
-
 void TVisitFrame::ShowWrittenVisit() {
   if (ShownFieldSets() != m_laidOutSets) {
     ShowShownVisit();
@@ -1160,10 +1154,9 @@ void TVisitFrame::ButtonDeleteVisitClick() {
   // The drawings go into the record first: storing them later would save
   // the visit again and so take the deleted mark away.
   SaveDrawings();
-  m_visit->Delete();
   {
     const QScopedValueRollback announcing(m_saving, m_saving + 1);
-    m_session.RecordWritten(rkVisit, m_visit->ID());
+    m_session.DeleteVisit(*m_visit);
   }
   emit TitleChanged();
 }
@@ -1173,8 +1166,11 @@ void TVisitFrame::ButtonUndoClick() {
     return;
   }
   SaveDrawings();
-  m_visit->UndoChanges();
-  AnnounceRecordChanged();
+  {
+    // The other editors of the record show it again; this one does itself.
+    const QScopedValueRollback announcing(m_saving, m_saving + 1);
+    m_session.UndoVisit(*m_visit);
+  }
   ShowShownVisit();
 }
 
@@ -1184,8 +1180,11 @@ void TVisitFrame::ButtonShowChangesClick() {
   }
   Save();
   TFormVisitChanges changes(window());
-  if (changes.ShowChanges(*m_visit)) {
-    AnnounceRecordChanged();
+  const bool restored = changes.ShowChanges(*m_visit, [this](int row) {
+    const QScopedValueRollback announcing(m_saving, m_saving + 1);
+    return m_visit && m_session.RestoreVisit(*m_visit, row);
+  });
+  if (restored) {
     ShowShownVisit();
   }
 }
@@ -1201,7 +1200,5 @@ void TVisitFrame::ButtonCopyVisitClick() {
     return;
   }
   Save();
-  std::unique_ptr<TVisit> copy = m_visit->CopySelectedFields(fields, copyDescription);
-  copy->FinishCreation();
-  ShowVisit(m_session.AcquireVisit(std::move(copy)));
+  ShowVisit(m_session.AcquireVisit(m_session.CopyVisit(*m_visit, fields, copyDescription)));
 }

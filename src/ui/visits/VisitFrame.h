@@ -149,7 +149,7 @@ private:
   void ShowWrittenVisit();
   // Tells the other editors of the record that it changed in memory (undo,
   // rollback).
-  void AnnounceRecordChanged();
+
   void GiveLegacyFieldSets();
   void RecogniseVisitType();
   void FillEditors();

@@ -100,10 +100,7 @@ int TVisitPage::CopyVisit(int visitId) {
   TSession& session = m_context.session;
   TVisit& visit = session.AcquireVisit(visitId);
   const auto release = qScopeGuard([&session, &visit] { session.ReleaseVisit(visit); });
-  session.SaveVisit(visit);
-  const std::unique_ptr<TVisit> copy = visit.CopySelectedFields(fields, copyDescription);
-  copy->Save();
-  return copy->ID();
+  return session.CopyVisit(visit, fields, copyDescription)->ID();
 }
 
 QList<TVisitForm*> TVisitPage::VisitWindows() const {
