@@ -346,11 +346,9 @@ void TSession::SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate) {
     invoice.Save();
   };
   if (m_invoice && m_invoice->ID() == invoiceId) {
-    ChangeShownInvoice([&](TInvoice& invoice) {
-      change(invoice);
-      // A status is a step of its own in the history.
-      invoice.EndEditingStretch();
-    });
+    // Saved with the stretch's entry; "Peru muutokset" can still take it
+    // back.
+    ChangeShownInvoice(change);
     return;
   }
   // Read and written under one write lock, with its entry.
