@@ -263,6 +263,13 @@ void TInvoice::ReadRow(const TRowFields& row) {
   TakeSnapshot();
 }
 
+bool TInvoice::SetFieldText(const QString& logName, const QString& text) {
+  if (logName == QLatin1String("deleted")) {
+    return false;
+  }
+  return SetLoggedField(logName, text);
+}
+
 std::unique_ptr<TVisit> TInvoice::Visit(int index) const {
   CheckRow(index, VisitCount());
   return TVisit::Load(m_database, m_visitIds[static_cast<size_t>(index)]);

@@ -157,6 +157,11 @@ public:
   void SetStatus(int value) { Set(&TInvoiceData::Status, value); }
   void SetOverdueFees(int cents) { Set(&TInvoiceData::OverdueFees, cents); }
 
+  // Sets a field by its log name ("name", "duedate") from text as the
+  // change log writes it. False for an unknown name or "deleted"; a
+  // non-numeric integer raises and changes nothing.
+  bool SetFieldText(const QString& logName, const QString& text);
+
   // The visits, in invoice order.
   const std::vector<int>& VisitIDs() const { return m_visitIds; }
   int VisitCount() const { return static_cast<int>(m_visitIds.size()); }
