@@ -241,9 +241,15 @@ std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& databas
   invoices.reserve(ids.size());
   for (const int id : ids) {
     const auto found = indexOfId.constFind(id);
-    if (found == indexOfId.cend() || !read[*found]) {
+    if (found == indexOfId.cend()) {
       throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") +
                        QString::number(id));
+    }
+    if (!read[*found]) {
+      // Handed out already: two records of one row would overwrite each
+      // other's writes.
+      throw EKuvoError(QStringLiteral("Invoice ID ") + QString::number(id) +
+                       QStringLiteral(" is listed twice"));
     }
     invoices.push_back(std::move(read[*found]));
   }

@@ -120,7 +120,8 @@ public:
   // Raises "Failed to find an existing invoice with ID n".
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
   // The invoices of the IDs, in that order, read with two statements in
-  // all (a batch of thousands); raises as Load for an ID without a row.
+  // all (a batch of thousands); raises as Load for an ID without a row and
+  // "Invoice ID n is listed twice" for a repeated one.
   static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
                                                          const std::vector<int>& ids);
   ~TInvoice();
