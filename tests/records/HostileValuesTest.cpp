@@ -6,6 +6,7 @@
 #include "tests/records/RecordKinds.h"
 #include "tests/records/RecordsFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <span>
 
@@ -125,22 +126,39 @@ QList<int> FoundClients(TKuvoDatabase& database, const TClientTerm& term, const 
 
 /// Each hostile text, as any client search term, finds the client that
 /// holds it and raises nothing: values reach the engine as data, and a
-/// term too long for a LIKE pattern is still compared.
+/// term too long for a LIKE pattern is still compared, to its last
+/// character.
 TEST_F(HostileValues, ClientSearchTermsFindTheirClient) {
   std::vector<int> ids;
   for (const THostileText& hostile : HostileTexts()) {
     ids.push_back(AddSearchedClient(Db(), hostile.text));
   }
+  // The megabyte with its last letter changed.
+  QString nearly = std::max_element(HostileTexts().begin(), HostileTexts().end(),
+                                    [](const THostileText& a, const THostileText& b) {
+                                      return a.text.size() < b.text.size();
+                                    })
+                       ->text;
+  qsizetype last = nearly.size() - 1;
+  while (!nearly.at(last).isLetter()) {
+    --last;
+  }
+  nearly[last] = QLatin1Char('7');
+  const int nearlyId = AddSearchedClient(Db(), nearly);
   for (size_t i = 0; i < HostileTexts().size(); ++i) {
     SCOPED_TRACE(HostileTexts()[i].name);
+    const QString& text = HostileTexts()[i].text;
     for (const TClientTerm& term : kClientTerms) {
       SCOPED_TRACE(term.name);
       QList<int> found;
-      EXPECT_NO_THROW(found = FoundClients(Db(), term, HostileTexts()[i].text));
+      EXPECT_NO_THROW(found = FoundClients(Db(), term, text));
       EXPECT_TRUE(found.contains(ids[i]));
+      if (text.size() == nearly.size()) {
+        EXPECT_FALSE(found.contains(nearlyId));
+      }
     }
   }
-  EXPECT_EQ(Raw("select count(*) from Client"), QString::number(ids.size()));
+  EXPECT_EQ(Raw("select count(*) from Client"), QString::number(ids.size() + 1));
 }
 
 // The prefix terms compare "%", "_" and "\" as themselves.
