@@ -1,8 +1,8 @@
 #pragma once
 
 // The three logged records (client, visit, invoice) made and loaded the
-// same way, for tests that walk every logged field of each; and texts that
-// storage, XML and LIKE patterns treat specially.
+// same way, for tests that walk every logged field of each; and texts in
+// which storage, XML or LIKE patterns could read more than the characters.
 
 #include "invoicing/Invoice.h"
 #include "records/ChangeLog.h"
