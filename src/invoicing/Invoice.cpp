@@ -242,9 +242,15 @@ std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& databas
   invoices.reserve(ids.size());
   for (const int id : ids) {
     const auto found = indexOfId.constFind(id);
-    if (found == indexOfId.cend() || !read[*found]) {
+    if (found == indexOfId.cend()) {
       throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") +
                        QString::number(id));
+    }
+    if (!read[*found]) {
+      // Handed out already: two records of one row would overwrite each
+      // other's writes.
+      throw EKuvoError(QStringLiteral("Invoice ID ") + QString::number(id) +
+                       QStringLiteral(" is listed twice"));
     }
     invoices.push_back(std::move(read[*found]));
   }
@@ -262,6 +268,13 @@ void TInvoice::ReadRow(const TRowFields& row) {
   m_data = data;
   m_modified = false;
   TakeSnapshot();
+}
+
+bool TInvoice::SetFieldText(const QString& logName, const QString& text) {
+  if (logName == QLatin1String("deleted")) {
+    return false;
+  }
+  return SetLoggedField(logName, text);
 }
 
 std::unique_ptr<TVisit> TInvoice::Visit(int index) const {

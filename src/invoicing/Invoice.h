@@ -120,7 +120,8 @@ public:
   // Raises "Failed to find an existing invoice with ID n".
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
   // The invoices of the IDs, in that order, read with two statements in
-  // all (a batch of thousands); raises as Load for an ID without a row.
+  // all (a batch of thousands); raises as Load for an ID without a row and
+  // "Invoice ID n is listed twice" for a repeated one.
   static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
                                                          const std::vector<int>& ids);
   ~TInvoice();
@@ -156,6 +157,11 @@ public:
   void SetReferenceNumber(const QString& value) { Set(&TInvoiceData::ReferenceNumber, value); }
   void SetStatus(int value) { Set(&TInvoiceData::Status, value); }
   void SetOverdueFees(int cents) { Set(&TInvoiceData::OverdueFees, cents); }
+
+  // Sets a field by its log name ("name", "duedate") from text as the
+  // change log writes it. False for an unknown name or "deleted"; a
+  // non-numeric integer raises and changes nothing.
+  bool SetFieldText(const QString& logName, const QString& text);
 
   // The visits, in invoice order.
   const std::vector<int>& VisitIDs() const { return m_visitIds; }

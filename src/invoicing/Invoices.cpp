@@ -88,8 +88,7 @@ TSqlStatement TInvoices::SearchSql(TInvoiceSortType sort, bool ascending,
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
     conditions.push_back(InvoicedVisitCondition(
-        {QStringLiteral("v.NormalizedReason like ? escape '\\'"),
-         {QLatin1Char('%') + LikeLiteral(reason) + QLatin1Char('%')}}));
+        NormalizedContainsCondition(QStringLiteral("v.NormalizedReason"), reason)));
   }
   if (IsDateSet(m_sendFrom)) {
     conditions.push_back({QStringLiteral("Invoice.SendDate >= ?"), {m_sendFrom}});

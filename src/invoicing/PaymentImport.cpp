@@ -319,9 +319,11 @@ std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
                                    "InvoiceItem.VisitID where InvoiceItem.InvoiceID in ")) +
           SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by InvoiceItem.ID")),
       [&](const TRowFields& row) {
-        marked[markedIndex.value(row.Fields(0).AsInteger())].visits.push_back(
-            {row.Fields(1).AsInteger(), row.Fields(2).AsInteger(),
-             DbToDate(row.Fields(3).AsString())});
+        const auto index = markedIndex.constFind(row.Fields(0).AsInteger());
+        if (index != markedIndex.cend()) {
+          marked[*index].visits.push_back({row.Fields(1).AsInteger(), row.Fields(2).AsInteger(),
+                                           DbToDate(row.Fields(3).AsString())});
+        }
       });
   const std::vector<TInvoiceData> before = TInvoice::MarkPaid(database, markings);
   for (size_t i = 0; i < marked.size(); ++i) {

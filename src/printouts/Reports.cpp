@@ -125,7 +125,9 @@ void TReports::SetReportData(const QString& kind, int index, const QString& text
 
 QString TReports::ReportName(const QString& kind, int index) const {
   const int id = CheckedId(kind, index);
-  m_database.Query(QStringLiteral("select Name from Reports where ID = ?"), {id});
+  if (!m_database.Query(QStringLiteral("select Name from Reports where ID = ?"), {id})) {
+    throw EKuvoError(QStringLiteral("Could not find report name"));
+  }
   return m_database.Fields(0).AsString();
 }
 

@@ -25,9 +25,17 @@ QString PhoneColumnDigits() {
       "'')");
 }
 
-// The term's characters match themselves, "%" and "_" too.
+// The term's characters match themselves, "%" and "_" too; ASCII letters
+// in either case. A term too long for a LIKE pattern (pasted text) is
+// compared as the first bytes of the column, in lower case as LIKE folds.
 TSqlStatement PrefixLike(const QString& column, const QString& term) {
-  return {column + QStringLiteral(" like ? escape '\\'"), {LikeLiteral(term) + QLatin1Char('%')}};
+  const QString pattern = LikeLiteral(term) + QLatin1Char('%');
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
+  }
+  return {QStringLiteral("substr(cast(lower(") + column +
+              QStringLiteral(") as blob), 1, ?) = cast(lower(?) as blob)"),
+          {static_cast<qint64>(term.toUtf8().size()), term}};
 }
 
 }  // namespace
@@ -36,7 +44,22 @@ TSqlStatement NormalizedPrefixCondition(const QString& column, const QString& no
   // GLOB compares exactly and, unlike the case-insensitive LIKE, lets the
   // engine turn the prefix into an index range. Both sides are upper case
   // and NormalizeName has removed "*", "?", "[" and "]".
-  return {column + QStringLiteral(" glob ?"), {normalizedPrefix + QLatin1Char('*')}};
+  const QString pattern = normalizedPrefix + QLatin1Char('*');
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" glob ?"), {pattern}};
+  }
+  return {QStringLiteral("substr(cast(") + column +
+              QStringLiteral(" as blob), 1, ?) = cast(? as blob)"),
+          {static_cast<qint64>(normalizedPrefix.toUtf8().size()), normalizedPrefix}};
+}
+
+TSqlStatement NormalizedContainsCondition(const QString& column, const QString& normalizedText) {
+  const QString pattern = QLatin1Char('%') + LikeLiteral(normalizedText) + QLatin1Char('%');
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
+  }
+  // Both sides are upper case: an exact search finds what LIKE would.
+  return {QStringLiteral("instr(") + column + QStringLiteral(", ?) > 0"), {normalizedText}};
 }
 
 TSqlStatement ClientNameCondition(const QString& qualifier, const QString& normalizedPrefix) {
@@ -95,10 +118,9 @@ TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firs
   }
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
-    conditions.push_back(TSqlStatement(
-        QStringLiteral("ID in (select ClientID from Visit where NormalizedReason like ? escape "
-                       "'\\')"),
-        {QLatin1Char('%') + LikeLiteral(reason) + QLatin1Char('%')}));
+    conditions.push_back(TSqlStatement(QStringLiteral("ID in (select ClientID from Visit where ")) +
+                         NormalizedContainsCondition(QStringLiteral("NormalizedReason"), reason) +
+                         TSqlStatement(QStringLiteral(")")));
   }
   if (!m_address.isEmpty()) {
     conditions.push_back(PrefixLike(QStringLiteral("Address"), m_address));

@@ -66,3 +66,10 @@ QString LikeLiteral(const QString& text) {
   }
   return escaped;
 }
+
+bool LikePatternFits(const QString& pattern) {
+  // Up to three UTF-8 bytes a UTF-16 unit (a surrogate pair takes four for
+  // two): the count is needed only near the limit.
+  return pattern.size() * 3 <= kMaxLikePatternBytes ||
+         pattern.toUtf8().size() <= kMaxLikePatternBytes;
+}

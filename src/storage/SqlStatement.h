@@ -91,3 +91,9 @@ TSqlStatement SqlIdList(const std::vector<int>& ids);
 // its escape character ("%" and "_" in the text match themselves). Use with
 // "like ? escape '\\'".
 QString LikeLiteral(const QString& text);
+
+// The longest LIKE or GLOB pattern the engine takes, in UTF-8 bytes; a
+// longer one fails its statement ("LIKE or GLOB pattern too complex").
+inline constexpr qsizetype kMaxLikePatternBytes = 50000;
+// True when the pattern is within that limit.
+bool LikePatternFits(const QString& pattern);

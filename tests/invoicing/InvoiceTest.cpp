@@ -77,6 +77,37 @@ TEST_F(InvoiceRecord, LoadMissing) {
   }
 }
 
+/// Loading several names a missing ID among them, and an ID listed twice
+/// (which would give two records of one row); marking paid then changes
+/// nothing.
+TEST_F(InvoiceRecord, LoadManyRefusesMissingAndRepeatedIds) {
+  const int client = AddClient("Virtanen", "Ville");
+  const int id = SavedInvoice(client, {AddVisit(client, kDay, 4000)});
+  const QString repeated = "Invoice ID " + QString::number(id) + " is listed twice";
+  const struct {
+    std::vector<int> ids;
+    QString message;
+  } cases[] = {
+      {{id, 12}, "Failed to find an existing invoice with ID 12"},
+      {{id, id}, repeated},
+  };
+  for (const auto& c : cases) {
+    try {
+      TInvoice::LoadMany(Db(), c.ids);
+      ADD_FAILURE() << S(c.message);
+    } catch (const EKuvoError& e) {
+      EXPECT_EQ(S(e.Message()), S(c.message));
+    }
+  }
+  try {
+    TInvoice::MarkPaid(Db(), {{id, TDateTime()}, {id, TDateTime()}});
+    ADD_FAILURE();
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), S(repeated));
+  }
+  EXPECT_EQ(InvoiceColumn(id, "Status"), QString::number(isUnsent));
+}
+
 /// A status date is filled by the first save in that status and kept by
 /// later saves and status changes.
 TEST_F(InvoiceRecord, StatusDatesAreFilledOnce) {
