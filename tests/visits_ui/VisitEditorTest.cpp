@@ -8,6 +8,7 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "records/VisitType.h"
+#include "session/Session.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/LocalSettings.h"
 #include "storage/Practice.h"
@@ -708,6 +709,41 @@ TEST_F(VisitEditor, HistoryRollbackShowsTheVisitAgain) {
   ASSERT_TRUE(driver.Done());
   EXPECT_EQ(S(reason->text()), "Ensin");
   EXPECT_EQ(S(Stored(visitId)->Reason()), "Ensin");
+}
+
+/// Rolled back in the window to the visit as created, a visit on a paid
+/// invoice keeps the payment it has from the invoice: the editor shows it,
+/// the row holds it, and the user is told why.
+TEST_F(VisitEditor, RollbackKeepsThePaymentOfAPaidInvoice) {
+  const int client = NewClient(QStringLiteral("Virtanen"), QStringLiteral("Maija"));
+  const int visitId = NewVisit(client, [](TVisit& visit) {
+    visit.SetDisplayFields1({vfVisitReason, vfPayment});
+    visit.SetReason(QStringLiteral("Ensin"));
+    visit.SetPayment(4000);
+  });
+  TSession& session = *m_form->Session();
+  const int invoiceId = session.CreateInvoice(client)->ID();
+  session.SetInvoiceStatus(invoiceId, isPaid, TDateTime::FromDate(2026, 3, 5));
+  Open(visitId);
+  auto* reason = static_cast<TKuvoEdit*>(Frame().FieldEditor(vfVisitReason));
+  reason->setText(QStringLiteral("Sitten"));
+  TDialogDriver driver;
+  driver.Then([](QWidget& dialog) {
+    auto& history = static_cast<TFormVisitChanges&>(dialog);
+    auto& changes = Child<TKuvoListView>(history, "ListViewChanges");
+    changes.SelectRow(changes.RowCount() - 1);  // the visit as created: unpaid
+    history.ButtonRollback()->click();
+  });
+  m_form->Action(maShowVisitChanges)->trigger();
+  ASSERT_TRUE(driver.Done());
+  EXPECT_EQ(S(reason->text()), "Ensin");
+  ASSERT_FALSE(m_ui.messages.isEmpty());
+  EXPECT_TRUE(m_ui.messages.last().startsWith(
+      QStringLiteral("Käynti on laskulla %1, joten sen maksutiedot").arg(invoiceId)))
+      << S(m_ui.messages.join('|'));
+  EXPECT_EQ(Frame().Visit()->Paid(), 4000);
+  EXPECT_EQ(Stored(visitId)->Paid(), 4000);
+  EXPECT_EQ(Stored(visitId)->PaidDate(), TDateTime::FromDate(2026, 3, 5));
 }
 
 /// A history entry that is not a well-formed document does not keep the
