@@ -80,6 +80,9 @@ public:
   int InvoiceRowID(int row) const override { return m_pages.InvoiceRowID(row); }
   const TInvoices& InvoiceSearch() const override { return m_pages.InvoiceSearch(); }
   void ShowInvoice(int id) override { m_pages.ShowInvoice(id); }
+  void ShowInvoice(std::unique_ptr<TInvoice> invoice) override {
+    m_pages.ShowInvoice(std::move(invoice));
+  }
 
 private:
   TSession& m_pages;

@@ -4,6 +4,7 @@
 #include "records/ChangeLog.h"
 #include "records/LoggedRecord.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -65,6 +66,31 @@ TInvoiceItem OverdueFeeItem(int overdueFees);
 // The lines with the overdue-fee line in front when the fees are above 0.
 TInvoiceItems WithOverdueFeeLine(TInvoiceItems items, int overdueFees);
 
+// What an invoice line and the exports read of a visit: its date and its
+// amounts. Money in cents, VAT in hundredths of a percent.
+struct TInvoicedVisit {
+  TDateTime Date;
+  QString Description;
+  int Payment = 0;
+  int Paid = 0;
+  int VAT = 0;
+};
+using TInvoicedVisits = QHash<int, TInvoicedVisit>;
+
+// The visits of the IDs by ID (deleted ones too), read with one statement
+// however many there are; none without IDs.
+TInvoicedVisits ReadInvoicedVisits(TKuvoDatabase& database, const std::vector<int>& visitIds);
+
+// The visits of the IDs in that order from the ones read; raises "Failed to
+// find an existing visit with ID n" for one that was not read.
+std::vector<TInvoicedVisit> VisitsInOrder(const std::vector<int>& visitIds,
+                                          const TInvoicedVisits& visits);
+
+// The invoice lines of the visits: grouped in the order of the IDs by
+// description, price, paid amount and VAT (TInvoice::Items). Raises as
+// VisitsInOrder.
+TInvoiceItems InvoiceItemsOf(const std::vector<int>& visitIds, const TInvoicedVisits& visits);
+
 // Which amount of a line a total adds up.
 enum TInvoiceLineAmount { ilaUnpaid, ilaPrice, ilaPaid };
 
@@ -121,6 +147,8 @@ public:
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
   // The invoices of the IDs, in that order, read with two statements in
   // all (a batch of thousands); raises as Load for an ID without a row.
+  // The visits of all of them come with one more: every VisitIDs() to
+  // ReadInvoicedVisits.
   static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
                                                          const std::vector<int>& ids);
   ~TInvoice();
@@ -166,6 +194,8 @@ public:
 
   // The invoice lines: the visits (deleted ones too) grouped in invoice
   // order by description, price, paid amount and VAT. No overdue-fee line.
+  // One statement each time; a job that needs them again keeps them
+  // (InvoiceItemsOf reads them for many invoices at once).
   TInvoiceItems Items() const;
   // Amounts still unpaid, the full charged amounts and the paid amounts,
   // in cents; overdue fees are never included.

@@ -3,14 +3,17 @@
 // Statement-building helpers shared by the record classes.
 
 #include "foundation/DateTime.h"
+#include "foundation/KuvoError.h"
 #include "foundation/Utils.h"
 #include "records/ChangeLog.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/KuvoSqlite3Dataset.h"
 #include "storage/SqlStatement.h"
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -125,4 +128,36 @@ bool QueryRows(TKuvoDatabase& database, const TSqlStatement& sql, QStringList& i
   ids = std::move(found);
   rows = std::move(read);
   return !rows.empty();
+}
+
+// The records of the IDs, in the order of the IDs, read with one statement:
+// select (ending in "where ID in ") with SqlIdList(ids), any number of them.
+// readRow makes the record of a result row. Raises missingText followed by
+// the ID ("Failed to find an existing client with ID n", as loading the
+// records one by one would) for an ID without a row or given twice.
+template <typename TRecord, typename TReadRow>
+std::vector<std::unique_ptr<TRecord>> LoadRecordsInOrder(TKuvoDatabase& database,
+                                                         const QString& select,
+                                                         const std::vector<int>& ids,
+                                                         const char* missingText,
+                                                         TReadRow readRow) {
+  std::vector<std::unique_ptr<TRecord>> records;
+  if (ids.empty()) {
+    return records;
+  }
+  std::vector<std::unique_ptr<TRecord>> read;
+  QHash<int, size_t> indexOfId;
+  database.ForEachRow(TSqlStatement(select) + SqlIdList(ids), [&](const TRowFields& row) {
+    read.push_back(readRow(row));
+    indexOfId.insert(read.back()->ID(), read.size() - 1);
+  });
+  records.reserve(ids.size());
+  for (const int id : ids) {
+    const auto found = indexOfId.constFind(id);
+    if (found == indexOfId.cend() || !read[*found]) {
+      throw EKuvoError(QLatin1String(missingText) + QString::number(id));
+    }
+    records.push_back(std::move(read[*found]));
+  }
+  return records;
 }
