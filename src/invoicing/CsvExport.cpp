@@ -228,11 +228,23 @@ QString ClientExportText(TKuvoDatabase& database, const TClients& clients,
     }
     text += CsvRow(titles) + QLatin1Char('\n');
   }
+  // The clients are read kExportBatch at a time, a statement each batch.
+  std::vector<std::unique_ptr<TClient>> batch;
+  int batchFirst = 0;
   for (int row = 0; row < clients.Count(); ++row) {
     if (progress) {
       progress(row);
     }
-    std::unique_ptr<TClient> client = TClient::Load(database, clients.ID(row));
+    if (row >= batchFirst + static_cast<int>(batch.size())) {
+      std::vector<int> ids;
+      for (int next = row; next < std::min(clients.Count(), row + kExportBatch); ++next) {
+        ids.push_back(clients.ID(next));
+      }
+      batch.clear();
+      batch = TClient::LoadMany(database, ids);
+      batchFirst = row;
+    }
+    const TClient* client = batch[static_cast<size_t>(row - batchFirst)].get();
     QStringList values;
     for (const int field : chosen) {
       switch (field) {

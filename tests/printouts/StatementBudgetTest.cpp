@@ -8,6 +8,7 @@
 #include "invoicing/ReferenceNumber.h"
 #include "printouts/MonthlyReport.h"
 #include "printouts/Printouts.h"
+#include "records/Clients.h"
 #include "session/Session.h"
 #include "storage/Transaction.h"
 #include "tests/invoicing/InvoicingFixture.h"
@@ -16,8 +17,10 @@
 
 namespace {
 
-// Enough invoices that the bulk readers take them in several batches.
+// Enough invoices and clients that the bulk readers take them in several
+// batches.
 constexpr int kInvoices = 5100;
+constexpr int kListedClients = 4100;
 constexpr int kYear = 2025;
 
 // Exporting or listing N invoices may take a statement per 500 of them
@@ -45,9 +48,9 @@ void ExpectWithinBudget(const std::string& job, qint64 count, qint64 budget) {
 // A practice of six clients with hundreds of visits each and kInvoices
 // invoices of one to three visits: mixed statuses, VAT rates, paid amounts
 // and overdue fees. Invoice n is addressed to client (n - 1) % 6 by the
-// name "Asiakas n." and has 1 + (n - 1) % 3 visits. The rows are written
-// in bulk in one transaction; then the settings are read, as opening a
-// practice does.
+// name "Asiakas n." and has 1 + (n - 1) % 3 visits. kListedClients more
+// clients have neither. The rows are written in bulk in one transaction;
+// then the settings are read, as opening a practice does.
 class StatementBudget : public TInvoicingTest {
 protected:
   StatementBudget() {
@@ -60,7 +63,10 @@ protected:
     m_clients.push_back(AddClient("Virtanen", "Eetu", m_clients.front()));
     m_clientNames << "Virtanen, Eetu";
     TTransaction transaction(Db());
-    TSqlParams visits, invoices, links;
+    TSqlParams clients, visits, invoices, links;
+    for (int n = 1; n <= kListedClients; ++n) {
+      clients.insert(clients.end(), {0, "Lista", "Asiakas " + QString::number(n)});
+    }
     int visitId = 0;
     for (int invoiceId = 1; invoiceId <= kInvoices; ++invoiceId) {
       const int i = invoiceId - 1;
@@ -82,6 +88,7 @@ protected:
                        MakeReferenceNumber(invoiceId), i % 10 == 0 ? 500 : 0});
     }
     m_visits = visitId;
+    InsertRows(Db(), "insert into Client (Deleted, LastName, FirstNames)", 3, clients);
     InsertRows(Db(),
                "insert into Visit (ID, ClientID, Deleted, CreateDate, ChangeDate, Date, Payment, "
                "Paid, PaidDate, PaymentVAT, Description, Reason)",
@@ -133,6 +140,23 @@ TEST_F(StatementBudget, ExportInvoices) {
             << "row " << row << ": " << S(lines[row + 1]);
       }
     }
+  }
+}
+
+// The client export of a search of every client, the clients read in
+// bulk; each row still carries its own client.
+TEST_F(StatementBudget, ExportClients) {
+  TClients clients(Db());
+  clients.Search(cstName, true);
+  ASSERT_EQ(clients.Count(), kListedClients + 6);
+  TStatementMeter meter(Db());
+  const QStringList lines =
+      ClientExportText(Db(), clients, {cefName}, false).split('\n');
+  ExpectWithinBudget("client export", meter.Count(), ListBudget(clients.Count()));
+  ASSERT_EQ(lines.size(), clients.Count() + 1);
+  for (int row = 0; row < clients.Count(); ++row) {
+    ASSERT_EQ(lines[row], CsvField(clients.LastName(row) + ", " + clients.FirstNames(row)))
+        << "row " << row;
   }
 }
 
