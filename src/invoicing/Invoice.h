@@ -147,8 +147,8 @@ public:
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
   // The invoices of the IDs, in that order, read with two statements in
   // all (a batch of thousands); raises as Load for an ID without a row.
-  // The visits of all of them come with one more: every VisitIDs() to
-  // ReadInvoicedVisits.
+  // The amounts of all their visits take one statement more:
+  // ReadInvoicedVisits with every VisitIDs().
   static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
                                                          const std::vector<int>& ids);
   ~TInvoice();
@@ -194,8 +194,9 @@ public:
 
   // The invoice lines: the visits (deleted ones too) grouped in invoice
   // order by description, price, paid amount and VAT. No overdue-fee line.
-  // One statement each time; a job that needs them again keeps them
-  // (InvoiceItemsOf reads them for many invoices at once).
+  // One statement each call: a job that needs the lines again keeps them,
+  // and one that needs those of many invoices reads all their visits at
+  // once (ReadInvoicedVisits, InvoiceItemsOf).
   TInvoiceItems Items() const;
   // Amounts still unpaid, the full charged amounts and the paid amounts,
   // in cents; overdue fees are never included.
