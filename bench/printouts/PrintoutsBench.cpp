@@ -83,6 +83,9 @@ public:
   void SetInvoiceStatus(int invoiceId, int status, TDateTime paidDate) override {
     m_pages.SetInvoiceStatus(invoiceId, status, paidDate);
   }
+  void ShowInvoice(std::unique_ptr<TInvoice> invoice) override {
+    m_pages.ShowInvoice(std::move(invoice));
+  }
 
 private:
   TSession& m_pages;

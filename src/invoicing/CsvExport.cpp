@@ -14,9 +14,12 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -27,38 +30,50 @@ constexpr const char* kClientFieldMessages[] = {
     "rsexportcolumnclientname", "rsexportcolumnclientemail", "rsexportcolumnclientphone",
     "rsexportcolumnclientaddress"};
 
-// The amounts of one visit as the exports read them.
-struct TExportVisit {
-  TDateTime date;
-  QString description;
-  int payment = 0;
-  int vat = 0;
+// The invoices of an export are read this many at a time: four statements
+// for each batch (the invoices, their visit links, their clients, their
+// visits), so that a long export costs about one statement per 500
+// invoices and never holds more than a batch of records.
+constexpr int kExportBatch = 2000;
+
+// One batch of the search result's invoices with what the export reads of
+// them.
+struct TExportBatch {
+  int firstRow = 0;
+  std::vector<std::unique_ptr<TInvoice>> invoices;
+  QHash<int, QString> clientNames;
+  TInvoicedVisits visits;
+
+  bool Holds(int row) const {
+    return row >= firstRow && row < firstRow + static_cast<int>(invoices.size());
+  }
+  const TInvoice& Invoice(int row) const { return *invoices[static_cast<size_t>(row - firstRow)]; }
 };
 
-// The invoice's visits in invoice order, read in one statement.
-std::vector<TExportVisit> InvoiceVisits(TKuvoDatabase& database, const TInvoice& invoice) {
-  std::vector<TExportVisit> visits;
-  if (invoice.VisitIDs().empty()) {
-    return visits;
+// Reads the search's rows from firstRow on (kExportBatch at most).
+void ReadExportBatch(TKuvoDatabase& database, const TInvoices& search, int firstRow,
+                     TExportBatch& batch) {
+  batch = TExportBatch();
+  batch.firstRow = firstRow;
+  std::vector<int> ids;
+  for (int row = firstRow; row < std::min(search.Count(), firstRow + kExportBatch); ++row) {
+    ids.push_back(search.ID(row));
   }
-  QHash<int, TExportVisit> byId;
-  database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Date, Description, Payment, "
-                                                   "PaymentVAT from Visit where ID in ")) +
-                          SqlIdList(invoice.VisitIDs()),
-                      [&byId](const TRowFields& row) {
-                        byId.insert(row.Fields(0).AsInteger(),
-                                    {DbToDate(row.Fields(1).AsString()), row.Fields(2).AsString(),
-                                     row.Fields(3).AsInteger(), row.Fields(4).AsInteger()});
-                      });
-  for (const int id : invoice.VisitIDs()) {
-    const auto found = byId.constFind(id);
-    if (found == byId.cend()) {
-      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
-                       QString::number(id));
+  batch.invoices = TInvoice::LoadMany(database, ids);
+  std::vector<int> clientIds;
+  std::vector<int> visitIds;
+  QSet<int> seen;
+  for (const auto& invoice : batch.invoices) {
+    if (!seen.contains(invoice->ClientID())) {
+      seen.insert(invoice->ClientID());
+      clientIds.push_back(invoice->ClientID());
     }
-    visits.push_back(*found);
+    visitIds.insert(visitIds.end(), invoice->VisitIDs().begin(), invoice->VisitIDs().end());
   }
-  return visits;
+  for (const auto& client : TClient::LoadMany(database, clientIds)) {
+    batch.clientNames.insert(client->ID(), client->FullName());
+  }
+  batch.visits = ReadInvoicedVisits(database, visitIds);
 }
 
 QString VatText(int vat) { return ShortestNumberText(vat / 100.0); }
@@ -146,44 +161,46 @@ QString InvoiceExportText(TKuvoDatabase& database, const TInvoices& invoices,
   auto addRow = [&text](const QStringList& values) {
     text += QLatin1Char('\n') + CsvRow(values);
   };
+  TExportBatch batch;
   for (int row = 0; row < invoices.Count(); ++row) {
     if (progress) {
       progress(row);
     }
-    std::unique_ptr<TInvoice> invoice = invoices.Invoice(row);
-    QString clientName;
-    {
-      std::unique_ptr<TClient> client = TClient::Load(database, invoice->ClientID());
-      clientName = client->FullName();
+    if (!batch.Holds(row)) {
+      ReadExportBatch(database, invoices, row, batch);
     }
-    const QStringList common{clientName, QString::number(invoice->InvoiceNumber()),
-                             DateToText(invoice->CreateDate()), invoice->StatusText(),
-                             invoice->ReferenceNumber()};
+    const TInvoice& invoice = batch.Invoice(row);
+    const QString clientName = batch.clientNames.value(invoice.ClientID());
+    const QStringList common{clientName, QString::number(invoice.InvoiceNumber()),
+                             DateToText(invoice.CreateDate()), invoice.StatusText(),
+                             invoice.ReferenceNumber()};
     switch (layout) {
       case ielGroupedByVat:
-        for (const TInvoiceItem& item : WithOverdueFeeLine(invoice->Items(), invoice->OverdueFees())) {
+        for (const TInvoiceItem& item :
+             WithOverdueFeeLine(InvoiceItemsOf(invoice.VisitIDs(), batch.visits),
+                                invoice.OverdueFees())) {
           const double gross = static_cast<double>(item.Count) * item.Price;
           addRow(common + QStringList{item.Description, VatText(item.VAT)} +
                  AmountColumns(gross, item.VAT));
         }
         break;
       case ielItems:
-        for (const TExportVisit& visit : InvoiceVisits(database, *invoice)) {
+        for (const TInvoicedVisit& visit : VisitsInOrder(invoice.VisitIDs(), batch.visits)) {
           addRow(common +
-                 QStringList{DateTimeToText(visit.date), visit.description, VatText(visit.vat)} +
-                 AmountColumns(visit.payment, visit.vat));
+                 QStringList{DateTimeToText(visit.Date), visit.Description, VatText(visit.VAT)} +
+                 AmountColumns(visit.Payment, visit.VAT));
         }
         break;
       case ielSummary: {
         // Sums in ten-thousandths of a cent, rounded after every addition.
         qint64 withoutVat = 0, vatAmount = 0, withVat = 0;
-        for (const TExportVisit& visit : InvoiceVisits(database, *invoice)) {
-          const double divisor = visit.vat / 10000.0 + 1.0;
-          const double net = visit.payment / divisor;
+        for (const TInvoicedVisit& visit : VisitsInOrder(invoice.VisitIDs(), batch.visits)) {
+          const double divisor = visit.VAT / 10000.0 + 1.0;
+          const double net = visit.Payment / divisor;
           withoutVat = static_cast<qint64>(std::nearbyint(static_cast<double>(withoutVat) + net * 10000.0));
           vatAmount = static_cast<qint64>(
-              std::nearbyint(static_cast<double>(vatAmount) + (visit.payment - net) * 10000.0));
-          withVat += static_cast<qint64>(visit.payment) * 10000;
+              std::nearbyint(static_cast<double>(vatAmount) + (visit.Payment - net) * 10000.0));
+          withVat += static_cast<qint64>(visit.Payment) * 10000;
         }
         addRow(common + QStringList{MillionthsText(withoutVat), MillionthsText(vatAmount),
                                     MillionthsText(withVat)});
@@ -211,11 +228,23 @@ QString ClientExportText(TKuvoDatabase& database, const TClients& clients,
     }
     text += CsvRow(titles) + QLatin1Char('\n');
   }
+  // The clients are read kExportBatch at a time, a statement each batch.
+  std::vector<std::unique_ptr<TClient>> batch;
+  int batchFirst = 0;
   for (int row = 0; row < clients.Count(); ++row) {
     if (progress) {
       progress(row);
     }
-    std::unique_ptr<TClient> client = TClient::Load(database, clients.ID(row));
+    if (row >= batchFirst + static_cast<int>(batch.size())) {
+      std::vector<int> ids;
+      for (int next = row; next < std::min(clients.Count(), row + kExportBatch); ++next) {
+        ids.push_back(clients.ID(next));
+      }
+      batch.clear();
+      batch = TClient::LoadMany(database, ids);
+      batchFirst = row;
+    }
+    const TClient* client = batch[static_cast<size_t>(row - batchFirst)].get();
     QStringList values;
     for (const int field : chosen) {
       switch (field) {

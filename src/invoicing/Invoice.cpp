@@ -156,6 +156,58 @@ qint64 InvoiceLinesTotal(const TInvoiceItems& items, TInvoiceLineAmount amount,
   return DivideRoundHalfEven(sum, 10000);
 }
 
+TInvoicedVisits ReadInvoicedVisits(TKuvoDatabase& database, const std::vector<int>& visitIds) {
+  TInvoicedVisits visits;
+  if (visitIds.empty()) {
+    return visits;
+  }
+  database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Date, Description, Payment, Paid, "
+                                                   "PaymentVAT from Visit where ID in ")) +
+                          SqlIdList(visitIds),
+                      [&visits](const TRowFields& row) {
+                        visits.insert(row.Fields(0).AsInteger(),
+                                      {DbToDate(row.Fields(1).AsString()),
+                                       row.Fields(2).AsString(), row.Fields(3).AsInteger(),
+                                       row.Fields(4).AsInteger(), row.Fields(5).AsInteger()});
+                      });
+  return visits;
+}
+
+std::vector<TInvoicedVisit> VisitsInOrder(const std::vector<int>& visitIds,
+                                          const TInvoicedVisits& visits) {
+  std::vector<TInvoicedVisit> ordered;
+  ordered.reserve(visitIds.size());
+  for (const int visitId : visitIds) {
+    const auto found = visits.constFind(visitId);
+    if (found == visits.cend()) {
+      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
+                       QString::number(visitId));
+    }
+    ordered.push_back(*found);
+  }
+  return ordered;
+}
+
+TInvoiceItems InvoiceItemsOf(const std::vector<int>& visitIds, const TInvoicedVisits& visits) {
+  TInvoiceItems items;
+  for (const TInvoicedVisit& visit : VisitsInOrder(visitIds, visits)) {
+    bool merged = false;
+    for (TInvoiceItem& item : items) {
+      if (item.Description == visit.Description && item.Price == visit.Payment &&
+          item.Paid == visit.Paid && item.VAT == visit.VAT) {
+        ++item.Count;
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) {
+      items.push_back(
+          {visit.Description, 1, visit.Payment, visit.Payment - visit.Paid, visit.Paid, visit.VAT});
+    }
+  }
+  return items;
+}
+
 // TInvoice ------------------------------------------------------------------
 
 std::span<const TLoggedField<TInvoiceData>> TInvoice::LoggedFields() {
@@ -213,47 +265,33 @@ std::unique_ptr<TInvoice> TInvoice::Load(TKuvoDatabase& database, int id) {
 
 std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& database,
                                                           const std::vector<int>& ids) {
-  std::vector<std::unique_ptr<TInvoice>> invoices;
-  if (ids.empty()) {
-    return invoices;
-  }
-  const TSqlStatement idList = SqlIdList(ids);
   // The logged fields, then what only the record keeps.
   static const QString select = QStringLiteral("select ") + LoggedColumns<TInvoiceData>(kFields) +
                                 QStringLiteral(", ID, ClientID, CreateDate, ChangeDate from "
                                                "Invoice where ID in ");
-  std::vector<std::unique_ptr<TInvoice>> read;
-  QHash<int, size_t> indexOfId;
-  database.ForEachRow(TSqlStatement(select) + idList, [&](const TRowFields& row) {
-    read.push_back(std::unique_ptr<TInvoice>(new TInvoice(database)));
-    read.back()->ReadRow(row);
-    indexOfId.insert(read.back()->m_id, read.size() - 1);
-  });
+  std::vector<std::unique_ptr<TInvoice>> invoices =
+      LoadRecordsInOrder<TInvoice>(database, select, ids,
+      "invoice", [&](const TRowFields& row) {
+        std::unique_ptr<TInvoice> invoice(new TInvoice(database));
+        invoice->ReadRow(row);
+        return invoice;
+      });
+  if (invoices.empty()) {
+    return invoices;
+  }
+  QHash<int, TInvoice*> invoiceOfId;
+  for (const auto& invoice : invoices) {
+    invoiceOfId.insert(invoice->m_id, invoice.get());
+  }
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select InvoiceID, VisitID from InvoiceItem where InvoiceID "
                                    "in ")) +
-          idList + TSqlStatement(QStringLiteral(" order by ID")),
+          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by ID")),
       [&](const TRowFields& row) {
-        const auto found = indexOfId.constFind(row.Fields(0).AsInteger());
-        if (found != indexOfId.cend()) {
-          read[*found]->m_visitIds.push_back(row.Fields(1).AsInteger());
+        if (TInvoice* invoice = invoiceOfId.value(row.Fields(0).AsInteger())) {
+          invoice->m_visitIds.push_back(row.Fields(1).AsInteger());
         }
       });
-  invoices.reserve(ids.size());
-  for (const int id : ids) {
-    const auto found = indexOfId.constFind(id);
-    if (found == indexOfId.cend()) {
-      throw EKuvoError(QStringLiteral("Failed to find an existing invoice with ID ") +
-                       QString::number(id));
-    }
-    if (!read[*found]) {
-      // Handed out already: two records of one row would overwrite each
-      // other's writes.
-      throw EKuvoError(QStringLiteral("Invoice ID ") + QString::number(id) +
-                       QStringLiteral(" is listed twice"));
-    }
-    invoices.push_back(std::move(read[*found]));
-  }
   return invoices;
 }
 
@@ -283,49 +321,7 @@ std::unique_ptr<TVisit> TInvoice::Visit(int index) const {
 }
 
 TInvoiceItems TInvoice::Items() const {
-  TInvoiceItems items;
-  if (m_visitIds.empty()) {
-    return items;
-  }
-  // One statement for all the visits instead of loading each record; the
-  // lines come out the same.
-  struct TVisitAmounts {
-    QString description;
-    int payment = 0;
-    int paid = 0;
-    int vat = 0;
-  };
-  QHash<int, TVisitAmounts> visits;
-  m_database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Description, Payment, Paid, "
-                                                     "PaymentVAT from Visit where ID in ")) +
-                            SqlIdList(m_visitIds),
-                        [&visits](const TRowFields& row) {
-                          visits.insert(row.Fields(0).AsInteger(),
-                                        {row.Fields(1).AsString(), row.Fields(2).AsInteger(),
-                                         row.Fields(3).AsInteger(), row.Fields(4).AsInteger()});
-                        });
-  for (const int visitId : m_visitIds) {
-    const auto found = visits.constFind(visitId);
-    if (found == visits.cend()) {
-      throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
-                       QString::number(visitId));
-    }
-    const TVisitAmounts& visit = *found;
-    bool merged = false;
-    for (TInvoiceItem& item : items) {
-      if (item.Description == visit.description && item.Price == visit.payment &&
-          item.Paid == visit.paid && item.VAT == visit.vat) {
-        ++item.Count;
-        merged = true;
-        break;
-      }
-    }
-    if (!merged) {
-      items.push_back(
-          {visit.description, 1, visit.payment, visit.payment - visit.paid, visit.paid, visit.vat});
-    }
-  }
-  return items;
+  return InvoiceItemsOf(m_visitIds, ReadInvoicedVisits(m_database, m_visitIds));
 }
 
 qint64 TInvoice::OpenTotal(TPaymentTotalType type) const {

@@ -4,6 +4,7 @@
 #include "records/ChangeLog.h"
 #include "records/LoggedRecord.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -65,6 +66,31 @@ TInvoiceItem OverdueFeeItem(int overdueFees);
 // The lines with the overdue-fee line in front when the fees are above 0.
 TInvoiceItems WithOverdueFeeLine(TInvoiceItems items, int overdueFees);
 
+// What an invoice line and the exports read of a visit: its date and its
+// amounts. Money in cents, VAT in hundredths of a percent.
+struct TInvoicedVisit {
+  TDateTime Date;
+  QString Description;
+  int Payment = 0;
+  int Paid = 0;
+  int VAT = 0;
+};
+using TInvoicedVisits = QHash<int, TInvoicedVisit>;
+
+// The visits of the IDs by ID (deleted ones too), read with one statement
+// however many there are; none without IDs.
+TInvoicedVisits ReadInvoicedVisits(TKuvoDatabase& database, const std::vector<int>& visitIds);
+
+// The visits of the IDs in that order from the ones read; raises "Failed to
+// find an existing visit with ID n" for one that was not read.
+std::vector<TInvoicedVisit> VisitsInOrder(const std::vector<int>& visitIds,
+                                          const TInvoicedVisits& visits);
+
+// The invoice lines of the visits: grouped in the order of the IDs by
+// description, price, paid amount and VAT (TInvoice::Items). Raises as
+// VisitsInOrder.
+TInvoiceItems InvoiceItemsOf(const std::vector<int>& visitIds, const TInvoicedVisits& visits);
+
 // Which amount of a line a total adds up.
 enum TInvoiceLineAmount { ilaUnpaid, ilaPrice, ilaPaid };
 
@@ -121,7 +147,9 @@ public:
   static std::unique_ptr<TInvoice> Load(TKuvoDatabase& database, int id);
   // The invoices of the IDs, in that order, read with two statements in
   // all (a batch of thousands); raises as Load for an ID without a row and
-  // "Invoice ID n is listed twice" for a repeated one.
+  // "Invoice ID n is listed twice" for a repeated one. The amounts of all
+  // their visits take one statement more: ReadInvoicedVisits with every
+  // VisitIDs().
   static std::vector<std::unique_ptr<TInvoice>> LoadMany(TKuvoDatabase& database,
                                                          const std::vector<int>& ids);
   ~TInvoice();
@@ -172,6 +200,9 @@ public:
 
   // The invoice lines: the visits (deleted ones too) grouped in invoice
   // order by description, price, paid amount and VAT. No overdue-fee line.
+  // One statement each call: a job that needs the lines again keeps them,
+  // and one that needs those of many invoices reads all their visits at
+  // once (ReadInvoicedVisits, InvoiceItemsOf).
   TInvoiceItems Items() const;
   // Amounts still unpaid, the full charged amounts and the paid amounts,
   // in cents; overdue fees are never included.

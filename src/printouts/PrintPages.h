@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class TClient;
 class TClients;
 class TInvoice;
@@ -58,6 +60,10 @@ public:
   // Shows the invoice as if the user had opened it from the list (a
   // modified shown invoice is saved and released first).
   virtual void ShowInvoice(int id) = 0;
+  // Shows the record, which the caller read from its row, alike; when the
+  // shown invoice is that one and has unsaved edits, it stays and the
+  // record is dropped. For readers of many invoices that read them in bulk.
+  virtual void ShowInvoice(std::unique_ptr<TInvoice> invoice) = 0;
   // Sets an invoice's status and saves it at once with its change-log
   // entry (an invoice sent by e-mail becomes sent); the paid date when
   // given.

@@ -103,7 +103,11 @@ std::vector<TSearchTermPair> InvoiceListSearchTerms(const TInvoices& search) {
 }
 
 TPrintouts::TPrintouts(TKuvoDatabase& database, TPrintPages& pages)
-    : m_database(database), m_pages(pages), m_settings(database), m_monthly(database) {
+    : m_database(database),
+      m_pages(pages),
+      m_settings(database),
+      m_monthly(database),
+      m_invoices(database) {
   for (const TBuiltInReportInfo& info : BuiltInReports()) {
     TReport& report = Report(info.report);
     report.LoadFromXml(BuiltInDefinition(info));
@@ -264,17 +268,50 @@ void TPrintouts::LoadInvoiceListRow(int row) {
   if (row >= m_pages.InvoiceRowCount()) {
     return;
   }
-  m_pages.ShowInvoice(m_pages.InvoiceRowID(row));
-  const TInvoice* invoice = m_pages.ShownInvoice();
-  m_state.items = invoice != nullptr ? invoice->Items() : TInvoiceItems();
+  if (row == 0) {
+    // Opened by ID, as the user opens it: a modified shown invoice is saved
+    // first, so that the rows read next hold its changes.
+    m_pages.ShowInvoice(m_pages.InvoiceRowID(0));
+    ReadInvoiceListRows(0);
+  } else if (row < m_listFirst || row >= m_listFirst + static_cast<int>(m_listInvoices.size())) {
+    ReadInvoiceListRows(row);
+  }
+  std::unique_ptr<TInvoice>& invoice = m_listInvoices[static_cast<size_t>(row - m_listFirst)];
+  if (invoice) {
+    m_pages.ShowInvoice(std::move(invoice));
+  } else {
+    m_pages.ShowInvoice(m_pages.InvoiceRowID(row));
+  }
+  m_state.items = ShownInvoiceItems();
 }
 
-const TVisit* TPrintouts::LoadVisit(int id, std::unique_ptr<TVisit>& cache) {
-  if (!cache || cache->ID() != id) {
-    cache.reset();
-    cache = TVisit::Load(m_database, id);
+void TPrintouts::ReadInvoiceListRows(int firstRow) {
+  std::vector<int> ids;
+  const int end = std::min(m_pages.InvoiceRowCount(), firstRow + kListBatch);
+  for (int row = firstRow; row < end; ++row) {
+    ids.push_back(m_pages.InvoiceRowID(row));
   }
-  return cache.get();
+  m_listInvoices.clear();
+  m_listInvoices = TInvoice::LoadMany(m_database, ids);
+  m_listFirst = firstRow;
+  std::vector<const TInvoice*> group;
+  group.reserve(m_listInvoices.size());
+  for (const auto& invoice : m_listInvoices) {
+    group.push_back(invoice.get());
+  }
+  m_invoices.Read(group);
+}
+
+void TPrintouts::ForgetReadRecords() {
+  m_currentVisit.reset();
+  m_invoices.Clear();
+  m_listInvoices.clear();
+  m_listFirst = 0;
+}
+
+TInvoiceItems TPrintouts::ShownInvoiceItems() const {
+  const TInvoice* invoice = m_pages.ShownInvoice();
+  return invoice != nullptr ? m_invoices.Items(*invoice) : TInvoiceItems();
 }
 
 const TVisit* TPrintouts::CurrentVisit() {
@@ -283,7 +320,12 @@ const TVisit* TPrintouts::CurrentVisit() {
   if (cursor < 0 || cursor >= rows) {
     return nullptr;
   }
-  return LoadVisit(m_pages.VisitRowID(rows - cursor - 1), m_currentVisit);
+  const int id = m_pages.VisitRowID(rows - cursor - 1);
+  if (!m_currentVisit || m_currentVisit->ID() != id) {
+    m_currentVisit.reset();
+    m_currentVisit = TVisit::Load(m_database, id);
+  }
+  return m_currentVisit.get();
 }
 
 const TVisit* TPrintouts::InvoiceVisit() {
@@ -292,20 +334,12 @@ const TVisit* TPrintouts::InvoiceVisit() {
   if (invoice == nullptr || cursor < 0 || cursor >= invoice->VisitCount()) {
     return nullptr;
   }
-  return LoadVisit(invoice->VisitIDs()[static_cast<size_t>(cursor)], m_invoiceVisit);
+  return m_invoices.Visit(invoice->VisitIDs()[static_cast<size_t>(cursor)]);
 }
 
 const TClient* TPrintouts::InvoiceClient() {
   const TInvoice* invoice = m_pages.ShownInvoice();
-  if (invoice == nullptr) {
-    return nullptr;
-  }
-  std::unique_ptr<TClient>& cache = m_state.invoiceClient;
-  if (!cache || cache->ID() != invoice->ClientID()) {
-    cache.reset();
-    cache = TClient::Load(m_database, invoice->ClientID());
-  }
-  return cache.get();
+  return invoice != nullptr ? m_invoices.Client(invoice->ClientID()) : nullptr;
 }
 
 void TPrintouts::BuildVisitFieldList() {
@@ -394,23 +428,20 @@ void TPrintouts::PictureHook(TReportObjectOutput& object) {
 // Printouts --------------------------------------------------------------------
 
 TReport& TPrintouts::StartClientPrintout(const QString& templateText) {
-  m_state.invoiceClient.reset();
-  m_currentVisit.reset();
+  ForgetReadRecords();
   LoadTemplate(frReportClient, templateText);
   return frReportClient;
 }
 
 TReport& TPrintouts::StartClientListPrintout(const QString& templateText) {
-  m_state.invoiceClient.reset();
-  m_currentVisit.reset();
+  ForgetReadRecords();
   LoadTemplate(frReportClientList, templateText);
   return frReportClientList;
 }
 
 TReport& TPrintouts::StartInvoiceListPrintout(const QString& templateText,
                                               std::vector<TSearchTermPair> searchTerms) {
-  m_state.invoiceClient.reset();
-  m_invoiceVisit.reset();
+  ForgetReadRecords();
   LoadTemplate(frReportInvoiceList, templateText);
   m_state.searchTerms = std::move(searchTerms);
   m_state.openInvoice = false;
@@ -425,11 +456,14 @@ TReport& TPrintouts::StartMonthlyPrintout(const QString& templateText, int year)
 
 TReport& TPrintouts::StartInvoicePrintout(const QString& templateText) {
   LoadTemplate(frReportInvoice, templateText);
-  m_state.invoiceClient.reset();
-  m_invoiceVisit.reset();
+  ForgetReadRecords();
   const TInvoice* invoice = m_pages.ShownInvoice();
-  m_state.items = invoice != nullptr ? WithOverdueFeeLine(invoice->Items(), invoice->OverdueFees())
-                                     : TInvoiceItems();
+  if (invoice != nullptr) {
+    m_invoices.Read({invoice});
+  }
+  m_state.items = invoice != nullptr
+                      ? WithOverdueFeeLine(ShownInvoiceItems(), invoice->OverdueFees())
+                      : TInvoiceItems();
   // A paid invoice was paid with its fees: the receipt's fee line shows
   // them paid, so that its lines add up to its paid totals (which always
   // hold the fees).
@@ -444,6 +478,7 @@ TReport& TPrintouts::StartInvoicePrintout(const QString& templateText) {
 void TPrintouts::EndInvoicePrintout() {
   m_state.items.clear();
   m_state.itemCursor = 0;
+  ForgetReadRecords();
 }
 
 bool TPrintouts::ExportInvoicePdf(const QString& templateText, const QString& fileName) {

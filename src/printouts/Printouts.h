@@ -2,6 +2,7 @@
 
 #include "invoicing/Invoice.h"
 #include "printouts/MonthlyReport.h"
+#include "printouts/PrintedInvoices.h"
 #include "printouts/Reports.h"
 #include "reportengine/Report.h"
 #include "storage/Settings.h"
@@ -54,8 +55,6 @@ struct TPrintState {
   TInvoiceItems items;
   std::vector<TSearchTermPair> searchTerms;
   int reportYear = 0;
-  // The client of the invoice being printed, loaded once per printout.
-  std::unique_ptr<TClient> invoiceClient;
 };
 
 // The names of the eleven datasets the printouts supply, in the order they
@@ -137,15 +136,22 @@ public:
   const TVisit* InvoiceVisit();
 
   // The invoice variables of the shown invoice as printed texts, for the
-  // e-mail subject, body and PDF file name.
+  // e-mail subject, body and PDF file name; while an invoice printout is
+  // set up, with the lines and records it read.
   TPrintVariableLookup InvoiceVariableLookup();
 
 private:
   void RegisterDatasets(TReport& report);
   void BuildVisitFieldList();
   void LoadInvoiceListRow(int row);
+  // Reads the invoices of the list from the row on (kListBatch of them)
+  // and makes them the group of m_invoices.
+  void ReadInvoiceListRows(int firstRow);
+  // Forgets what the printouts read of invoices and visits.
+  void ForgetReadRecords();
   const TClient* InvoiceClient();
-  const TVisit* LoadVisit(int id, std::unique_ptr<TVisit>& cache);
+  // The shown invoice's lines.
+  TInvoiceItems ShownInvoiceItems() const;
 
   bool SettingValue(const QString& name, TReportValue& value, bool withCompanyId) const;
   bool ClientRecordValue(const TClient* client, const QString& name, TReportValue& value,
@@ -160,9 +166,20 @@ private:
   TMonthlyReport m_monthly;
   TPrintState m_state;
   std::array<QString, kBuiltInReportCount> m_builtInTexts;
-  // The last visit loaded for each cursor, kept while the cursor stays on it.
+  // The visit at the client printouts' visit cursor, kept while the cursor
+  // stays on it.
   std::unique_ptr<TVisit> m_currentVisit;
-  std::unique_ptr<TVisit> m_invoiceVisit;
+  // What the invoice printouts read of the invoices they print: the shown
+  // invoice, or the invoice list's batch around the printed row.
+  TPrintedInvoices m_invoices;
+  // The invoice-list printout reads the list's invoices kListBatch at a
+  // time, from list row m_listFirst on; each record goes to the pages when
+  // its row is printed. A batch costs five statements at most (the
+  // invoices, their visit links, their lines, their visits, their
+  // clients), so a long list about one per 500 invoices.
+  static constexpr int kListBatch = 2500;
+  std::vector<std::unique_ptr<TInvoice>> m_listInvoices;
+  int m_listFirst = 0;
 };
 
 // The invoice printout of the shown invoice for as long as the object

@@ -606,6 +606,11 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
     return true;
   }
   const qint64 fees = invoice->OverdueFees();
+  // The totals of TInvoice (OpenTotal, OriginalTotal, PaidTotal) from the
+  // lines the printout read.
+  const auto total = [this](TInvoiceLineAmount amount, TPaymentTotalType type) {
+    return InvoiceLinesTotal(ShownInvoiceItems(), amount, type);
+  };
   switch (which) {
     case inInvoiceName:
       value.SetText(invoice->Name());
@@ -629,31 +634,31 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
       value.SetText(DateText(invoice->DueDate()));
       break;
     case inInvoiceTotalPayment:
-      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(total(ilaUnpaid, pttTotalWithVAT) + fees));
       break;
     case inInvoiceTotalVAT:
-      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(total(ilaUnpaid, pttOnlyVATAmount)));
       break;
     case inInvoiceVATlessTotalPayment:
-      value.SetText(GroupedMoneyText(invoice->OpenTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(total(ilaUnpaid, pttTotalWithoutVAT)));
       break;
     case inInvoiceOriginalTotalPayment:
-      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(total(ilaPrice, pttTotalWithVAT) + fees));
       break;
     case inInvoiceOriginalTotalVAT:
-      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(total(ilaPrice, pttOnlyVATAmount)));
       break;
     case inInvoiceOriginalVATlessTotalPayment:
-      value.SetText(GroupedMoneyText(invoice->OriginalTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(total(ilaPrice, pttTotalWithoutVAT)));
       break;
     case inInvoiceTotalPaid:
-      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttTotalWithVAT) + fees));
+      value.SetText(GroupedMoneyText(total(ilaPaid, pttTotalWithVAT) + fees));
       break;
     case inInvoiceTotalVATPaid:
-      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttOnlyVATAmount)));
+      value.SetText(GroupedMoneyText(total(ilaPaid, pttOnlyVATAmount)));
       break;
     case inInvoiceVATlessTotalPaid:
-      value.SetText(GroupedMoneyText(invoice->PaidTotal(pttTotalWithoutVAT)));
+      value.SetText(GroupedMoneyText(total(ilaPaid, pttTotalWithoutVAT)));
       break;
     case inInvoiceReferenceNumber:
       value.SetText(invoice->ReferenceNumber());
@@ -668,7 +673,7 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
       // so its code may leave the due date out.
       const QString code =
           VirtualBarcode(FirstIban(m_settings.GetString(SettingKey::IBANs, QString())),
-                         invoice->OpenTotal(pttTotalWithVAT) + fees, invoice->ReferenceNumber(),
+                         total(ilaUnpaid, pttTotalWithVAT) + fees, invoice->ReferenceNumber(),
                          which == inInvoiceVirtualBarcode ? invoice->DueDate() : TDateTime());
       if (!code.isEmpty()) {
         value.SetText(code);
@@ -682,7 +687,7 @@ bool TPrintouts::InvoiceRecordValue(const QString& name, TReportValue& value) {
           FirstIban(m_settings.GetString(SettingKey::BICs, QString())),
           m_settings.GetString(SettingKey::CompanyName, QString()),
           FirstIban(m_settings.GetString(SettingKey::IBANs, QString())),
-          invoice->OpenTotal(pttTotalWithVAT) + fees, invoice->ReferenceNumber());
+          total(ilaUnpaid, pttTotalWithVAT) + fees, invoice->ReferenceNumber());
       if (!code.isEmpty()) {
         value.SetText(code);
       }

@@ -104,29 +104,56 @@ bool TClient::Exists(TKuvoDatabase& database, int id) {
   return database.Query(QStringLiteral("select ID from Client where ID = ?"), {id});
 }
 
-void TClient::Read(int id) {
-  // The logged fields, then what only the record keeps.
+namespace {
+
+// The logged fields, then what only the record keeps; the select of Read
+// and LoadMany, which end it with their condition on the ID.
+const QString& ClientSelect() {
   static const QString sql =
       QStringLiteral("select ") + LoggedColumns<TClientData>(kFields) +
       QStringLiteral(
           ", CreateDate, ChangeDate, (select min(Date) from Visit where Deleted = 0 and ClientID = "
-          "Client.ID), (select max(Date) from Visit where Deleted = 0 and ClientID = Client.ID) "
-          "from Client where ID = ?");
+          "Client.ID), (select max(Date) from Visit where Deleted = 0 and ClientID = Client.ID), "
+          "ID from Client where ID ");
+  return sql;
+}
+
+}  // namespace
+
+void TClient::Read(int id) {
+  static const QString sql = ClientSelect() + QStringLiteral("= ?");
   if (!m_database.Query(sql, {id})) {
     throw EKuvoError(QStringLiteral("Failed to find an existing client with ID ") +
                      QString::number(id));
   }
+  ReadRow(m_database);
+}
+
+template <typename TRow>
+void TClient::ReadRow(const TRow& row) {
   TClientData data;
-  ReadLoggedFields<TClientData>(data, kFields, m_database, 0);
+  ReadLoggedFields<TClientData>(data, kFields, row, 0);
   int column = static_cast<int>(kFields.size());
-  m_createDate = DbToDate(m_database.Fields(column++).AsString());
-  m_changeDate = DbToDate(m_database.Fields(column++).AsString());
-  m_firstVisitDate = DbToDate(m_database.Fields(column++).AsString());
-  m_lastVisitDate = DbToDate(m_database.Fields(column).AsString());
-  m_id = id;
+  m_createDate = DbToDate(row.Fields(column++).AsString());
+  m_changeDate = DbToDate(row.Fields(column++).AsString());
+  m_firstVisitDate = DbToDate(row.Fields(column++).AsString());
+  m_lastVisitDate = DbToDate(row.Fields(column++).AsString());
+  m_id = row.Fields(column).AsInteger();
   m_data = data;
   m_modified = false;
   TakeSnapshot();
+}
+
+std::vector<std::unique_ptr<TClient>> TClient::LoadMany(TKuvoDatabase& database,
+                                                        const std::vector<int>& ids) {
+  static const QString select = ClientSelect() + QStringLiteral("in ");
+  return LoadRecordsInOrder<TClient>(database, select, ids,
+                                     "client",
+                                     [&database](const TRowFields& row) {
+                                       std::unique_ptr<TClient> client(new TClient(database));
+                                       client->ReadRow(row);
+                                       return client;
+                                     });
 }
 
 QString TClient::FullName() const {

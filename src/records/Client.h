@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class TKuvoDatabase;
 
@@ -78,6 +79,10 @@ public:
   // Raises "Failed to find an existing client with ID n" when there is no
   // such row.
   static std::unique_ptr<TClient> Load(TKuvoDatabase& database, int id);
+  // The clients of the IDs, in that order, read with one statement (a
+  // batch of thousands); raises as Load for an ID without a row.
+  static std::vector<std::unique_ptr<TClient>> LoadMany(TKuvoDatabase& database,
+                                                        const std::vector<int>& ids);
   // Whether a row of that ID exists (deleted or not).
   static bool Exists(TKuvoDatabase& database, int id);
   ~TClient();
@@ -184,6 +189,9 @@ public:
 private:
   explicit TClient(TKuvoDatabase& database);
   void Read(int id);
+  // Takes the client from a row of the select Read and LoadMany run.
+  template <typename TRow>
+  void ReadRow(const TRow& row);
 
   TDateTime m_firstVisitDate;
   TDateTime m_lastVisitDate;

@@ -3,14 +3,17 @@
 // Statement-building helpers shared by the record classes.
 
 #include "foundation/DateTime.h"
+#include "foundation/KuvoError.h"
 #include "foundation/Utils.h"
 #include "records/ChangeLog.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/KuvoSqlite3Dataset.h"
 #include "storage/SqlStatement.h"
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -125,4 +128,45 @@ bool QueryRows(TKuvoDatabase& database, const TSqlStatement& sql, QStringList& i
   ids = std::move(found);
   rows = std::move(read);
   return !rows.empty();
+}
+
+// The records of the IDs, in the order of the IDs, read with one statement:
+// select (ending in "where ID in ") with SqlIdList(ids), any number of them.
+// readRow makes the record of a result row. kind names the record ("client").
+// Raises "Failed to find an existing client with ID n", as loading the
+// records one by one would, for an ID without a row, and "Client ID n is
+// listed twice" for a repeated one: two records of one row would overwrite
+// each other's writes.
+template <typename TRecord, typename TReadRow>
+std::vector<std::unique_ptr<TRecord>> LoadRecordsInOrder(TKuvoDatabase& database,
+                                                         const QString& select,
+                                                         const std::vector<int>& ids,
+                                                         const char* kind,
+                                                         TReadRow readRow) {
+  std::vector<std::unique_ptr<TRecord>> records;
+  if (ids.empty()) {
+    return records;
+  }
+  std::vector<std::unique_ptr<TRecord>> read;
+  QHash<int, size_t> indexOfId;
+  database.ForEachRow(TSqlStatement(select) + SqlIdList(ids), [&](const TRowFields& row) {
+    read.push_back(readRow(row));
+    indexOfId.insert(read.back()->ID(), read.size() - 1);
+  });
+  records.reserve(ids.size());
+  for (const int id : ids) {
+    const auto found = indexOfId.constFind(id);
+    if (found == indexOfId.cend()) {
+      throw EKuvoError(QStringLiteral("Failed to find an existing %1 with ID %2")
+                           .arg(QLatin1String(kind))
+                           .arg(id));
+    }
+    if (!read[*found]) {
+      QString kindName = QLatin1String(kind);
+      kindName[0] = kindName[0].toUpper();
+      throw EKuvoError(QStringLiteral("%1 ID %2 is listed twice").arg(kindName).arg(id));
+    }
+    records.push_back(std::move(read[*found]));
+  }
+  return records;
 }

@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -191,25 +192,63 @@ std::unique_ptr<TVisit> TVisit::Load(TKuvoDatabase& database, int id) {
   return visit;
 }
 
+namespace {
+
+// The columns of the logged fields, then what only the record keeps; the
+// select of Read and LoadMany, which end it with their condition on the
+// ID. Without pictures their columns read as NULL ("").
+QString VisitSelect(TVisit::TReadFields fields) {
+  const F::Member pictures[] = {&D::BodyImage, &D::BodyImage2, &D::Image3};
+  QStringList columns;
+  for (const F& field : kFields) {
+    const bool picture =
+        std::find(std::begin(pictures), std::end(pictures), field.member) != std::end(pictures);
+    columns << (picture && fields == TVisit::rfWithoutPictures ? QStringLiteral("null")
+                                                               : SqlName(field.column));
+  }
+  return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(", ClientID, CreateDate, ChangeDate, ID from Visit where ID ");
+}
+
+}  // namespace
+
 void TVisit::Read(int id) {
-  // The logged fields, then what only the record keeps.
-  static const QString sql = QStringLiteral("select ") + LoggedColumns<TVisitData>(kFields) +
-                             QStringLiteral(", ClientID, CreateDate, ChangeDate from Visit "
-                                            "where ID = ?");
+  static const QString sql = VisitSelect(rfWhole) + QStringLiteral("= ?");
   if (!m_database.Query(sql, {id})) {
     throw EKuvoError(QStringLiteral("Failed to find an existing visit with ID ") +
                      QString::number(id));
   }
+  ReadRow(m_database);
+}
+
+template <typename TRow>
+void TVisit::ReadRow(const TRow& row) {
   TVisitData data;
-  ReadLoggedFields<TVisitData>(data, kFields, m_database, 0);
+  ReadLoggedFields<TVisitData>(data, kFields, row, 0);
   int column = static_cast<int>(kFields.size());
-  m_clientId = m_database.Fields(column++).AsInteger();
-  m_createDate = DbToDate(m_database.Fields(column++).AsString());
-  m_changeDate = DbToDate(m_database.Fields(column).AsString());
-  m_id = id;
+  m_clientId = row.Fields(column++).AsInteger();
+  m_createDate = DbToDate(row.Fields(column++).AsString());
+  m_changeDate = DbToDate(row.Fields(column++).AsString());
+  m_id = row.Fields(column).AsInteger();
   m_data = data;
   m_modified = false;
   TakeSnapshot();
+}
+
+std::vector<std::unique_ptr<TVisit>> TVisit::LoadMany(TKuvoDatabase& database,
+                                                      const std::vector<int>& ids,
+                                                      TReadFields fields) {
+  static const QString whole = VisitSelect(rfWhole) + QStringLiteral("in ");
+  static const QString withoutPictures = VisitSelect(rfWithoutPictures) + QStringLiteral("in ");
+  return LoadRecordsInOrder<TVisit>(
+      database, fields == rfWhole ? whole : withoutPictures, ids,
+      "visit",
+      [&database, fields](const TRowFields& row) {
+        std::unique_ptr<TVisit> visit(new TVisit(database));
+        visit->ReadRow(row);
+        visit->m_withoutPictures = fields == rfWithoutPictures;
+        return visit;
+      });
 }
 
 bool TVisit::SetFieldText(const QString& logName, const QString& text) {
@@ -264,6 +303,9 @@ bool TVisit::Save() {
     throw EKuvoError(QStringLiteral(
         "Cannot save uncreated visit (in other words, creating the record failed in the first "
         "place)"));
+  }
+  if (m_withoutPictures) {
+    throw EKuvoError(QStringLiteral("Cannot save a visit read without its pictures"));
   }
   const TDateTime changeDate = KuvoClock::Now();
   const TSqlStatement sql =

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class TKuvoDatabase;
 
@@ -70,6 +71,16 @@ public:
   static std::unique_ptr<TVisit> CreateNew(TKuvoDatabase& database, int clientId);
   // Raises "Failed to find an existing visit with ID n".
   static std::unique_ptr<TVisit> Load(TKuvoDatabase& database, int id);
+  // What LoadMany reads: every field, or every field but the three
+  // pictures, which stay empty, for readers that show none of them (a
+  // batch of visits with drawings is large). A visit read without its
+  // pictures refuses to save, so that it never clears them.
+  enum TReadFields { rfWhole, rfWithoutPictures };
+  // The visits of the IDs, in that order, read with one statement (a batch
+  // of thousands); raises as Load for an ID without a row.
+  static std::vector<std::unique_ptr<TVisit>> LoadMany(TKuvoDatabase& database,
+                                                       const std::vector<int>& ids,
+                                                       TReadFields fields = rfWhole);
   ~TVisit();
 
   int ClientID() const { return m_clientId; }
@@ -192,7 +203,8 @@ public:
   }
 
   // Writes every field, clears the deleted mark, sets ChangeDate. Raises
-  // for a record whose row was never created.
+  // for a record whose row was never created or that was read without its
+  // pictures.
   bool Save();
   // Saves, marks the row deleted, logs and takes a new snapshot. Invoices
   // holding the visit are not touched.
@@ -217,6 +229,10 @@ public:
 private:
   explicit TVisit(TKuvoDatabase& database);
   void Read(int id);
+  // Takes the visit from a row of the select Read and LoadMany run.
+  template <typename TRow>
+  void ReadRow(const TRow& row);
 
   int m_clientId = 0;
+  bool m_withoutPictures = false;
 };

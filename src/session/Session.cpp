@@ -755,3 +755,7 @@ int TSession::InvoiceRowID(int row) const {
 void TSession::ShowInvoice(int id) {
   ShowInvoiceID(id);
 }
+
+void TSession::ShowInvoice(std::unique_ptr<TInvoice> invoice) {
+  TakeInvoice(std::move(invoice));
+}

@@ -258,6 +258,7 @@ public:
   int InvoiceRowID(int row) const override;
   const TInvoices& InvoiceSearch() const override { return *m_invoices; }
   void ShowInvoice(int id) override;
+  void ShowInvoice(std::unique_ptr<TInvoice> invoice) override;
 
 signals:
   // The session wrote a record it holds; change.fields names the fields

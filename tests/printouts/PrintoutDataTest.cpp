@@ -314,6 +314,32 @@ TEST_F(PrintoutData, InvoiceListWalksInvoices) {
   EXPECT_EQ(S(AllText(invoices)), S(QString::number(second) + "\n"));
 }
 
+// A modified shown invoice is saved when the invoice-list printout opens
+// its first row, before the list's invoices are read: its edits print
+// whether it is the first row or a later one.
+TEST_F(PrintoutData, InvoiceListPrintsUnsavedEdits) {
+  const int a = AddClient("Aalto", "Anna");
+  const int older = SavedInvoice(a, {AddVisit(a, TDateTime::FromDate(2026, 1, 5), 5000)});
+  SetNow(TDateTime::FromDateTime(2026, 3, 10, 11, 0, 0));
+  const int newer = SavedInvoice(a, {AddVisit(a, TDateTime::FromDate(2026, 2, 5), 7000)});
+  pages.Invoices().SetStatus(issAll);
+  pages.SearchInvoices();
+  ASSERT_EQ(pages.InvoiceRowID(0), newer);
+  for (const int edited : {newer, older}) {
+    const QString name = "Muutettu " + QString::number(edited);
+    pages.ShowInvoiceID(edited).SetName(name);
+    TReport& report = printouts.StartInvoiceListPrintout(
+        R"(<?xml version="1.0"?><configuration><report version="1">
+        <band type="data" dataset="frUserDatasetInvoiceList" height="6">
+          <text width="100" height="5">[InvoiceNumber] [InvoiceName]</text>
+        </band></report></configuration>)",
+        {});
+    ASSERT_TRUE(report.Prepare());
+    EXPECT_TRUE(AllText(report).contains(QString::number(edited) + " " + name))
+        << S(AllText(report));
+  }
+}
+
 // Every built-in prints its data without expression errors and with the
 // fixed Finnish labels.
 TEST_F(PrintoutData, BuiltInsPrint) {

@@ -207,6 +207,37 @@ TEST_F(ClientRecord, VisitDates) {
   EXPECT_EQ(S(DateToDb(client->LastVisitDate())), "2025-06-01 00:00:00");
 }
 
+/// LoadMany reads the clients in the order asked, each as Load reads it
+/// (its visit dates too); an ID without a row raises as Load does.
+TEST_F(ClientRecord, LoadMany) {
+  const std::vector<int> ids{NewClientId(Db(), "Virtanen", "Aino"),
+                             NewClientId(Db(), "Korhonen", "Matti"),
+                             NewClientId(Db(), "Mäkinen", "Liisa")};
+  RawExec(Path(), {"insert into Visit (Deleted, Date, ClientID) values (0, '2025-01-05 00:00:00', " +
+                   QString::number(ids[1]) + ")"});
+  const std::vector<int> asked{ids[2], ids[0], ids[1]};
+  const auto clients = TClient::LoadMany(Db(), asked);
+  ASSERT_EQ(clients.size(), asked.size());
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const auto one = TClient::Load(Db(), asked[i]);
+    EXPECT_EQ(clients[i]->ID(), asked[i]);
+    EXPECT_EQ(clients[i]->CreateDate(), one->CreateDate());
+    EXPECT_EQ(clients[i]->FirstVisitDate(), one->FirstVisitDate());
+    EXPECT_EQ(clients[i]->LastVisitDate(), one->LastVisitDate());
+    for (const auto& field : TClient::LoggedFields()) {
+      EXPECT_EQ(LoggedFieldText(clients[i]->Data(), field), LoggedFieldText(one->Data(), field))
+          << field.column;
+    }
+  }
+  EXPECT_TRUE(IsDateSet(clients[2]->FirstVisitDate()));
+  try {
+    TClient::LoadMany(Db(), {ids[0], 4711});
+    FAIL() << "no error";
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), "Failed to find an existing client with ID 4711");
+  }
+}
+
 /// A failing save raises and keeps the record modified for the next try; a
 /// failure while the record is freed is shown, never thrown or lost silently.
 TEST_F(ClientRecord, FailingSaveKeepsEdits) {

@@ -100,6 +100,58 @@ TEST_F(VisitRecord, SaveLoadAndLog) {
             (std::vector<TChangeElement>{{"reason", "Niska-hartia, O'Neil", "Selkä"}}));
 }
 
+/// LoadMany reads the visits in the order asked, each as Load reads it;
+/// read without pictures, the pictures are empty and the visit refuses to
+/// save, so that the drawings stay; an ID without a row raises as Load does.
+TEST_F(VisitRecord, LoadMany) {
+  const QString picture = QString("iVBORw0KGgo").repeated(20);
+  std::vector<int> ids;
+  for (const char* reason : {"Niska", "Selkä", "Polvi"}) {
+    auto visit = TVisit::CreateNew(Db(), m_clientId);
+    visit->SetReason(reason);
+    visit->SetBodyImage(picture);
+    visit->SetBodyImageFormat("png");
+    visit->SetImage3(picture);
+    visit->SetPayment(4550);
+    visit->Save();
+    ids.insert(ids.begin(), visit->ID());
+  }
+  const QStringList pictures{"BodyImage", "BodyImage2", "Image3"};
+  for (const auto fields : {TVisit::rfWhole, TVisit::rfWithoutPictures}) {
+    const auto visits = TVisit::LoadMany(Db(), ids, fields);
+    ASSERT_EQ(visits.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const auto one = TVisit::Load(Db(), ids[i]);
+      const TVisit& many = *visits[i];
+      EXPECT_EQ(many.ID(), ids[i]);
+      EXPECT_EQ(many.ClientID(), one->ClientID());
+      EXPECT_EQ(many.CreateDate(), one->CreateDate());
+      for (const auto& field : TVisit::LoggedFields()) {
+        const bool left = fields == TVisit::rfWithoutPictures && pictures.contains(field.column);
+        EXPECT_EQ(LoggedFieldText(many.Data(), field),
+                  left ? QString() : LoggedFieldText(one->Data(), field))
+            << field.column;
+      }
+    }
+  }
+  auto visit = std::move(TVisit::LoadMany(Db(), {ids[0]}, TVisit::rfWithoutPictures).front());
+  visit->SetReason("Lonkka");
+  try {
+    visit->Save();
+    FAIL() << "saved";
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), "Cannot save a visit read without its pictures");
+  }
+  visit->Forget();
+  EXPECT_EQ(Row(ids[0], "Reason || '|' || BodyImage"), "Polvi|" + picture);
+  try {
+    TVisit::LoadMany(Db(), {ids[0], 999});
+    FAIL() << "no error";
+  } catch (const EKuvoError& e) {
+    EXPECT_EQ(S(e.Message()), "Failed to find an existing visit with ID 999");
+  }
+}
+
 /// Undo after changing the paid date restores the earlier one; undo after
 /// a delete leaves the visit not deleted with its earlier values.
 TEST_F(VisitRecord, Undo) {

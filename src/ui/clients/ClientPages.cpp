@@ -138,7 +138,6 @@ void TClientPages::PrintClientList() {
 void TClientPages::Print(const QString& kind, bool clientList) {
   TSession& session = m_context.session;
   TPrintouts& printouts = session.Printouts();
-  printouts.State().invoiceClient.reset();
   const std::optional<int> position =
       ChooseTemplate(session.Reports(), m_context.practice.LocalSettings(), kind);
   if (!position) {
