@@ -7,7 +7,7 @@
 #include "foundation/Utils.h"
 #include "records/ChangeLog.h"
 #include "storage/KuvoDatabase.h"
-#include "storage/KuvoSqlite3Dataset.h"
+#include "storage/Connection.h"
 #include "storage/SqlStatement.h"
 
 #include <QHash>

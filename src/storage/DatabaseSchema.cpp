@@ -98,7 +98,7 @@ TDatabaseState TKuvoDatabase::CheckVersion() {
   // The whole ladder and the new version number go in one transaction: a
   // failing step leaves the file exactly as it was, so the next start can
   // try again.
-  TKuvoSqlite3Dataset& dataset = Dataset();
+  m_lastEngineError.clear();
   try {
     BeginTransaction();
     RunUpgradeSteps(version);
@@ -106,8 +106,11 @@ TDatabaseState TKuvoDatabase::CheckVersion() {
          {QString::number(kSchemaVersion)});
     CommitTransaction();
   } catch (...) {
-    const QString engineText = dataset.LastErrorText();
+    const QString engineText = m_lastEngineError;
     RollbackTransaction();
+    if (engineText.isEmpty()) {
+      throw;
+    }
     throw EKuvoError(engineText);
   }
   return dbsUpgraded;

@@ -3,8 +3,9 @@
 #include "foundation/KuvoError.h"
 #include "foundation/Messages.h"
 #include "foundation/UserInteraction.h"
-
-#include <sqlite3.h>
+#include "storage/PgConnection.h"
+#include "storage/SqlDialect.h"
+#include "storage/SqliteConnection.h"
 
 #include <algorithm>
 #include <thread>
@@ -12,6 +13,13 @@
 namespace {
 
 const QString kBusyText = QStringLiteral("SQLITE_BUSY - database is locked");
+// What a statement that ran to its end leaves as the return code.
+constexpr int kDoneCode = 101;
+
+bool IsBusy(const EDatabaseError& error) {
+  const auto* engineError = dynamic_cast<const EConnectionError*>(&error);
+  return engineError && engineError->Failure() == TDbFailure::Busy;
+}
 
 [[noreturn]] void RaiseInvalidState() {
   throw EKuvoError(QStringLiteral("Invalid state"));
@@ -23,6 +31,13 @@ bool IsDirectStatement(const QString& sql) {
 }
 
 }  // namespace
+
+std::unique_ptr<TConnection> NewConnection(const QString& location) {
+  if (IsServerLocation(location)) {
+    return std::make_unique<TPgConnection>(location);
+  }
+  return std::make_unique<TSqliteConnection>(location);
+}
 
 void InsertRows(TKuvoDatabase& database, const QString& head, int width, const TSqlParams& values) {
   const qsizetype rows = static_cast<qsizetype>(values.size()) / width;
@@ -60,16 +75,16 @@ void TKuvoDatabase::SetBusyTimeout(int milliseconds) {
   }
 }
 
-TKuvoSqlite3Dataset& TKuvoDatabase::Dataset() {
+TConnection& TKuvoDatabase::Dataset() {
   if (!m_dataset) {
-    m_dataset = std::make_unique<TKuvoSqlite3Dataset>(m_fileName);
+    m_dataset = NewConnection(m_fileName);
     m_dataset->SetBusyTimeout(m_busyTimeout);
     m_dataset->SetStatementCounter(&m_statementCount);
   }
   return *m_dataset;
 }
 
-const TKuvoSqlite3Dataset& TKuvoDatabase::OpenDataset() const {
+const TConnection& TKuvoDatabase::OpenDataset() const {
   if (!m_dataset) {
     RaiseInvalidState();
   }
@@ -77,12 +92,17 @@ const TKuvoSqlite3Dataset& TKuvoDatabase::OpenDataset() const {
 }
 
 void TKuvoDatabase::ExecDirect(const QString& sql, const TSqlParams& params) {
-  TKuvoSqlite3Dataset& dataset = Dataset();
-  const int code = dataset.ExecSQL(sql, params);
-  m_returnCode = code;
-  if (code >= 1 && code <= 99) {
-    ExecDirectFailed(dataset, code, sql);
+  TConnection& dataset = Dataset();
+  try {
+    dataset.Execute(sql, params);
+  } catch (const EConnectionError& error) {
+    NoteEngineError(error);
+    if (error.WhileRunning()) {
+      ExecDirectFailed(error, sql);
+    }
+    throw;
   }
+  m_returnCode = kDoneCode;
 }
 
 void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
@@ -93,7 +113,7 @@ void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
       return;
     } catch (const EDatabaseError& error) {
       ++failures;
-      if (failures < m_retry.attempts && error.Message() == kBusyText) {
+      if (failures < m_retry.attempts && IsBusy(error)) {
         if (m_retry.sleeper) {
           m_retry.sleeper(m_retry.sleep);
         } else {
@@ -107,8 +127,8 @@ void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
       }
       // Any failure that made the user give up reads as a lock; only a real
       // one says that another program holds the file.
-      if (error.Message() == kBusyText) {
-        throw EDatabaseBusy(kBusyText);
+      if (IsBusy(error)) {
+        throw EDatabaseBusy(error.Message());
       }
       throw EDatabaseError(kBusyText);
     }
@@ -116,30 +136,39 @@ void TKuvoDatabase::RetryWhileLocked(const std::function<void()>& step) {
 }
 
 void TKuvoDatabase::OpenWithRetry(const QString& sql, const TSqlParams& params) {
-  TKuvoSqlite3Dataset& dataset = Dataset();
-  RetryWhileLocked([&dataset, &sql, &params] { dataset.Open(sql, params); });
+  TConnection& dataset = Dataset();
+  RetryWhileLocked([this, &dataset, &sql, &params] {
+    try {
+      dataset.Open(sql, params);
+    } catch (const EConnectionError& error) {
+      NoteEngineError(error);
+      throw;
+    }
+  });
 }
 
 void TKuvoDatabase::ExecWhileLocked(const QString& sql) {
   RetryWhileLocked([this, &sql] {
-    TKuvoSqlite3Dataset& dataset = Dataset();
-    const int code = dataset.ExecSQL(sql);
-    if (code == SQLITE_BUSY) {
-      m_returnCode = code;
-      throw EDatabaseError(dataset.ErrorText(code));
+    TConnection& dataset = Dataset();
+    try {
+      dataset.Execute(sql);
+    } catch (const EConnectionError& error) {
+      NoteEngineError(error);
+      m_returnCode = error.Code();
+      // Any other failure is no lock: it raises as a direct execution does.
+      if (error.Failure() != TDbFailure::Busy && error.WhileRunning()) {
+        ExecDirectFailed(error, sql);
+      }
+      throw;
     }
-    // Any other failure is no lock: it raises as a direct execution does.
-    if (code >= 1 && code <= 99) {
-      ExecDirectFailed(dataset, code, sql);
-    }
-    m_returnCode = code;
+    m_returnCode = kDoneCode;
   });
 }
 
-void TKuvoDatabase::ExecDirectFailed(TKuvoSqlite3Dataset& dataset, int code, const QString& sql) {
-  m_returnCode = code;
-  throw EKuvoError(QStringLiteral("Database error ") + QString::number(code) +
-                   QStringLiteral(" (") + dataset.ErrorText(code) + QStringLiteral(")") +
+void TKuvoDatabase::ExecDirectFailed(const EConnectionError& error, const QString& sql) {
+  m_returnCode = error.Code();
+  throw EKuvoError(QStringLiteral("Database error ") + QString::number(error.Code()) +
+                   QStringLiteral(" (") + error.Message() + QStringLiteral(")") +
                    QStringLiteral(" during ") + sql.left(6) + QStringLiteral(" operation"));
 }
 
@@ -149,7 +178,7 @@ bool TKuvoDatabase::InTransaction() const {
 
 void TKuvoDatabase::BeginTransaction() {
   if (m_transactionDepth == 0) {
-    ExecWhileLocked(QStringLiteral("begin immediate"));
+    ExecWhileLocked(SqlDialect::BeginWrite(Dataset().Engine()));
     m_rollbackOnly = false;
   }
   ++m_transactionDepth;
@@ -215,7 +244,7 @@ void TKuvoDatabase::Exec(const QString& sql, const TSqlParams& params) {
 }
 
 bool TKuvoDatabase::QueryList(const TSqlStatement& statement, QStringList& list) {
-  TKuvoSqlite3Dataset& dataset = Dataset();
+  TConnection& dataset = Dataset();
   dataset.CloseResult();
   list.clear();
   dataset.Open(statement.sql, statement.params);
@@ -232,23 +261,12 @@ bool TKuvoDatabase::QueryList(const TSqlStatement& statement, QStringList& list)
 }
 
 qint64 TKuvoDatabase::DataVersion() {
-  sqlite3* connection = Dataset().Connection();
-  sqlite3_stmt* statement = nullptr;
-  qint64 dataVersion = -1;
-  ++m_statementCount;
-  if (sqlite3_prepare_v2(connection, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    dataVersion = sqlite3_column_int64(statement, 0);
-  }
-  sqlite3_finalize(statement);
-  return dataVersion;
+  return Dataset().DataVersion();
 }
 
 std::pair<qint64, qint64> TKuvoDatabase::ContentVersion() {
-  // The pragma's number moves with other connections' commits only; this
-  // connection's own writes are counted by the engine.
   const qint64 dataVersion = DataVersion();
-  return {dataVersion, sqlite3_total_changes64(m_dataset->Connection())};
+  return {dataVersion, m_dataset->OwnChanges()};
 }
 
 void TKuvoDatabase::ForEachRow(const TSqlStatement& statement,
@@ -326,7 +344,7 @@ qint64 TKuvoDatabase::ChangedRows() const {
   if (!m_dataset) {
     RaiseInvalidState();
   }
-  return sqlite3_changes64(m_dataset->Connection());
+  return m_dataset->ChangedRows();
 }
 
 int TKuvoDatabase::ReturnCode() const {
@@ -337,18 +355,17 @@ int TKuvoDatabase::ReturnCode() const {
 }
 
 QString TKuvoDatabase::EngineVersion() {
-  Dataset();
-  return QStringLiteral("SQLite3 ") + QString::fromLatin1(sqlite3_libversion());
+  return Dataset().EngineVersion();
 }
 
 TDateTime TKuvoDatabase::ReadStatusDate(const QString& name) const {
-  TKuvoSqlite3Dataset temporary(m_fileName);
-  temporary.SetBusyTimeout(m_busyTimeout);
-  temporary.Open(QStringLiteral("select value from Status where Name=?"), {name});
-  if (temporary.IsEmpty()) {
+  const std::unique_ptr<TConnection> temporary = NewConnection(m_fileName);
+  temporary->SetBusyTimeout(m_busyTimeout);
+  temporary->Open(QStringLiteral("select value from Status where Name=?"), {name});
+  if (temporary->IsEmpty()) {
     return TDateTime();
   }
-  return DbToDate(temporary.Field(0).AsString());
+  return DbToDate(temporary->Field(0).AsString());
 }
 
 TDateTime TKuvoDatabase::CreationDate() const {

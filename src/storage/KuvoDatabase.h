@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
-#include "storage/KuvoSqlite3Dataset.h"
+#include "storage/Connection.h"
 #include "storage/SqlStatement.h"
 
 #include <QString>
@@ -19,6 +19,9 @@ class TKuvoDatabase;
 // costs a few statements, not one per row. Nothing for no values.
 inline constexpr int kRowsPerInsert = 500;
 void InsertRows(TKuvoDatabase& database, const QString& head, int width, const TSqlParams& values);
+
+// A new connection, not yet made, to the file or server.
+std::unique_ptr<TConnection> NewConnection(const QString& location);
 
 // What CheckVersion found.
 enum TDatabaseState {
@@ -187,8 +190,8 @@ public:
   int BusyTimeout() const { return m_busyTimeout; }
 
 private:
-  TKuvoSqlite3Dataset& Dataset();
-  const TKuvoSqlite3Dataset& OpenDataset() const;
+  TConnection& Dataset();
+  const TConnection& OpenDataset() const;
   // Runs the step, which raises EDatabaseError for an engine failure,
   // through the wait-and-retry loop.
   void RetryWhileLocked(const std::function<void()>& step);
@@ -197,12 +200,17 @@ private:
   // A direct execution that waits through the retry loop while the file is
   // locked; other failures raise as ExecDirect's do.
   void ExecWhileLocked(const QString& sql);
-  [[noreturn]] void ExecDirectFailed(TKuvoSqlite3Dataset& dataset, int code, const QString& sql);
+  // A statement failed while it ran: raises "Database error n (engine text)
+  // during xxxxxx operation". Other failures pass as they are.
+  [[noreturn]] void ExecDirectFailed(const EConnectionError& error, const QString& sql);
+  // Remembers the engine's text of a failure passing by.
+  void NoteEngineError(const EConnectionError& error) { m_lastEngineError = error.Message(); }
   TDateTime ReadStatusDate(const QString& name) const;
   void RunUpgradeSteps(int version);
 
   QString m_fileName;
-  std::unique_ptr<TKuvoSqlite3Dataset> m_dataset;
+  std::unique_ptr<TConnection> m_dataset;
+  QString m_lastEngineError;
   int m_currentRow = -1;
   int m_returnCode = 0;
   int m_busyTimeout = 0;

@@ -1,122 +1,20 @@
-#include "storage/KuvoSqlite3Dataset.h"
+#include "storage/SqliteConnection.h"
 
 #include "foundation/KuvoError.h"
 #include "storage/SqliteErrors.h"
 
 #include <sqlite3.h>
 
-namespace {
+TSqliteConnection::TSqliteConnection(QString fileName) : m_fileName(std::move(fileName)) {}
 
-const TField kNullField;
-
-}  // namespace
-
-// TField ----------------------------------------------------------------
-
-TField TField::FromInteger(qint64 value) {
-  TField f;
-  f.m_kind = Kind::Integer;
-  f.m_integer = value;
-  return f;
-}
-
-TField TField::FromFloat(double value) {
-  TField f;
-  f.m_kind = Kind::Float;
-  f.m_float = value;
-  return f;
-}
-
-TField TField::FromText(QString value) {
-  TField f;
-  f.m_kind = Kind::Text;
-  f.m_text = std::move(value);
-  return f;
-}
-
-QString TField::AsString() const {
-  switch (m_kind) {
-    case Kind::Null:
-      return QString();
-    case Kind::Integer:
-      return QString::number(m_integer);
-    case Kind::Float:
-      return QString::number(m_float, 'g', 15);
-    case Kind::Text:
-      return m_text;
-  }
-  return QString();
-}
-
-int TField::AsInteger() const {
-  return static_cast<int>(AsInt64());
-}
-
-qint64 TField::AsInt64() const {
-  switch (m_kind) {
-    case Kind::Null:
-      return 0;
-    case Kind::Integer:
-      return m_integer;
-    case Kind::Float:
-      return static_cast<qint64>(m_float);
-    case Kind::Text: {
-      bool ok = false;
-      const qint64 value = m_text.trimmed().toLongLong(&ok);
-      return ok ? value : 0;
-    }
-  }
-  return 0;
-}
-
-bool TField::AsBoolean() const {
-  switch (m_kind) {
-    case Kind::Null:
-      return false;
-    case Kind::Integer:
-      return m_integer != 0;
-    case Kind::Float:
-      return m_float != 0.0;
-    case Kind::Text: {
-      const QString t = m_text.trimmed();
-      if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-          t.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0) {
-        return true;
-      }
-      bool ok = false;
-      const qint64 value = t.toLongLong(&ok);
-      return ok && value != 0;
-    }
-  }
-  return false;
-}
-
-double TField::AsFloat() const {
-  switch (m_kind) {
-    case Kind::Null:
-      return 0.0;
-    case Kind::Integer:
-      return static_cast<double>(m_integer);
-    case Kind::Float:
-      return m_float;
-    case Kind::Text:
-      return m_text.toDouble();
-  }
-  return 0.0;
-}
-
-// TKuvoSqlite3Dataset ---------------------------------------------------
-
-TKuvoSqlite3Dataset::TKuvoSqlite3Dataset(QString fileName) : m_fileName(std::move(fileName)) {}
-
-TKuvoSqlite3Dataset::~TKuvoSqlite3Dataset() {
+TSqliteConnection::~TSqliteConnection() {
   ForgetStatements();
   if (m_connection) {
     sqlite3_close_v2(m_connection);
   }
 }
 
-void TKuvoSqlite3Dataset::ForgetStatements() {
+void TSqliteConnection::ForgetStatements() {
   for (TCached& cached : m_cache) {
     sqlite3_finalize(cached.statement);
   }
@@ -129,13 +27,11 @@ void TKuvoSqlite3Dataset::ForgetStatements() {
 // no copy of a value. A statement that is running already (a statement run
 // again from inside its own row handler) is prepared anew for this run and
 // finalised after it.
-class TKuvoSqlite3Dataset::TUse {
+class TSqliteConnection::TUse {
 public:
-  TUse(TKuvoSqlite3Dataset& dataset, const QString& sql, const TSqlParams& params)
+  TUse(TSqliteConnection& dataset, const QString& sql, const TSqlParams& params)
       : m_dataset(dataset) {
-    if (dataset.m_statementCounter) {
-      ++*dataset.m_statementCounter;
-    }
+    dataset.CountStatement();
     auto found = dataset.m_cache.find(sql);
     if (found != dataset.m_cache.end() && !found->inUse) {
       m_statement = found->statement;
@@ -152,7 +48,7 @@ public:
                                         nullptr);
       if (rc != SQLITE_OK) {
         sqlite3_finalize(m_statement);
-        dataset.RaiseEngineError(rc);
+        dataset.RaiseEngineError(rc, false);
       }
       if (m_statement && keep) {
         Keep(sql);
@@ -233,7 +129,7 @@ private:
           param.Value());
       if (rc != SQLITE_OK) {
         Release();
-        m_dataset.RaiseEngineError(rc);
+        m_dataset.RaiseEngineError(rc, false);
       }
       ++index;
     }
@@ -254,19 +150,19 @@ private:
     m_cached = nullptr;
   }
 
-  TKuvoSqlite3Dataset& m_dataset;
+  TSqliteConnection& m_dataset;
   sqlite3_stmt* m_statement = nullptr;
   TCached* m_cached = nullptr;
 };
 
-void TKuvoSqlite3Dataset::SetBusyTimeout(int milliseconds) {
+void TSqliteConnection::SetBusyTimeout(int milliseconds) {
   m_busyTimeout = milliseconds;
   if (m_connection) {
     sqlite3_busy_timeout(m_connection, m_busyTimeout);
   }
 }
 
-void TKuvoSqlite3Dataset::EnsureConnection() {
+void TSqliteConnection::EnsureConnection() {
   if (m_connection) {
     return;
   }
@@ -277,42 +173,31 @@ void TKuvoSqlite3Dataset::EnsureConnection() {
   if (rc != SQLITE_OK) {
     const QString text = SqliteErrorText(rc, connection);
     sqlite3_close_v2(connection);
-    throw EDatabaseError(text);
+    throw EConnectionError(TDbFailure::Other, rc, text, false);
   }
   m_connection = connection;
   sqlite3_busy_timeout(m_connection, m_busyTimeout);
 }
 
-sqlite3* TKuvoSqlite3Dataset::Connection() {
+sqlite3* TSqliteConnection::Connection() {
   EnsureConnection();
   return m_connection;
 }
 
-QString TKuvoSqlite3Dataset::ErrorText(int code) const {
-  return SqliteErrorText(code, m_connection);
-}
-
-QString TKuvoSqlite3Dataset::LastErrorText() const {
+QString TSqliteConnection::LastErrorText() const {
   if (!m_connection) {
     return SqliteErrorText(SQLITE_OK, nullptr);
   }
   return SqliteErrorText(sqlite3_errcode(m_connection), m_connection);
 }
 
-bool TKuvoSqlite3Dataset::InTransaction() const {
+bool TSqliteConnection::InTransaction() const {
   return m_connection && sqlite3_get_autocommit(m_connection) == 0;
 }
 
-void TKuvoSqlite3Dataset::RaiseEngineError(int code) const {
-  throw EDatabaseError(ErrorText(code));
-}
-
-void TKuvoSqlite3Dataset::CloseResult() {
-  m_hasResult = false;
-  m_columnCount = 0;
-  m_rowCount = 0;
-  m_cells = std::vector<TField>();  // the memory of a long result goes too
-  m_position = 0;
+void TSqliteConnection::RaiseEngineError(int code, bool whileRunning) const {
+  const TDbFailure failure = (code & 0xff) == SQLITE_BUSY ? TDbFailure::Busy : TDbFailure::Other;
+  throw EConnectionError(failure, code, SqliteErrorText(code, m_connection), whileRunning);
 }
 
 namespace {
@@ -335,66 +220,36 @@ TField ReadCell(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-const TField& TRowFields::Fields(int column) const {
-  if (column < 0 || column >= static_cast<int>(m_cells.size())) {
-    throw EKuvoError(QStringLiteral("Index out of bounds"));
-  }
-  return m_cells[static_cast<size_t>(column)];
-}
-
-int TKuvoSqlite3Dataset::Step(const QString& sql, const TSqlParams& params,
-                              const std::function<void(sqlite3_stmt*, int)>& onRow) {
-  CloseResult();
+int TSqliteConnection::Run(const QString& sql, const TSqlParams& params,
+                           const std::function<void(TRowFields&)>& onRow) {
   EnsureConnection();
   TUse statement(*this, sql, params);
   sqlite3_stmt* stmt = statement.Get();
-  int rc = SQLITE_OK;
   if (!stmt) {
     return 0;  // only blanks or a comment
   }
   const int columns = sqlite3_column_count(stmt);
+  TRowFields row;
+  std::vector<TField>& cells = CellsOf(row);
+  int rc = SQLITE_OK;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    onRow(stmt, columns);
+    cells.resize(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+      cells[static_cast<size_t>(column)] = ReadCell(stmt, column);
+    }
+    onRow(row);
   }
   if (rc != SQLITE_DONE) {
-    RaiseEngineError(rc);
+    RaiseEngineError(rc, true);
   }
   return columns;
 }
 
-void TKuvoSqlite3Dataset::Open(const QString& sql, const TSqlParams& params) {
-  std::vector<TField> cells;
-  qint64 rows = 0;
-  const int columnCount = Step(sql, params, [&](sqlite3_stmt* stmt, int columns) {
-    for (int column = 0; column < columns; ++column) {
-      cells.push_back(ReadCell(stmt, column));
-    }
-    ++rows;
-  });
-  m_cells = std::move(cells);
-  m_columnCount = columnCount;
-  m_rowCount = rows;
-  m_position = 0;
-  m_hasResult = true;
-}
-
-void TKuvoSqlite3Dataset::ForEachRow(const QString& sql, const TSqlParams& params,
-                                     const std::function<void(const TRowFields&)>& onRow) {
-  TRowFields row;
-  Step(sql, params, [&](sqlite3_stmt* stmt, int columns) {
-    row.m_cells.resize(static_cast<size_t>(columns));
-    for (int column = 0; column < columns; ++column) {
-      row.m_cells[static_cast<size_t>(column)] = ReadCell(stmt, column);
-    }
-    onRow(row);
-  });
-}
-
-int TKuvoSqlite3Dataset::ExecSQL(const QString& sql, const TSqlParams& params) {
+void TSqliteConnection::Execute(const QString& sql, const TSqlParams& params) {
   EnsureConnection();
   TUse statement(*this, sql, params);
   if (!statement.Get()) {
-    return SQLITE_OK;  // only blanks or a comment
+    return;  // only blanks or a comment
   }
   int rc = sqlite3_step(statement.Get());
   // A statement that returns rows (a pragma run for its effect) is stepped
@@ -402,48 +257,38 @@ int TKuvoSqlite3Dataset::ExecSQL(const QString& sql, const TSqlParams& params) {
   while (rc == SQLITE_ROW) {
     rc = sqlite3_step(statement.Get());
   }
-  return rc == SQLITE_DONE ? SQLITE_DONE : rc;
-}
-
-const TField& TKuvoSqlite3Dataset::Field(int column) const {
-  if (column < 0 || column >= m_columnCount) {
-    throw EKuvoError(QStringLiteral("Index out of bounds"));
+  if (rc != SQLITE_DONE) {
+    RaiseEngineError(rc, true);
   }
-  if (m_rowCount == 0 || m_position < 0 || m_position >= m_rowCount) {
-    return kNullField;
-  }
-  return m_cells[static_cast<size_t>(m_position) * m_columnCount + column];
 }
 
-void TKuvoSqlite3Dataset::First() {
-  m_position = 0;
-}
-
-bool TKuvoSqlite3Dataset::Next() {
-  if (m_position + 1 < m_rowCount) {
-    ++m_position;
-    return true;
-  }
-  return false;
-}
-
-bool TKuvoSqlite3Dataset::Prior() {
-  if (m_position > 0) {
-    --m_position;
-    return true;
-  }
-  return false;
-}
-
-bool TKuvoSqlite3Dataset::MoveTo(qint64 row) {
-  if (row >= 0 && row < m_rowCount) {
-    m_position = static_cast<int>(row);
-    return true;
-  }
-  m_position = row < 0 ? 0 : static_cast<int>(qMax<qint64>(0, m_rowCount - 1));
-  return false;
-}
-
-qint64 TKuvoSqlite3Dataset::LastInsertRowId() {
+qint64 TSqliteConnection::LastInsertRowId() {
   return m_connection ? sqlite3_last_insert_rowid(m_connection) : 0;
+}
+
+qint64 TSqliteConnection::ChangedRows() {
+  return m_connection ? sqlite3_changes64(m_connection) : 0;
+}
+
+qint64 TSqliteConnection::DataVersion() {
+  // The pragma's number moves with other connections' commits only.
+  EnsureConnection();
+  CountStatement();
+  sqlite3_stmt* statement = nullptr;
+  qint64 dataVersion = -1;
+  if (sqlite3_prepare_v2(m_connection, "pragma data_version", -1, &statement, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    dataVersion = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return dataVersion;
+}
+
+qint64 TSqliteConnection::OwnChanges() {
+  return m_connection ? sqlite3_total_changes64(m_connection) : 0;
+}
+
+QString TSqliteConnection::EngineVersion() {
+  return QStringLiteral("SQLite3 ") + QString::fromLatin1(sqlite3_libversion());
 }
