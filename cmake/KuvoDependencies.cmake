@@ -10,7 +10,9 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+# The PostgreSQL client library; Kuvo::libpq is the name to link.
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+add_library(Kuvo::libpq ALIAS PkgConfig::LIBPQ)
 
 find_library(GETTEXTPO_LIBRARY NAMES gettextpo REQUIRED)
 find_path(GETTEXTPO_INCLUDE_DIR NAMES gettext-po.h REQUIRED)

@@ -12,13 +12,15 @@ packages=(
   # Qt's own dialog texts in Finnish (qtbase_fi.qm)
   qt6-translations-l10n
   # storage, crypto, archives, mail, translations, barcodes
-  libsqlite3-dev sqlite3 libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip p7zip-full
+  libsqlite3-dev sqlite3 libpq-dev libssl-dev libsodium-dev libzip-dev zlib1g-dev zip unzip p7zip-full
   libcurl4-openssl-dev libgettextpo-dev gettext libzint-dev
   # fonts the built-in templates use
   fonts-dejavu-core fonts-dejavu-extra
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-aiosmtpd openssl xvfb xauth x11-utils poppler-utils zbar-tools imagemagick
+  # the throwaway PostgreSQL server the tests start (initdb, pg_ctl)
+  postgresql
   # the locales the tests run kuvo-cli under (Finnish and English formats)
   locales
   # the Debian package (scripts/package.sh) and the tests that check it
