@@ -49,7 +49,10 @@ int RunDbStatus(const QStringList& arguments) {
   if (database.Query(QStringLiteral("select value from Status where Name='version'"))) {
     version = database.Fields(0).AsString();
   }
-  Out() << "database: " << QFileInfo(database.FileName()).absoluteFilePath() << '\n'
+  Out() << "database: "
+        << (database.IsServer() ? database.FileName()
+                                : QFileInfo(database.FileName()).absoluteFilePath())
+        << '\n'
         << "state: " << StateText(practice.Practice().State()) << '\n'
         << "schema version: " << version << '\n'
         << "created: " << DateToDb(database.CreationDate()) << '\n'

@@ -32,47 +32,60 @@ TSqlStatement TMonthlyReport::Statement(int year, int month) {
   auto inRange = [](const QString& column) -> QString {
     return column + QStringLiteral(" >= ?1 and ") + column + QStringLiteral(" <= ?2");
   };
-  // The very expression of the index on the paid day, so that each
-  // figure reads only the month's visits.
-  const QString paidInMonth =
-      QStringLiteral(" from Visit where Deleted=0 and ") + inRange(VisitPaidDayExpression());
-  // "ID not in (the visits of invoices that are not deleted)", asked of the
-  // month's visits one by one through InvoiceItem(VisitID) instead of
-  // listing every invoiced visit for each figure.
-  const QString notInvoiced = QStringLiteral(
-      " and not exists (select 1 from InvoiceItem ii join Invoice i on i.ID = ii.InvoiceID "
-      "where ii.VisitID = Visit.ID and i.Deleted=0)");
+  // The visits paid in the month, read once through the index on the paid
+  // day (its very expression), each with whether it is on an invoice that
+  // is not deleted (asked of that visit through InvoiceItem(VisitID)); the
+  // figures are counts and sums over them with their conditions.
+  const QString paidVisits =
+      QStringLiteral(
+          "with paid as materialized (select Paid, PaymentVAT, not exists (select 1 from InvoiceItem ii join Invoice i on "
+          "i.ID = ii.InvoiceID where ii.VisitID = Visit.ID and i.Deleted=0) as Cash from Visit "
+          "where Deleted=0 and ") +
+      inRange(VisitPaidDayExpression()) + QLatin1Char(')');
+  // count(*) where the condition holds, sum(Paid) where it holds: over no
+  // rows, or none that hold, a sum is NULL, read as 0.
+  auto countWhere = [](const QString& condition) {
+    return QStringLiteral("count(case when Paid > 0") + condition + QStringLiteral(" then 1 end)");
+  };
+  auto sumWhere = [](const QString& condition) {
+    return condition.isEmpty()
+               ? QStringLiteral("sum(Paid)")
+               : QStringLiteral("sum(case when 1=1") + condition + QStringLiteral(" then Paid end)");
+  };
+  auto vatWhere = [](const QString& condition) {
+    const QString vat = QStringLiteral("Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)");
+    return QStringLiteral("cast(sum(") +
+           (condition.isEmpty() ? vat
+                                : QStringLiteral("case when 1=1") + condition +
+                                      QStringLiteral(" then ") + vat + QStringLiteral(" end")) +
+           QStringLiteral(") as integer)");
+  };
+  const QString cash = QStringLiteral(" and Cash");
   const QString zeroVat = QStringLiteral(" and PaymentVAT = 0");
   const QString nonZeroVat = QStringLiteral(" and PaymentVAT <> 0");
-  const QString countPaid =
-      QStringLiteral("select count(*)") + paidInMonth + QStringLiteral(" and Paid > 0");
-  const QString sumPaid = QStringLiteral("select sum(Paid)") + paidInMonth;
-  const QString vatPaid =
-      QStringLiteral(
-          "select cast(sum(Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)) as integer)") +
-      paidInMonth;
 
   const QStringList figures{
-      QStringLiteral("select count(*) from Client where Deleted=0 and ") +
-          inRange(QStringLiteral("CreateDate")),
-      QStringLiteral("select count(*) from Visit where Deleted=0 and ") +
-          inRange(QStringLiteral("Date")),
-      countPaid,
-      sumPaid,
-      countPaid + notInvoiced,
-      sumPaid + notInvoiced,
-      countPaid + zeroVat,
-      sumPaid + zeroVat,
-      countPaid + zeroVat + notInvoiced,
-      sumPaid + zeroVat + notInvoiced,
-      countPaid + nonZeroVat,
-      sumPaid + nonZeroVat,
-      countPaid + nonZeroVat + notInvoiced,
-      sumPaid + nonZeroVat + notInvoiced,
-      vatPaid,
-      vatPaid + notInvoiced,
+      QStringLiteral("(select count(*) from Client where Deleted=0 and ") +
+          inRange(QStringLiteral("CreateDate")) + QLatin1Char(')'),
+      QStringLiteral("(select count(*) from Visit where Deleted=0 and ") +
+          inRange(QStringLiteral("Date")) + QLatin1Char(')'),
+      countWhere(QString()),
+      sumWhere(QString()),
+      countWhere(cash),
+      sumWhere(cash),
+      countWhere(zeroVat),
+      sumWhere(zeroVat),
+      countWhere(zeroVat + cash),
+      sumWhere(zeroVat + cash),
+      countWhere(nonZeroVat),
+      sumWhere(nonZeroVat),
+      countWhere(nonZeroVat + cash),
+      sumWhere(nonZeroVat + cash),
+      vatWhere(QString()),
+      vatWhere(cash),
   };
-  return {QStringLiteral("select (") + figures.join(QStringLiteral("), (")) + QLatin1Char(')'),
+  return {paidVisits + QStringLiteral(" select ") + figures.join(QStringLiteral(", ")) +
+              QStringLiteral(" from paid"),
           {start, TDateTime(next.Value() - 1.0 / 86400.0)}};
 }
 

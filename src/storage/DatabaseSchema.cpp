@@ -10,6 +10,7 @@
 #include "foundation/UserInteraction.h"
 #include "foundation/Utils.h"
 #include "storage/SchemaStatements.h"
+#include "storage/SqlDialect.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,12 @@ constexpr const char* kFormTypeMessages[] = {
 
 TDatabaseState TKuvoDatabase::CheckVersion() {
   m_foundVersion = 0;
-  if (!QFileInfo::exists(m_fileName)) {
+  if (IsServer()) {
+    // An empty database on the server is a practice still to be made.
+    if (!Query(SqlDialect::PracticeTablesExist(Engine()))) {
+      return dbsNoDatabase;
+    }
+  } else if (!QFileInfo::exists(m_fileName)) {
     return dbsNoDatabase;
   }
   if (!Query(QStringLiteral("select value from Status where Name='version'"))) {
@@ -210,21 +216,17 @@ void TKuvoDatabase::RunUpgradeSteps(int version) {
 }
 
 void TKuvoDatabase::CreateSchema() {
-  const bool existed = QFileInfo::exists(m_fileName);
+  const bool existed = IsServer() || QFileInfo::exists(m_fileName);
   try {
     BeginTransaction();
-    Exec(SchemaSql::CreateStatus());
-    Exec(SchemaSql::CreateClient());
-    Exec(SchemaSql::CreateClientChangeLog());
-    Exec(SchemaSql::CreateVisit());
-    Exec(SchemaSql::CreateVisitChangeLog());
-    Exec(SchemaSql::CreateReports());
-    Exec(SchemaSql::CreateInvoice());
-    Exec(SchemaSql::CreateInvoiceItem());
-    Exec(SchemaSql::CreateInvoiceChangeLog());
-    Exec(SchemaSql::CreateSettings());
-    Exec(SchemaSql::CreateAttachment());
-    Exec(SchemaSql::CreateVisitType());
+    for (const QString& table :
+         {SchemaSql::CreateStatus(), SchemaSql::CreateClient(), SchemaSql::CreateClientChangeLog(),
+          SchemaSql::CreateVisit(), SchemaSql::CreateVisitChangeLog(), SchemaSql::CreateReports(),
+          SchemaSql::CreateInvoice(), SchemaSql::CreateInvoiceItem(),
+          SchemaSql::CreateInvoiceChangeLog(), SchemaSql::CreateSettings(),
+          SchemaSql::CreateAttachment(), SchemaSql::CreateVisitType()}) {
+      Exec(SqlDialect::SchemaText(Engine(), table));
+    }
     CreateDefaultVisitTypes();
     Exec(QStringLiteral("insert into Status (Name, Value) values ('version', ?)"),
          {QString::number(kSchemaVersion)});
@@ -293,7 +295,13 @@ void TKuvoDatabase::Maintain() {
     m_busyTimeout = kBusyTimeoutMs;
   }
   Dataset().SetBusyTimeout(m_busyTimeout);
-  Exec(QStringLiteral("pragma cache_size = 10000"));
+  const QStringList settings = SqlDialect::SessionSettings(Engine());
+  for (const QString& setting : settings) {
+    Exec(setting);
+  }
+  if (IsServer()) {
+    return;  // the server keeps its own files compact
+  }
 
   const TDateTime today = KuvoClock::Today();
   bool due = true;

@@ -41,7 +41,9 @@ TStartupOutcome RunStartupSequence(TKuvoDatabase& database) {
       case dbsNoDatabase:
         // Health records: the new file (and the journals the engine makes
         // beside it with the same mode) is readable only by the user.
-        CreatePrivateFile(database.FileName());
+        if (!database.IsServer()) {
+          CreatePrivateFile(database.FileName());
+        }
         database.CreateSchema();
         result.message = Msg("rsnopreviousdatabase");
         ShowMessage(result.message);

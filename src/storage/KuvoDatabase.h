@@ -77,7 +77,11 @@ public:
   TKuvoDatabase(const TKuvoDatabase&) = delete;
   TKuvoDatabase& operator=(const TKuvoDatabase&) = delete;
 
+  // The practice's file, or its server's libpq URI.
   const QString& FileName() const { return m_fileName; }
+  // Whether the practice lives on a database server.
+  bool IsServer() const { return IsServerLocation(m_fileName); }
+  TEngine Engine() const { return IsServer() ? TEngine::Postgres : TEngine::Sqlite; }
   void SetFileName(const QString& fileName);
 
   // Runs one statement, discarding the previous result. An update or insert

@@ -1,5 +1,7 @@
 #include "storage/Practice.h"
 
+#include "storage/SqlDialect.h"
+
 #include "foundation/Clock.h"
 #include "foundation/KuvoError.h"
 #include "foundation/KuvoPoTranslator.h"
@@ -12,6 +14,7 @@
 #include "storage/LocalSettings.h"
 #include "storage/Restore.h"
 #include "storage/Settings.h"
+#include "storage/SqlDialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +40,9 @@ TPractice::~TPractice() {
 
 QString TPractice::DatabaseFile() const {
   if (!m_options.databaseFile.isEmpty()) {
+    if (IsServerLocation(m_options.databaseFile)) {
+      return m_options.databaseFile;
+    }
     return QFileInfo(m_options.databaseFile).absoluteFilePath();
   }
   return m_localSettings->GetValue(LocalKey::Database, m_dataFolder + QStringLiteral("kuvo.db"));
@@ -107,7 +113,19 @@ bool TPractice::OpenSettings() {
 
 bool TPractice::OpenDatabase() {
   const QString file = DatabaseFile();
-  if (!QFileInfo::exists(file)) {
+  if (IsServerLocation(file)) {
+    m_database = std::make_unique<TKuvoDatabase>(file);
+    if (m_options.configureDatabase) {
+      m_options.configureDatabase(*m_database);
+    }
+    // An empty database on the server becomes a practice only when asked,
+    // as a missing file does.
+    if (!m_options.createDatabase &&
+        !m_database->Query(SqlDialect::PracticeTablesExist(m_database->Engine()))) {
+      ShowMessage(Fmt(Msg("rsdatabasenotfound"), {file}));
+      return false;
+    }
+  } else if (!QFileInfo::exists(file)) {
     if (!m_options.createDatabase) {
       ShowMessage(Fmt(Msg("rsdatabasenotfound"), {file}));
       return false;
@@ -117,9 +135,11 @@ bool TPractice::OpenDatabase() {
       MakePrivateFolder(folder);
     }
   }
-  m_database = std::make_unique<TKuvoDatabase>(file);
-  if (m_options.configureDatabase) {
-    m_options.configureDatabase(*m_database);
+  if (!m_database) {
+    m_database = std::make_unique<TKuvoDatabase>(file);
+    if (m_options.configureDatabase) {
+      m_options.configureDatabase(*m_database);
+    }
   }
   const TStartupOutcome outcome = RunStartupSequence(*m_database);
   m_state = outcome.state;

@@ -3,6 +3,7 @@
 #include "storage/Connection.h"
 
 #include <QString>
+#include <QStringList>
 
 // Where the SQL of the two engines differs; everything else is written
 // once, valid on both.
@@ -13,5 +14,21 @@ namespace SqlDialect {
 // two writers never interleave their work (the same visits invoiced twice,
 // one payment marked twice).
 QString BeginWrite(TEngine engine);
+
+// A table or index definition, written for the embedded engine, as the
+// engine makes it: on the server, IDs drawn from an identity sequence,
+// flags as integers, dates kept in their text form ("2026-12-15 09:30:00",
+// with the embedded engine's UTC default for the moment of insert) and
+// texts without a length limit, so that a value fits wherever it fits
+// today.
+QString SchemaText(TEngine engine, const QString& definition);
+
+// A select of one row telling whether the practice's tables exist (its
+// Status table): on a server an empty database has none.
+QString PracticeTablesExist(TEngine engine);
+
+// The engine's own settings for a session of work, run at start-up; none
+// on the server, which looks after itself.
+QStringList SessionSettings(TEngine engine);
 
 }  // namespace SqlDialect

@@ -195,12 +195,17 @@ TEST_F(Figures, StatementsUseIndices) {
     plan << opened.Fields(3).AsString();
   } while (opened.Next());
   const QString text = plan.join('\n');
-  // Each of the sixteen figures searches an index.
+  // The month's new clients, its visits and its paid visits each come
+  // through an index, the paid ones once for all the figures over them;
+  // nothing but that month's set is read whole.
   EXPECT_EQ(text.count(QRegularExpression("^SEARCH (Visit|Client) USING (COVERING )?INDEX",
                                           QRegularExpression::MultilineOption)),
-            16)
+            3)
       << text.toStdString();
-  EXPECT_FALSE(text.contains(QRegularExpression("SCAN (?!CONSTANT ROW)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("VisitPaidOrVisitDay")) << text.toStdString();
+  EXPECT_FALSE(text.contains(QRegularExpression("SCAN (?!CONSTANT ROW|paid$)",
+                                                QRegularExpression::MultilineOption)))
+      << text.toStdString();
 }
 
 TEST_F(Figures, PaidVatOfOneVisit) {
