@@ -41,8 +41,13 @@ private:
   qint64 m_start;
 };
 
+// KUVO_BUDGET_REPORT=1 prints every job's count beside its budget.
 void ExpectWithinBudget(const std::string& job, qint64 count, qint64 budget) {
   EXPECT_LE(count, budget) << job << ": " << count << " statements, budget " << budget;
+  if (qEnvironmentVariableIsSet("KUVO_BUDGET_REPORT")) {
+    std::printf("%-60s %6lld of %6lld\n", job.c_str(), static_cast<long long>(count),
+                static_cast<long long>(budget));
+  }
 }
 
 // A practice of six clients with hundreds of visits each and kInvoices
