@@ -163,7 +163,7 @@ TInvoicedVisits ReadInvoicedVisits(TKuvoDatabase& database, const std::vector<in
   }
   database.ForEachRow(TSqlStatement(QStringLiteral("select ID, Date, Description, Payment, Paid, "
                                                    "PaymentVAT from Visit where ID in ")) +
-                          SqlIdList(visitIds),
+                          SqlIdList(database.Engine(), visitIds),
                       [&visits](const TRowFields& row) {
                         visits.insert(row.Fields(0).AsInteger(),
                                       {DbToDate(row.Fields(1).AsString()),
@@ -286,7 +286,7 @@ std::vector<std::unique_ptr<TInvoice>> TInvoice::LoadMany(TKuvoDatabase& databas
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select InvoiceID, VisitID from InvoiceItem where InvoiceID "
                                    "in ")) +
-          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by ID")),
+          SqlIdList(database.Engine(), ids) + TSqlStatement(QStringLiteral(" order by ID")),
       [&](const TRowFields& row) {
         if (TInvoice* invoice = invoiceOfId.value(row.Fields(0).AsInteger())) {
           invoice->m_visitIds.push_back(row.Fields(1).AsInteger());
@@ -370,7 +370,7 @@ void MarkVisitsPaid(TKuvoDatabase& database, const std::vector<std::pair<int, TD
   std::vector<std::pair<int, TChangeDocument>> entries;
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select ID, Paid, Payment, PaidDate from Visit where ID in ")) +
-          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by ID")),
+          SqlIdList(database.Engine(), ids) + TSqlStatement(QStringLiteral(" order by ID")),
       [&](const TRowFields& row) {
         const int id = row.Fields(0).AsInteger();
         const int paid = row.Fields(1).AsInteger();
@@ -396,7 +396,7 @@ void MarkVisitsPaid(TKuvoDatabase& database, const std::vector<std::pair<int, TD
     database.Exec(TSqlStatement(QStringLiteral("update Visit set Paid=Payment, PaidDate=?, "
                                                "ChangeDate=? where ID in "),
                                 {paidDate, changeDate}) +
-                  SqlIdList(visitIds));
+                  SqlIdList(database.Engine(), visitIds));
   }
   InsertChangeEntries(database, TVisit::kLogTable, entries);
 }
@@ -419,7 +419,7 @@ void UnmarkVisitsPaid(TKuvoDatabase& database, const std::vector<int>& visitIds,
   QHash<int, TPayment> current;
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select ID, Paid, PaidDate from Visit where ID in ")) +
-          SqlIdList(visitIds),
+          SqlIdList(database.Engine(), visitIds),
       [&current](const TRowFields& row) {
         current.insert(row.Fields(0).AsInteger(),
                        {LogText(row.Fields(1).AsInteger()),
@@ -430,7 +430,7 @@ void UnmarkVisitsPaid(TKuvoDatabase& database, const std::vector<int>& visitIds,
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select VisitID, Data from VisitChangeLog where Data like "
                                    "'%<paid %' and VisitID in ")) +
-          SqlIdList(visitIds) + TSqlStatement(QStringLiteral(" order by Date desc, ID desc")),
+          SqlIdList(database.Engine(), visitIds) + TSqlStatement(QStringLiteral(" order by Date desc, ID desc")),
       [&](const TRowFields& row) {
         const int id = row.Fields(0).AsInteger();
         if (looked.contains(id) || !current.contains(id)) {
@@ -564,7 +564,7 @@ std::vector<TInvoiceData> TInvoice::MarkPaid(TKuvoDatabase& database,
     database.Exec(TSqlStatement(QStringLiteral("update Invoice set Deleted=0, ChangeDate=?, "
                                                "Status=?, PaidDate=? where ID in "),
                                 {changeDate, static_cast<int>(isPaid), paidDate}) +
-                  SqlIdList(invoiceIds));
+                  SqlIdList(database.Engine(), invoiceIds));
   }
   MarkVisitsPaid(database, visitMarks, changeDate);
   InsertChangeEntries(database, kLogTable, entries);

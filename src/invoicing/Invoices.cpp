@@ -73,7 +73,7 @@ TSqlStatement TInvoices::SearchSql(TInvoiceSortType sort, bool ascending,
   if (!name.isEmpty()) {
     // Equal to "like 'NAME%'" on the normalised columns, but served by
     // their indices.
-    conditions.push_back(ClientNameCondition(QStringLiteral("Client."), name));
+    conditions.push_back(ClientNameCondition(m_database.Engine(), QStringLiteral("Client."), name));
   }
   std::vector<TSqlStatement> visitDates;
   if (IsDateSet(m_visitFrom)) {
@@ -88,7 +88,7 @@ TSqlStatement TInvoices::SearchSql(TInvoiceSortType sort, bool ascending,
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
     conditions.push_back(InvoicedVisitCondition(
-        NormalizedContainsCondition(QStringLiteral("v.NormalizedReason"), reason)));
+        NormalizedContainsCondition(m_database.Engine(), QStringLiteral("v.NormalizedReason"), reason)));
   }
   if (IsDateSet(m_sendFrom)) {
     conditions.push_back({QStringLiteral("Invoice.SendDate >= ?"), {m_sendFrom}});

@@ -283,7 +283,7 @@ std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
   QHash<int, int> openNow;  // ID -> status
   database.ForEachRow(
       TSqlStatement(QStringLiteral("select ID, Status from Invoice where Deleted=0 and ID in ")) +
-          SqlIdList(ids),
+          SqlIdList(database.Engine(), ids),
       [&openNow](const TRowFields& row) {
         openNow.insert(row.Fields(0).AsInteger(), row.Fields(1).AsInteger());
       });
@@ -317,7 +317,7 @@ std::vector<TPaymentImport::TMarkedInvoice> TPaymentImport::MarkInvoices(
       TSqlStatement(QStringLiteral("select InvoiceItem.InvoiceID, Visit.ID, Visit.Paid, "
                                    "Visit.PaidDate from InvoiceItem inner join Visit on Visit.ID = "
                                    "InvoiceItem.VisitID where InvoiceItem.InvoiceID in ")) +
-          SqlIdList(ids) + TSqlStatement(QStringLiteral(" order by InvoiceItem.ID")),
+          SqlIdList(database.Engine(), ids) + TSqlStatement(QStringLiteral(" order by InvoiceItem.ID")),
       [&](const TRowFields& row) {
         const auto index = markedIndex.constFind(row.Fields(0).AsInteger());
         if (index != markedIndex.cend()) {

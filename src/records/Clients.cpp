@@ -5,6 +5,7 @@
 #include "records/RecordSql.h"
 #include "records/Visits.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/SqlDialect.h"
 
 namespace {
 
@@ -25,51 +26,23 @@ QString PhoneColumnDigits() {
       "'')");
 }
 
-// The term's characters match themselves, "%" and "_" too; ASCII letters
-// in either case. A term too long for a LIKE pattern (pasted text) is
-// compared as the first bytes of the column, in lower case as LIKE folds.
-TSqlStatement PrefixLike(const QString& column, const QString& term) {
-  const QString pattern = LikeLiteral(term) + QLatin1Char('%');
-  if (LikePatternFits(pattern)) {
-    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
-  }
-  return {QStringLiteral("substr(cast(lower(") + column +
-              QStringLiteral(") as blob), 1, ?) = cast(lower(?) as blob)"),
-          {static_cast<qint64>(term.toUtf8().size()), term}};
-}
-
 }  // namespace
 
-TSqlStatement NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix) {
-  // GLOB compares exactly and, unlike the case-insensitive LIKE, lets the
-  // engine turn the prefix into an index range. Both sides are upper case
-  // and NormalizeName has removed "*", "?", "[" and "]".
-  const QString pattern = normalizedPrefix + QLatin1Char('*');
-  if (LikePatternFits(pattern)) {
-    return {column + QStringLiteral(" glob ?"), {pattern}};
-  }
-  return {QStringLiteral("substr(cast(") + column +
-              QStringLiteral(" as blob), 1, ?) = cast(? as blob)"),
-          {static_cast<qint64>(normalizedPrefix.toUtf8().size()), normalizedPrefix}};
-}
-
-TSqlStatement NormalizedContainsCondition(const QString& column, const QString& normalizedText) {
-  const QString pattern = QLatin1Char('%') + LikeLiteral(normalizedText) + QLatin1Char('%');
-  if (LikePatternFits(pattern)) {
-    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
-  }
+TSqlStatement NormalizedContainsCondition(TEngine engine, const QString& column,
+                                          const QString& normalizedText) {
   // Both sides are upper case: an exact search finds what LIKE would.
-  return {QStringLiteral("instr(") + column + QStringLiteral(", ?) > 0"), {normalizedText}};
+  return SqlDialect::ContainsCondition(engine, column, normalizedText);
 }
 
-TSqlStatement ClientNameCondition(const QString& qualifier, const QString& normalizedPrefix) {
+TSqlStatement ClientNameCondition(TEngine engine, const QString& qualifier,
+                                  const QString& normalizedPrefix) {
+  auto startsWith = [&](const char* column) {
+    return SqlDialect::PrefixCondition(engine, qualifier + QLatin1String(column),
+                                       normalizedPrefix);
+  };
   return TSqlStatement(QStringLiteral("(")) +
-         JoinSql({NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedLastName"),
-                                            normalizedPrefix),
-                  NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedFirstNames"),
-                                            normalizedPrefix),
-                  NormalizedPrefixCondition(qualifier + QStringLiteral("NormalizedFullName"),
-                                            normalizedPrefix)},
+         JoinSql({startsWith("NormalizedLastName"), startsWith("NormalizedFirstNames"),
+                  startsWith("NormalizedFullName")},
                  " or ") +
          TSqlStatement(QStringLiteral(")"));
 }
@@ -92,6 +65,7 @@ void TClients::Reset() {
 }
 
 TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firstRows) const {
+  const TEngine engine = m_database.Engine();
   TSqlStatement sql = QStringLiteral(
       "select ID, LastName, FirstNames, Deleted, "
       "(select min(Date) from Visit where ClientID = Client.ID and Deleted = 0) as FirstVisitDate, "
@@ -103,7 +77,7 @@ TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firs
   }
   const QString name = NormalizeName(m_name);
   if (!name.isEmpty()) {
-    conditions.push_back(ClientNameCondition(QString(), name));
+    conditions.push_back(ClientNameCondition(engine, QString(), name));
   }
   if (!m_phone.isEmpty()) {
     // A term of separators only still asks for a phone: it finds the
@@ -111,25 +85,25 @@ TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firs
     const QString digits = PhoneDigits(m_phone);
     conditions.push_back(digits.isEmpty()
                              ? TSqlStatement(PhoneColumnDigits() + QStringLiteral(" <> ''"))
-                             : PrefixLike(PhoneColumnDigits(), digits));
+                             : SqlDialect::CaseInsensitivePrefixCondition(engine, PhoneColumnDigits(), digits));
   }
   if (!m_email.isEmpty()) {
-    conditions.push_back(PrefixLike(QStringLiteral("Email"), m_email));
+    conditions.push_back(SqlDialect::CaseInsensitivePrefixCondition(engine, QStringLiteral("Email"), m_email));
   }
   const QString reason = NormalizeName(m_visitReason);
   if (!reason.isEmpty()) {
     conditions.push_back(TSqlStatement(QStringLiteral("ID in (select ClientID from Visit where ")) +
-                         NormalizedContainsCondition(QStringLiteral("NormalizedReason"), reason) +
+                         NormalizedContainsCondition(engine, QStringLiteral("NormalizedReason"), reason) +
                          TSqlStatement(QStringLiteral(")")));
   }
   if (!m_address.isEmpty()) {
-    conditions.push_back(PrefixLike(QStringLiteral("Address"), m_address));
+    conditions.push_back(SqlDialect::CaseInsensitivePrefixCondition(engine, QStringLiteral("Address"), m_address));
   }
   if (!m_identityNumber.isEmpty()) {
-    conditions.push_back(PrefixLike(QStringLiteral("IdentityNumber"), m_identityNumber));
+    conditions.push_back(SqlDialect::CaseInsensitivePrefixCondition(engine, QStringLiteral("IdentityNumber"), m_identityNumber));
   }
   if (!m_occupation.isEmpty()) {
-    conditions.push_back(PrefixLike(QStringLiteral("Occupation"), m_occupation));
+    conditions.push_back(SqlDialect::CaseInsensitivePrefixCondition(engine, QStringLiteral("Occupation"), m_occupation));
   }
   // "Has a visit in the period" is asked of the visits' date index once,
   // not of every client.
@@ -167,11 +141,12 @@ TSqlStatement TClients::SearchSql(TClientSortType sort, bool ascending, int firs
   // without looking at the rest.
   const QString direction = ascending ? QString() : QStringLiteral(" desc");
   const QString byName = (firstRows > 0 ? QStringLiteral("NormalizedFullName")
-                                        : QStringLiteral("+NormalizedFullName")) +
+                                        : SqlDialect::WithoutIndex(
+                                              engine, QStringLiteral("NormalizedFullName"))) +
                          direction;
   auto orderBy = [&](const char* first) {
-    sql.sql += QStringLiteral(" order by ") + SqlName(first) + direction + QStringLiteral(", ") +
-               byName;
+    sql.sql += QStringLiteral(" order by ") + SqlName(first) + direction +
+               SqlDialect::NullsOrder(engine, ascending) + QStringLiteral(", ") + byName;
   };
   switch (sort) {
     case cstNone:

@@ -120,17 +120,13 @@ private:
   std::vector<TRow> m_rows;
 };
 
-// The condition "the text starts with the normalised prefix" on a
-// normalised column, written so that the column's index can serve it. The
-// prefix must be NormalizeName output, which holds no quote, no wildcard
-// and no lower-case ASCII letter; the result equals SQL's case-insensitive
-// like with the prefix and "%". A prefix too long for a GLOB pattern is
-// compared byte for byte instead.
-TSqlStatement NormalizedPrefixCondition(const QString& column, const QString& normalizedPrefix);
 // "The normalised column contains the normalised text" (NormalizeName
-// output), for any length of text.
-TSqlStatement NormalizedContainsCondition(const QString& column, const QString& normalizedText);
+// output, which holds no wildcard and no lower-case letter), for any
+// length of text.
+TSqlStatement NormalizedContainsCondition(TEngine engine, const QString& column,
+                                          const QString& normalizedText);
 // "A client's last name, first names or full name starts with the
 // normalised prefix", on the client columns under the qualifier ("" or
-// "Client.").
-TSqlStatement ClientNameCondition(const QString& qualifier, const QString& normalizedPrefix);
+// "Client."), written so that the columns' indices serve it.
+TSqlStatement ClientNameCondition(TEngine engine, const QString& qualifier,
+                                  const QString& normalizedPrefix);

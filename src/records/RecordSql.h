@@ -131,7 +131,7 @@ bool QueryRows(TKuvoDatabase& database, const TSqlStatement& sql, QStringList& i
 }
 
 // The records of the IDs, in the order of the IDs, read with one statement:
-// select (ending in "where ID in ") with SqlIdList(ids), any number of them.
+// select (ending in "where ID in ") with SqlIdList(database.Engine(), ids), any number of them.
 // readRow makes the record of a result row. kind names the record ("client").
 // Raises "Failed to find an existing client with ID n", as loading the
 // records one by one would, for an ID without a row, and "Client ID n is
@@ -149,7 +149,7 @@ std::vector<std::unique_ptr<TRecord>> LoadRecordsInOrder(TKuvoDatabase& database
   }
   std::vector<std::unique_ptr<TRecord>> read;
   QHash<int, size_t> indexOfId;
-  database.ForEachRow(TSqlStatement(select) + SqlIdList(ids), [&](const TRowFields& row) {
+  database.ForEachRow(TSqlStatement(select) + SqlIdList(database.Engine(), ids), [&](const TRowFields& row) {
     read.push_back(readRow(row));
     indexOfId.insert(read.back()->ID(), read.size() - 1);
   });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/KuvoError.h"
+#include "storage/Engine.h"
 #include "storage/SqlStatement.h"
 
 #include <QString>
@@ -48,9 +49,6 @@ private:
   friend class TConnection;
   std::vector<TField> m_cells;
 };
-
-// The database engines a practice can live in.
-enum class TEngine { Sqlite, Postgres };
 
 // What a failure of the database means to the program: another writer
 // holds the lock (wait and ask), the connection to the server is gone, or

@@ -173,6 +173,9 @@ void TPgConnection::EnsureConnection() {
     m_connection = nullptr;
     throw EConnectionError(TDbFailure::ConnectionLost, 0, text, false);
   }
+  // The server's notices ("index ... does not exist, skipping") are no
+  // news to the user.
+  PQsetNoticeProcessor(m_connection, [](void*, const char*) {}, nullptr);
   const char* conforming = PQparameterStatus(m_connection, "standard_conforming_strings");
   if (!conforming || qstrcmp(conforming, "on") != 0) {
     PQfinish(m_connection);

@@ -53,6 +53,60 @@ QString PracticeTablesExist(TEngine engine) {
   return QStringLiteral("select 1 from sqlite_master where type = 'table' and name = 'Status'");
 }
 
+TSqlStatement PrefixCondition(TEngine engine, const QString& column, const QString& prefix) {
+  if (engine == TEngine::Postgres) {
+    return {column + QStringLiteral(" like ? escape '\\'"), {LikeLiteral(prefix) + QLatin1Char('%')}};
+  }
+  // GLOB compares exactly and, unlike the case-insensitive LIKE, lets the
+  // engine turn the prefix into an index range.
+  const QString pattern = prefix + QLatin1Char('*');
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" glob ?"), {pattern}};
+  }
+  // Too long for a pattern (pasted text): the first bytes compared.
+  return {QStringLiteral("substr(cast(") + column +
+              QStringLiteral(" as blob), 1, ?) = cast(? as blob)"),
+          {static_cast<qint64>(prefix.toUtf8().size()), prefix}};
+}
+
+TSqlStatement CaseInsensitivePrefixCondition(TEngine engine, const QString& column,
+                                             const QString& term) {
+  const QString pattern = LikeLiteral(term) + QLatin1Char('%');
+  if (engine == TEngine::Postgres) {
+    return {column + QStringLiteral(" ilike ? escape '\\'"), {pattern}};
+  }
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
+  }
+  // Too long for a pattern: the first bytes in lower case, as LIKE folds.
+  return {QStringLiteral("substr(cast(lower(") + column +
+              QStringLiteral(") as blob), 1, ?) = cast(lower(?) as blob)"),
+          {static_cast<qint64>(term.toUtf8().size()), term}};
+}
+
+TSqlStatement ContainsCondition(TEngine engine, const QString& column, const QString& text) {
+  if (engine == TEngine::Postgres) {
+    return {QStringLiteral("strpos(") + column + QStringLiteral(", ?) > 0"), {text}};
+  }
+  const QString pattern = QLatin1Char('%') + LikeLiteral(text) + QLatin1Char('%');
+  if (LikePatternFits(pattern)) {
+    return {column + QStringLiteral(" like ? escape '\\'"), {pattern}};
+  }
+  return {QStringLiteral("instr(") + column + QStringLiteral(", ?) > 0"), {text}};
+}
+
+QString WithoutIndex(TEngine engine, const QString& column) {
+  // The server's planner chooses by itself.
+  return engine == TEngine::Postgres ? column : QLatin1Char('+') + column;
+}
+
+QString NullsOrder(TEngine engine, bool ascending) {
+  if (engine != TEngine::Postgres) {
+    return QString();
+  }
+  return ascending ? QStringLiteral(" nulls first") : QStringLiteral(" nulls last");
+}
+
 QStringList SessionSettings(TEngine engine) {
   if (engine == TEngine::Postgres) {
     return {};

@@ -27,6 +27,22 @@ QString SchemaText(TEngine engine, const QString& definition);
 // Status table): on a server an empty database has none.
 QString PracticeTablesExist(TEngine engine);
 
+// "The column starts with the prefix", exactly (case and all), in a form
+// the column's index can serve: GLOB on the embedded engine, LIKE on the
+// server. The prefix holds no "*", "?", "[" or "]" (NormalizeName output).
+TSqlStatement PrefixCondition(TEngine engine, const QString& column, const QString& prefix);
+// "The column starts with the term", letters in either case; the term's
+// characters match themselves, "%" and "_" too.
+TSqlStatement CaseInsensitivePrefixCondition(TEngine engine, const QString& column,
+                                             const QString& term);
+// "The column contains the text", exactly.
+TSqlStatement ContainsCondition(TEngine engine, const QString& column, const QString& text);
+// The column in an order by, kept from using its index for the order.
+QString WithoutIndex(TEngine engine, const QString& column);
+// What follows a sort key that may be NULL in an order by: NULL sorts
+// before any value (after, descending) on both engines.
+QString NullsOrder(TEngine engine, bool ascending);
+
 // The engine's own settings for a session of work, run at start-up; none
 // on the server, which looks after itself.
 QStringList SessionSettings(TEngine engine);

@@ -41,18 +41,23 @@ QString SqlPlaceholders(qsizetype count) {
   return text;
 }
 
-TSqlStatement SqlIdList(const std::vector<int>& ids) {
-  QString array;
-  array.reserve(static_cast<qsizetype>(ids.size()) * 6 + 2);
-  array += QLatin1Char('[');
+TSqlStatement SqlIdList(TEngine engine, const std::vector<int>& ids) {
+  // A JSON array for the embedded engine, an array literal for the server.
+  const bool server = engine == TEngine::Postgres;
+  QString list;
+  list.reserve(static_cast<qsizetype>(ids.size()) * 6 + 2);
+  list += server ? QLatin1Char('{') : QLatin1Char('[');
   for (size_t i = 0; i < ids.size(); ++i) {
     if (i > 0) {
-      array += QLatin1Char(',');
+      list += QLatin1Char(',');
     }
-    array += QString::number(ids[i]);
+    list += QString::number(ids[i]);
   }
-  array += QLatin1Char(']');
-  return {QStringLiteral("(select value from json_each(?))"), {std::move(array)}};
+  list += server ? QLatin1Char('}') : QLatin1Char(']');
+  if (server) {
+    return {QStringLiteral("(select unnest(cast(? as integer[])))"), {std::move(list)}};
+  }
+  return {QStringLiteral("(select value from json_each(?))"), {std::move(list)}};
 }
 
 QString LikeLiteral(const QString& text) {

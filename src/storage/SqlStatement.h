@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DateTime.h"
+#include "storage/Engine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -82,10 +83,10 @@ TSqlStatement JoinSql(const std::vector<TSqlStatement>& pieces, const char* sepa
 // "?, ?, ?" for count values (at least one).
 QString SqlPlaceholders(qsizetype count);
 
-// "(select value from json_each(?))": the set of the IDs, bound as one
-// value, for "ID in" + SqlIdList(ids). One statement text for any number
-// of IDs, so the engine prepares it once.
-TSqlStatement SqlIdList(const std::vector<int>& ids);
+// The set of the IDs, bound as one value, for "ID in" + SqlIdList(engine,
+// ids). One statement text for any number of IDs, so the engine prepares
+// it once.
+TSqlStatement SqlIdList(TEngine engine, const std::vector<int>& ids);
 
 // The text of a LIKE pattern that matches the text literally, with "\" as
 // its escape character ("%" and "_" in the text match themselves). Use with

@@ -64,7 +64,7 @@ TEST_F(ClientRecord, SaveAndLoadEveryField) {
                 where),
             "OBRIENSMITH|ANNMARIE|OBRIENSMITHANNMARIE");
   EXPECT_EQ(
-      Raw("select ifnull(GuardianID, 'null') || '|' || DateOfBirth || '|' || ChangeDate" + where),
+      Raw("select coalesce(cast(GuardianID as varchar), 'null') || '|' || DateOfBirth || '|' || ChangeDate" + where),
       "null|1899-12-30 00:00:00|2026-03-10 09:45:00");
   EXPECT_EQ(Raw("select CreateDate" + where), "2026-03-10 09:30:00");
 
@@ -138,7 +138,7 @@ TEST_F(ClientRecord, UndoAfterTwoEdits) {
     EXPECT_FALSE(client->Modified());
     EXPECT_EQ(Raw("select LastName from Client where ID=" + QString::number(id)), "Virtanen");
   }
-  EXPECT_EQ(Raw("select LastName || '|' || ifnull(Phone, '') from Client where ID=" +
+  EXPECT_EQ(Raw("select LastName || '|' || coalesce(Phone, '') from Client where ID=" +
                 QString::number(id)),
             "Virtanen|");
   auto client = TClient::Load(Db(), id);
@@ -245,15 +245,16 @@ TEST_F(ClientRecord, FailingSaveKeepsEdits) {
   {
     auto client = TClient::Load(Db(), id);
     client->SetLastName("Korhonen");
-    Db().Exec("pragma query_only = 1");
+    Db().Exec(TestsOnServer() ? "set default_transaction_read_only = on" : "pragma query_only = 1");
     EXPECT_THROW(client->Save(), EKuvoError);
     EXPECT_TRUE(client->Modified());
     EXPECT_EQ(S(client->LastName()), "Korhonen");
   }
   ASSERT_EQ(ui.errors.size(), 1);
-  EXPECT_TRUE(ui.errors[0].startsWith("Virhe: Database error 8 (SQLITE_READONLY"))
+  EXPECT_TRUE(ui.errors[0].startsWith(TestsOnServer() ? "Virhe: Database error 0 (25006"
+                                                       : "Virhe: Database error 8 (SQLITE_READONLY"))
       << S(ui.errors[0]);
-  Db().Exec("pragma query_only = 0");
+  Db().Exec(TestsOnServer() ? "set default_transaction_read_only = off" : "pragma query_only = 0");
   EXPECT_EQ(Raw("select LastName from Client where ID=" + QString::number(id)), "Virtanen");
 }
 

@@ -179,7 +179,9 @@ TEST_F(ClientSearch, SortKeys) {
   EXPECT_EQ(Found(cstName, false), (QStringList{"Carlsson", "Berg", "Aalto"}));
   TClients clients(Db());
   EXPECT_TRUE(clients.SearchSql(cstDateOfBirth, false)
-                  .sql.endsWith(" order by DateOfBirth desc, +NormalizedFullName desc"));
+                  .sql.endsWith(TestsOnServer()
+                                    ? " order by DateOfBirth desc nulls last, NormalizedFullName desc"
+                                    : " order by DateOfBirth desc, +NormalizedFullName desc"));
   EXPECT_FALSE(clients.SearchSql(cstNone, true).sql.contains("order by"));
 }
 
@@ -236,6 +238,9 @@ TEST_F(ClientSearch, RowAccess) {
 /// The name search and the first/last visit dates are served by indices,
 /// not by reading the tables; the indices exist in upgraded files too.
 TEST_F(ClientSearch, QueryPlanUsesIndices) {
+  if (TestsOnServer()) {
+    GTEST_SKIP() << "the embedded engine's plan";
+  }
   TClients clients(Db());
   clients.SetName("Korhonen M");
   const TSqlStatement search = clients.SearchSql(cstName, true);

@@ -21,7 +21,7 @@ inline std::string S(const QString& text) {
 class TRecordsTest : public ::testing::Test {
 protected:
   TRecordsTest() : m_clock(TDateTime::FromDateTime(2026, 3, 10, 9, 30, 0)) {
-    m_path = m_folder.Path(QStringLiteral("kuvo.db"));
+    m_path = TestDatabase(m_folder.Path(QStringLiteral("kuvo.db")));
     TOpenAtStartResult start = OpenAtStart(m_path, [](TKuvoDatabase& db) {
       TKuvoDatabase::TRetryPolicy policy;
       policy.sleeper = [](std::chrono::milliseconds) {};

@@ -84,7 +84,7 @@ TEST_F(VisitRecord, SaveLoadAndLog) {
                 "NormalizedReason || '|' || Paid || '|' || Payment || '|' || PaymentVAT || "
                 "'|' || PaidDate || '|' || DisplayFields1 || '|' || FormType"),
             "NISKAHARTIAONEIL|1000|4550|2400|2026-03-10 00:00:00|vfDate,vfVisitReason,vfPayment|3");
-  EXPECT_EQ(Row(id, "typeof(Payment)"), "integer");
+  EXPECT_EQ(Row(id, TestsOnServer() ? "pg_typeof(Payment)" : "typeof(Payment)"), "integer");
   {
     auto visit = TVisit::Load(Db(), id);
     EXPECT_EQ(visit->BodyImage(), picture);
@@ -260,7 +260,7 @@ TEST_F(VisitRecord, RollbackToOldestEntry) {
   EXPECT_TRUE(visit->RestoreState(3));
   EXPECT_EQ(Row(id,
                 "Date || '|' || Reason || '|' || Payment || '|' || Paid || '|' || "
-                "ifnull(Treatment, 'null') || '|' || PaidDate"),
+                "coalesce(Treatment, 'null') || '|' || PaidDate"),
             "2026-03-10 00:00:00|Selkä|5000|0||1899-12-30 00:00:00");
   EXPECT_FALSE(visit->Modified());
 }

@@ -214,7 +214,10 @@ TEST_F(VisitTypes, ChooseTypeForNewVisit) {
     visit->Delete();
   }
   // A next type that is gone (the set-null left out, as an older file may
-  // have it) gives the same type again.
+  // have it) gives the same type again. A server keeps its references.
+  if (TestsOnServer()) {
+    return;
+  }
   const int lonely = AddType("Yksin", "Yksin", 100, 0, {vfDate}, 9999);
   {
     auto visit = TVisit::CreateNew(Db(), client);

@@ -1,22 +1,52 @@
 #include "tests/support/DatabaseFixtures.h"
 
+#include "storage/Connection.h"
+#include "tests/support/PgCluster.h"
+
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+bool TestsOnServer() {
+  return qEnvironmentVariable("KUVO_TEST_DB") == QLatin1String("postgresql");
+}
+
+QString TestDatabase(const QString& filePath) {
+  return TestsOnServer() ? TPgCluster::Shared().CreateDatabase() : filePath;
+}
 
 namespace {
 
 class TRawConnection {
 public:
   explicit TRawConnection(const QString& path) {
+    if (IsServerLocation(path)) {
+      m_server = PQconnectdb(path.toUtf8().constData());
+      EXPECT_EQ(PQstatus(m_server), CONNECTION_OK) << PQerrorMessage(m_server);
+      return;
+    }
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     EXPECT_EQ(rc, SQLITE_OK) << path.toStdString();
   }
-  ~TRawConnection() { sqlite3_close_v2(m_db); }
+  ~TRawConnection() {
+    if (m_server) {
+      PQfinish(m_server);
+    }
+    sqlite3_close_v2(m_db);
+  }
   TRawConnection(const TRawConnection&) = delete;
   TRawConnection& operator=(const TRawConnection&) = delete;
 
   void Exec(const QString& sql) {
+    if (m_server) {
+      PGresult* result = PQexec(m_server, sql.toUtf8().constData());
+      const ExecStatusType status = PQresultStatus(result);
+      EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+          << sql.toStdString() << ": " << PQresultErrorMessage(result);
+      PQclear(result);
+      return;
+    }
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     EXPECT_EQ(rc, SQLITE_OK) << sql.toStdString() << ": " << (error ? error : "");
@@ -25,6 +55,23 @@ public:
 
   QList<QStringList> Rows(const QString& sql) {
     QList<QStringList> rows;
+    if (m_server) {
+      PGresult* result = PQexec(m_server, sql.toUtf8().constData());
+      if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(result);
+      } else {
+        for (int r = 0; r < PQntuples(result); ++r) {
+          QStringList row;
+          for (int c = 0; c < PQnfields(result); ++c) {
+            row.append(PQgetisnull(result, r, c) ? QString()
+                                                 : QString::fromUtf8(PQgetvalue(result, r, c)));
+          }
+          rows.append(row);
+        }
+      }
+      PQclear(result);
+      return rows;
+    }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
       ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
@@ -44,6 +91,7 @@ public:
 
 private:
   sqlite3* m_db = nullptr;
+  pg_conn* m_server = nullptr;
 };
 
 }  // namespace

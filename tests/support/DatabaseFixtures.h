@@ -9,6 +9,14 @@
 // program's own database class, so that tests compare the program's work
 // with files it did not make.
 
+// Whether the tests run on a database server (KUVO_TEST_DB=postgresql, as
+// the "_pg" variants of the tests do) rather than on files.
+bool TestsOnServer();
+// Where a test's practice lives: the file path, or on a server run a new
+// empty database of the test server (its URI).
+QString TestDatabase(const QString& filePath);
+
+// The raw functions take a file path or a server URI.
 // Runs the statements in order on the file (created when missing).
 void RawExec(const QString& path, const QStringList& statements);
 // The first column of every row of the select, as text ("" for NULL).
