@@ -255,7 +255,7 @@ void TKuvoDatabase::CreateIndices(bool ifNotExists) {
     Exec(QStringLiteral("create index ") +
          (ifNotExists ? QStringLiteral("if not exists ") : QString()) + SqlName(indices[i].name) +
          QStringLiteral(" on ") + SqlName(indices[i].table) + QLatin1Char('(') +
-         SqlName(indices[i].columns) + QStringLiteral(")"));
+         SqlDialect::IndexColumns(Engine(), SqlName(indices[i].columns)) + QStringLiteral(")"));
   }
 }
 

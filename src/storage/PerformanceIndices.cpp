@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "storage/KuvoDatabase.h"
+#include "storage/SqlDialect.h"
 
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr const char* kDroppedIndices[] = {
     // Indexed IFNULL(PaidDate, Date), which does not date a visit saved with
     // the empty paid date.
     "VisitPaidDay",
+    // The same days as VisitPaidDays, written with IFNULL, which only the
+    // embedded engine knows.
+    "VisitPaidOrVisitDay",
 };
 
 std::vector<TExtraIndex> ExtraIndices() {
@@ -34,7 +38,7 @@ std::vector<TExtraIndex> ExtraIndices() {
       // columns the figures add up) and clients by the day they were added.
       // The engine uses an expression index only for a statement with the
       // very same expression.
-      {"VisitPaidOrVisitDay", "Visit", VisitPaidDayExpression() + ", Deleted, Paid, PaymentVAT"},
+      {"VisitPaidDays", "Visit", VisitPaidDayExpression() + ", Deleted, Paid, PaymentVAT"},
       {"ClientCreateDate", "Client", "CreateDate, Deleted"},
   };
 }
@@ -46,7 +50,7 @@ QString VisitPaidDayExpression() {
   // date (or an empty text) instead of NULL; both count as no paid date.
   // An index cannot hold a bound value: the stored form of the empty date
   // (DateToDb of no date) is written out.
-  return QStringLiteral("IFNULL(NULLIF(NULLIF(PaidDate, ''), '1899-12-30 00:00:00'), Date)");
+  return QStringLiteral("COALESCE(NULLIF(NULLIF(PaidDate, ''), '1899-12-30 00:00:00'), Date)");
 }
 
 void CreatePerformanceIndices(TKuvoDatabase& database) {
@@ -55,7 +59,7 @@ void CreatePerformanceIndices(TKuvoDatabase& database) {
   }
   for (const TExtraIndex& index : ExtraIndices()) {
     database.Exec(QStringLiteral("create index if not exists ") + SqlName(index.name) +
-                  QStringLiteral(" on ") + SqlName(index.table) + QLatin1Char('(') + index.columns +
-                  QLatin1Char(')'));
+                  QStringLiteral(" on ") + SqlName(index.table) + QLatin1Char('(') +
+                  SqlDialect::IndexColumns(database.Engine(), index.columns) + QLatin1Char(')'));
   }
 }

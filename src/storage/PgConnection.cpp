@@ -241,6 +241,14 @@ void TPgConnection::Send(const QString& sql, const TSqlParams& params) {
             texts[i] = QByteArray::number(value, 'g', 17);
             types[i] = kFloat8Oid;
           } else if constexpr (std::is_same_v<TValue, QString>) {
+            if (value.contains(QChar(0))) {
+              // libpq would end the text there: refused whole instead of
+              // stored cut.
+              throw EConnectionError(
+                  TDbFailure::Other, 0,
+                  QStringLiteral("A text holds a NUL character, which the server cannot store"),
+                  false);
+            }
             texts[i] = value.toUtf8();
           } else {
             texts[i] = value;

@@ -44,6 +44,33 @@ QString SchemaText(TEngine engine, const QString& definition) {
   return text;
 }
 
+QString IndexColumns(TEngine engine, const QString& columns) {
+  if (engine != TEngine::Postgres) {
+    return columns;
+  }
+  // Split at the commas outside parentheses.
+  QStringList keys;
+  int depth = 0;
+  QString key;
+  for (const QChar c : columns) {
+    if (c == QLatin1Char(',') && depth == 0) {
+      keys << key.trimmed();
+      key.clear();
+      continue;
+    }
+    depth += c == QLatin1Char('(') ? 1 : c == QLatin1Char(')') ? -1 : 0;
+    key += c;
+  }
+  keys << key.trimmed();
+  for (QString& part : keys) {
+    if (part.contains(QLatin1String("Normalized")) ||
+        part.contains(QLatin1String("ReferenceNumber"))) {
+      part = QStringLiteral("left(") + part + QStringLiteral(", 200)");
+    }
+  }
+  return keys.join(QStringLiteral(", "));
+}
+
 QString PracticeTablesExist(TEngine engine) {
   if (engine == TEngine::Postgres) {
     return QStringLiteral(

@@ -23,6 +23,11 @@ QString BeginWrite(TEngine engine);
 // today.
 QString SchemaText(TEngine engine, const QString& definition);
 
+// The key columns of an index ("A, B"), as the engine indexes them: on the
+// server a key holds at most a few kilobytes, so the texts people type
+// (names, references) are indexed by their first 200 characters.
+QString IndexColumns(TEngine engine, const QString& columns);
+
 // A select of one row telling whether the practice's tables exist (its
 // Status table): on a server an empty database has none.
 QString PracticeTablesExist(TEngine engine);

@@ -54,13 +54,12 @@ TEST_F(InvoiceCreation, ChildInvoicesTheGuardianFamily) {
 TEST_F(InvoiceCreation, FailureLeavesNothing) {
   const int client = AddClient("Virtanen");
   AddVisit(client, Day(1, 20), 5000);
-  RawExec(Path(), {"create trigger Refuse before update on Invoice begin select raise(abort, "
-                   "'levy täynnä'); end"});
+  RawRefuseWrites(Path(), "Refuse", "before update on Invoice");
   EXPECT_THROW(CreateInvoiceForClient(Db(), client), EKuvoError);
   EXPECT_FALSE(Db().InTransaction());
   EXPECT_EQ(Raw("select count(*) from Invoice") + Raw("select count(*) from InvoiceItem"), "00");
   EXPECT_EQ(Raw("select count(*) from InvoiceChangeLog"), "0");
-  RawExec(Path(), {"drop trigger Refuse"});
+  RawDropTrigger(Path(), "Refuse", "Invoice");
   auto invoice = CreateInvoiceForClient(Db(), client);
   ASSERT_TRUE(invoice);
   EXPECT_EQ(invoice->VisitCount(), 1);

@@ -142,10 +142,11 @@ TEST_F(InvoiceRecord, PaidMarksVisits) {
   invoice->SetStatus(isPaid);
   invoice->SetPaidDate(TDateTime::FromDate(2026, 3, 5));
   invoice->Save();
-  const QString paid =
-      "select group_concat(Paid || '/' || IFNULL(PaidDate, '-'), ' ') from "
-      "(select * from Visit order by ID)";
-  EXPECT_EQ(Raw(paid), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
+  const auto paid = [this] {
+    return RawJoined(Path(), "select Paid || '/' || coalesce(PaidDate, '-') from Visit order by ID",
+                     " ");
+  };
+  EXPECT_EQ(paid(), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
   (void)other;
   const auto history = [this](int visit) {
     std::vector<std::vector<TChangeElement>> entries;
@@ -161,7 +162,7 @@ TEST_F(InvoiceRecord, PaidMarksVisits) {
   invoice->SetStatus(isSent);
   invoice->Save();
   EXPECT_EQ(InvoiceColumn(invoice->ID(), "PaidDate || '|' || Status"), "2026-03-05 00:00:00|1");
-  EXPECT_EQ(Raw(paid), "1000/1899-12-30 00:00:00 0/1899-12-30 00:00:00 0/1899-12-30 00:00:00");
+  EXPECT_EQ(paid(), "1000/1899-12-30 00:00:00 0/1899-12-30 00:00:00 0/1899-12-30 00:00:00");
   EXPECT_EQ(history(v2).front(),
             (std::vector<TChangeElement>{{"paid", "3000", "0"},
                                          {"paiddate", "2026-03-05 00:00:00", "-"}}));
@@ -170,7 +171,7 @@ TEST_F(InvoiceRecord, PaidMarksVisits) {
   invoice->Save();
   invoice->SetStatus(isAnnulled);
   invoice->Save();
-  EXPECT_EQ(Raw(paid), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
+  EXPECT_EQ(paid(), "5000/2026-03-05 00:00:00 3000/2026-03-05 00:00:00 0/1899-12-30 00:00:00");
 }
 
 /// Lines merge visits with equal description, price, paid amount and VAT
@@ -329,9 +330,11 @@ TEST_F(InvoiceRecord, MarkPaidAtOnceEqualsEachRecord) {
                  "|| ChangeDate from Invoice where ID = " +
                  key) +
              " " +
-             Raw("select group_concat(Paid || '/' || PaidDate, ' ') from (select * from Visit "
-                 "where ID in (select VisitID from InvoiceItem where InvoiceID = " +
-                 key + ") order by ID)") +
+             RawJoined(Path(),
+                       "select Paid || '/' || PaidDate from Visit where ID in (select VisitID "
+                       "from InvoiceItem where InvoiceID = " +
+                           key + ") order by ID",
+                       " ") +
              " " + Raw("select count(*) from InvoiceChangeLog where InvoiceID = " + key) + " " +
              Raw("select replace(Data, 'id=\"' || " + key +
                  ", 'id=\"') from InvoiceChangeLog where InvoiceID = " + key +
@@ -347,8 +350,7 @@ TEST_F(InvoiceRecord, MarkPaidAtOnceEqualsEachRecord) {
 TEST_F(InvoiceRecord, PaidInvoiceAndVisitsTogether) {
   const int client = AddClient("Virtanen");
   const int id = SavedInvoice(client, {AddVisit(client, kDay, 5000)}, isSent);
-  RawExec(Path(), {"create trigger Refuse before update of Paid on Visit begin select "
-                   "raise(abort, 'levy täynnä'); end"});
+  RawRefuseWrites(Path(), "Refuse", "before update of Paid on Visit");
   auto invoice = TInvoice::Load(Db(), id);
   invoice->SetStatus(isPaid);
   EXPECT_THROW(invoice->Save(), EKuvoError);

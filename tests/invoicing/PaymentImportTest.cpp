@@ -224,8 +224,8 @@ TEST_F(PaymentMarking, ErrorPartWayKeepsWhatWasDone) {
     import.Rows().push_back({"5.3.2026", "50,00", MakeReferenceNumber(number), ""});
   }
   import.Rows().insert(import.Rows().begin() + 1, {"", "", MakeReferenceNumber(999), ""});
-  RawExec(Path(), {"create trigger Refuse before insert on InvoiceChangeLog when new.InvoiceID = " +
-                   QString::number(ids[3]) + " begin select raise(abort, 'levy täynnä'); end"});
+  RawRefuseWrites(Path(), "Refuse", "before insert on InvoiceChangeLog",
+                  "new.InvoiceID = " + QString::number(ids[3]));
   import.SetMarkingsPerCommit(2);
   QStringList reported;
   EXPECT_THROW(import.MarkPaid(Db(), [&](size_t row) { reported << import.Rows()[row].result; }),

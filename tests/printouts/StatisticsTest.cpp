@@ -202,7 +202,7 @@ TEST_F(Figures, StatementsUseIndices) {
                                           QRegularExpression::MultilineOption)),
             3)
       << text.toStdString();
-  EXPECT_TRUE(text.contains("VisitPaidOrVisitDay")) << text.toStdString();
+  EXPECT_TRUE(text.contains("VisitPaidDays")) << text.toStdString();
   EXPECT_FALSE(text.contains(QRegularExpression("SCAN (?!CONSTANT ROW|paid$)",
                                                 QRegularExpression::MultilineOption)))
       << text.toStdString();

@@ -175,8 +175,8 @@ void ExpectInvariants(const QString& path, const QString& when) {
   const std::pair<const char*, const char*> checks[] = {
       {"integrity", "select group_concat(integrity_check) from pragma_integrity_check"},
       {"invoice without number, reference or name",
-       "select count(*) from Invoice where Deleted = 0 and Status <> 6 and (ifnull("
-       "InvoiceNumber, 0) = 0 or ifnull(ReferenceNumber, '') = '' or ifnull(Name, '') = '')"},
+       "select count(*) from Invoice where Deleted = 0 and Status <> 6 and (coalesce("
+       "InvoiceNumber, 0) = 0 or coalesce(ReferenceNumber, '') = '' or coalesce(Name, '') = '')"},
       {"visit on two live invoices",
        "select count(*) from (select VisitID from InvoiceItem inner join Invoice on Invoice.ID "
        "= InvoiceItem.InvoiceID where Invoice.Deleted = 0 and Invoice.Status <> 6 group by "

@@ -87,6 +87,17 @@ TEST_F(PgPractice, MadeInAnEmptyDatabaseAndReadsAsAFile) {
       << S(db.Fields(5).AsString());
   EXPECT_EQ(db.Fields(6).AsInt64(), id);
 
+  // A NUL cannot be stored on the server: refused, not cut there.
+  try {
+    db.Exec(QStringLiteral("update Client set LastName = ? where ID = ?"),
+            {QStringLiteral("ennen") + QChar(0) + QStringLiteral("jälkeen"), id});
+    ADD_FAILURE() << "stored";
+  } catch (const EKuvoError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("NUL"))) << S(e.Message());
+  }
+  ASSERT_TRUE(db.Query(QStringLiteral("select LastName from Client where ID = ?"), {id}));
+  EXPECT_EQ(db.Fields(0).AsString(), longName);
+
   // Rows one by one, and a statement run from inside the row handler.
   for (int i = 0; i < 3; ++i) {
     db.Exec(QStringLiteral("insert into Status (Name, Value) values (?, ?)"),

@@ -116,6 +116,34 @@ QString RawValue(const QString& path, const QString& sql) {
   return RawColumn(path, sql).value(0);
 }
 
+QString RawJoined(const QString& location, const QString& sql, const QString& separator) {
+  return RawColumn(location, sql).join(separator);
+}
+
+void RawRefuseWrites(const QString& location, const QString& name, const QString& event,
+                     const QString& when) {
+  if (IsServerLocation(location)) {
+    RawExec(location,
+            {QStringLiteral("create function %1_refuse() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'levy täynnä'; end $$")
+                 .arg(name),
+             QStringLiteral("create trigger %1 %2 for each row %3 execute function %1_refuse()")
+                 .arg(name, event,
+                      when.isEmpty() ? QString() : QStringLiteral("when (") + when + ')')});
+    return;
+  }
+  RawExec(location, {QStringLiteral("create trigger %1 %2 %3 begin select raise(abort, "
+                                    "'levy täynnä'); end")
+                         .arg(name, event,
+                              when.isEmpty() ? QString() : QStringLiteral("when ") + when)});
+}
+
+void RawDropTrigger(const QString& location, const QString& name, const QString& table) {
+  RawExec(location, {IsServerLocation(location)
+                         ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                         : QStringLiteral("drop trigger %1").arg(name)});
+}
+
 QMap<QString, QList<TColumnInfo>> SchemaOf(const QString& path) {
   TRawConnection connection(path);
   QMap<QString, QList<TColumnInfo>> schema;

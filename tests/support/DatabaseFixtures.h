@@ -17,6 +17,16 @@ bool TestsOnServer();
 QString TestDatabase(const QString& filePath);
 
 // The raw functions take a file path or a server URI.
+
+// A trigger named name that refuses the write with the message
+// "levy täynnä", as a full disk would: event is "before update of Paid on
+// Visit" and the like, when a condition on new ("" for always). Written for
+// the engine the location is on.
+void RawRefuseWrites(const QString& location, const QString& name, const QString& event,
+                     const QString& when = QString());
+void RawDropTrigger(const QString& location, const QString& name, const QString& table);
+// The first column of the rows joined with the separator.
+QString RawJoined(const QString& location, const QString& sql, const QString& separator);
 // Runs the statements in order on the file (created when missing).
 void RawExec(const QString& path, const QStringList& statements);
 // The first column of every row of the select, as text ("" for NULL).
