@@ -257,7 +257,7 @@ TEST_F(InvoiceRecord, DeleteRevertAndRestoreBySave) {
   EXPECT_TRUE(again->Deleted());
   again->SetStatus(isSent);
   again->Save();
-  EXPECT_EQ(InvoiceColumn(id, "Deleted || Status"), "01");
+  EXPECT_EQ(InvoiceColumn(id, "Deleted || '' || Status"), "01");
 }
 
 /// "Peru muutokset" puts back the name and due date it had when loaded.

@@ -97,7 +97,8 @@ TEST_F(InvoiceSearch, NameAndRows) {
   EXPECT_EQ(Found(invoices), (std::vector<int>{obrienSent}));
   const TSqlStatement byName = invoices.SearchSql(istName, true, Day(3, 13));
   EXPECT_FALSE(byName.sql.contains("O'B"));
-  EXPECT_NE(std::find(byName.params.begin(), byName.params.end(), TSqlValue("OBRIEN*")),
+  EXPECT_NE(std::find(byName.params.begin(), byName.params.end(),
+                      TSqlValue(TestsOnServer() ? "OBRIEN%" : "OBRIEN*")),
             byName.params.end());
   EXPECT_EQ(S(invoices.LastName(0)), "O'Brien");
   EXPECT_EQ(S(invoices.FirstNames(0)), "Sean");

@@ -9,6 +9,7 @@
 #include "records/Client.h"
 #include "records/Visit.h"
 #include "storage/KuvoDatabase.h"
+#include "tests/support/DatabaseFixtures.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,7 +85,7 @@ inline const std::vector<THostileText>& HostileTexts() {
       megabyte += QStringLiteral("Pitkä teksti 'x' \"y\" 100% a_b\\c\n");
     }
     megabyte.truncate(1 << 20);
-    return std::vector<THostileText>{
+    std::vector<THostileText> all{
         {"single quote", QStringLiteral("O'Brien ''")},
         {"double quote", QStringLiteral("\"Juha\" \"\"")},
         {"statement in quotes", QStringLiteral("x'); drop table Client; --")},
@@ -99,6 +100,12 @@ inline const std::vector<THostileText>& HostileTexts() {
         {"line breaks and tabs", QStringLiteral("yksi\nkaksi\r\nkolme\rneljä\tviisi\t")},
         {"blanks at both ends", QStringLiteral("  keskellä  ")},
     };
+    // A server cannot store a NUL in a text; it refuses such a text whole
+    // (storage_pg_connection_test).
+    if (TestsOnServer()) {
+      std::erase_if(all, [](const THostileText& text) { return text.text.contains(QChar(0)); });
+    }
+    return all;
   }();
   return texts;
 }

@@ -63,8 +63,12 @@ public:
         for (int r = 0; r < PQntuples(result); ++r) {
           QStringList row;
           for (int c = 0; c < PQnfields(result); ++c) {
+            // Truth values read as the embedded engine gives them.
+            const char* value = PQgetvalue(result, r, c);
+            const bool truth = PQftype(result, c) == 16;
             row.append(PQgetisnull(result, r, c) ? QString()
-                                                 : QString::fromUtf8(PQgetvalue(result, r, c)));
+                       : truth                  ? QString::fromLatin1(value[0] == 't' ? "1" : "0")
+                                                : QString::fromUtf8(value));
           }
           rows.append(row);
         }
