@@ -4,6 +4,7 @@
 #include "foundation/Messages.h"
 #include "storage/KuvoDatabase.h"
 #include "storage/PerformanceIndices.h"
+#include "storage/SqlDialect.h"
 
 #include <iterator>
 
@@ -23,7 +24,7 @@ QString TMonthlyReport::MonthName(int month) {
   return Msg(kMonthMessages[month - 1]);
 }
 
-TSqlStatement TMonthlyReport::Statement(int year, int month) {
+TSqlStatement TMonthlyReport::Statement(TEngine engine, int year, int month) {
   const TDateTime start = TDateTime::FromDate(year, month, 1);
   const TDateTime next =
       month == 12 ? TDateTime::FromDate(year + 1, 1, 1) : TDateTime::FromDate(year, month + 1, 1);
@@ -52,13 +53,20 @@ TSqlStatement TMonthlyReport::Statement(int year, int month) {
                ? QStringLiteral("sum(Paid)")
                : QStringLiteral("sum(case when 1=1") + condition + QStringLiteral(" then Paid end)");
   };
-  auto vatWhere = [](const QString& condition) {
-    const QString vat = QStringLiteral("Paid - Paid / (1.0 + PaymentVAT / 100.0 / 100.0)");
-    return QStringLiteral("cast(sum(") +
-           (condition.isEmpty() ? vat
-                                : QStringLiteral("case when 1=1") + condition +
-                                      QStringLiteral(" then ") + vat + QStringLiteral(" end")) +
-           QStringLiteral(") as integer)");
+  // The tax in a paid amount, in floating point on both engines (a
+  // decimal literal is exact on the server), summed and cut to whole
+  // cents.
+  auto vatWhere = [engine](const QString& condition) {
+    const QString vat = QStringLiteral(
+        "Paid - Paid / (cast(1.0 as double precision) + PaymentVAT / cast(100.0 as double "
+        "precision) / cast(100.0 as double precision))");
+    return SqlDialect::TruncatedInteger(
+        engine, QStringLiteral("sum(") +
+                    (condition.isEmpty() ? vat
+                                         : QStringLiteral("case when 1=1") + condition +
+                                               QStringLiteral(" then ") + vat +
+                                               QStringLiteral(" end")) +
+                    QLatin1Char(')'));
   };
   const QString cash = QStringLiteral(" and Cash");
   const QString zeroVat = QStringLiteral(" and PaymentVAT = 0");
@@ -110,7 +118,7 @@ void TMonthlyReport::ComputeMonth(int year, int month) {
       &m_figures.PaidVAT,
       &m_figures.CashPaidVAT,
   };
-  m_database.Query(Statement(year, month));
+  m_database.Query(Statement(m_database.Engine(), year, month));
   for (size_t i = 0; i < std::size(figures); ++i) {
     // A sum over no rows is NULL: 0.
     *figures[i] = m_database.Fields(static_cast<int>(i)).AsInteger();

@@ -39,7 +39,7 @@ public:
 
   // The statement that computes the month's figures: one row with a
   // column per figure, in the order of TMonthlyFigures.
-  static TSqlStatement Statement(int year, int month);
+  static TSqlStatement Statement(TEngine engine, int year, int month);
 
   const TMonthlyFigures& Figures() const { return m_figures; }
   int Year() const { return m_year; }

@@ -9,10 +9,10 @@ void TStatistics::Refresh() {
   }
   // One statement for all the figures.
   m_database.Query(QStringLiteral(
-      "select (select count(*) from Client where not Deleted and not (LastName = '' and "
-      "FirstNames = '')), (select max(CreateDate) from Client where not Deleted), (select "
-      "max(Date) from Visit where not Deleted), (select count(*) from Visit where not Deleted), "
-      "(select count(*) from Invoice where not Deleted and Status <> 5 and Status <> 6)"));
+      "select (select count(*) from Client where Deleted <> 1 and not (LastName = '' and "
+      "FirstNames = '')), (select max(CreateDate) from Client where Deleted <> 1), (select "
+      "max(Date) from Visit where Deleted <> 1), (select count(*) from Visit where Deleted <> 1), "
+      "(select count(*) from Invoice where Deleted <> 1 and Status <> 5 and Status <> 6)"));
   m_clientCount = m_database.Fields(0).AsInteger();
   m_lastClientAdded = DbToDate(m_database.Fields(1).AsString());
   m_lastVisit = DbToDate(m_database.Fields(2).AsString());

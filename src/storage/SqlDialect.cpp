@@ -134,6 +134,13 @@ QString NullsOrder(TEngine engine, bool ascending) {
   return ascending ? QStringLiteral(" nulls first") : QStringLiteral(" nulls last");
 }
 
+QString TruncatedInteger(TEngine engine, const QString& expression) {
+  if (engine == TEngine::Postgres) {
+    return QStringLiteral("cast(trunc(") + expression + QStringLiteral(") as integer)");
+  }
+  return QStringLiteral("cast(") + expression + QStringLiteral(" as integer)");
+}
+
 QStringList SessionSettings(TEngine engine) {
   if (engine == TEngine::Postgres) {
     return {};

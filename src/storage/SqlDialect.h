@@ -48,6 +48,10 @@ QString WithoutIndex(TEngine engine, const QString& column);
 // before any value (after, descending) on both engines.
 QString NullsOrder(TEngine engine, bool ascending);
 
+// The number cut to an integer toward zero, as the embedded engine's cast
+// does (the server's cast rounds).
+QString TruncatedInteger(TEngine engine, const QString& expression);
+
 // The engine's own settings for a session of work, run at start-up; none
 // on the server, which looks after itself.
 QStringList SessionSettings(TEngine engine);

@@ -15,7 +15,7 @@ namespace {
 class Figures : public testing::Test {
 protected:
   void SetUp() override {
-    path = folder.Path("kuvo.db");
+    path = TestDatabase(folder.Path("kuvo.db"));
     TKuvoDatabase creator(path);
     creator.CreateSchema();
     db = std::make_unique<TKuvoDatabase>(path);
@@ -178,6 +178,9 @@ TEST_F(Figures, SixteenFigures) {
 /// minutes on a large practice), in a file opened as the program
 /// opens it, also one that holds the index of an earlier version.
 TEST_F(Figures, StatementsUseIndices) {
+  if (TestsOnServer()) {
+    GTEST_SKIP() << "the embedded engine's plan";
+  }
   RawExec(path, {"create index VisitPaidDay on Visit(IFNULL(PaidDate, Date), Deleted, Paid, "
                  "PaymentVAT)"});
   db.reset();
@@ -187,7 +190,7 @@ TEST_F(Figures, StatementsUseIndices) {
   const QStringList indices = IndicesOf(path);
   EXPECT_FALSE(indices.contains("VisitPaidDay")) << indices.join(", ").toStdString();
 
-  const TSqlStatement statement = TMonthlyReport::Statement(2026, 5);
+  const TSqlStatement statement = TMonthlyReport::Statement(TEngine::Sqlite, 2026, 5);
   ASSERT_TRUE(opened.Query("explain query plan " + statement.sql, statement.params))
       << statement.sql.toStdString();
   QStringList plan;

@@ -12,7 +12,24 @@ bool TestsOnServer() {
 }
 
 QString TestDatabase(const QString& filePath) {
-  return TestsOnServer() ? TPgCluster::Shared().CreateDatabase() : filePath;
+  if (!TestsOnServer()) {
+    return filePath;
+  }
+  const QString uri = TPgCluster::Shared().CreateDatabase();
+  // The embedded engine's group_concat, for the tests' raw checks only.
+  RawExec(uri, {QStringLiteral(
+                    "create function group_concat_step(joined text, value text, separator text) "
+                    "returns text language sql immutable as $$ select case when value is null "
+                    "then joined when joined is null then value else joined || separator || "
+                    "value end $$"),
+                QStringLiteral("create function group_concat_step(joined text, value text) "
+                               "returns text language sql immutable as $$ select "
+                               "group_concat_step(joined, value, ',') $$"),
+                QStringLiteral("create aggregate group_concat(text, text) (sfunc = "
+                               "group_concat_step, stype = text)"),
+                QStringLiteral("create aggregate group_concat(text) (sfunc = group_concat_step, "
+                               "stype = text)")});
+  return uri;
 }
 
 namespace {
