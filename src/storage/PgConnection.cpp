@@ -62,6 +62,15 @@ TField ReadCell(const PGresult* result, int row, int column) {
   }
 }
 
+// The cells of a single-row result.
+void ReadRow(const PGresult* result, std::vector<TField>& cells) {
+  const int columns = PQnfields(result);
+  cells.resize(static_cast<size_t>(columns));
+  for (int column = 0; column < columns; ++column) {
+    cells[static_cast<size_t>(column)] = ReadCell(result, 0, column);
+  }
+}
+
 TDbFailure FailureOf(const QByteArray& sqlState) {
   // Lock timeout, deadlock, serialisation: another writer was in the way.
   if (sqlState == "55P03" || sqlState == "40P01" || sqlState == "40001") {
@@ -281,10 +290,8 @@ void TPgConnection::FreeTheWire() {
   while (PGresult* result = PQgetResult(m_connection)) {
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_SINGLE_TUPLE) {
-      std::vector<TField> cells(static_cast<size_t>(PQnfields(result)));
-      for (int column = 0; column < PQnfields(result); ++column) {
-        cells[static_cast<size_t>(column)] = ReadCell(result, 0, column);
-      }
+      std::vector<TField> cells;
+      ReadRow(result, cells);
       reading->buffered.push_back(std::move(cells));
       PQclear(result);
     } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
@@ -328,12 +335,8 @@ int TPgConnection::Run(const QString& sql, const TSqlParams& params,
       }
       const ExecStatusType status = PQresultStatus(result);
       if (status == PGRES_SINGLE_TUPLE) {
-        const int columns = PQnfields(result);
-        reading.columns = columns;
-        cells.resize(static_cast<size_t>(columns));
-        for (int column = 0; column < columns; ++column) {
-          cells[static_cast<size_t>(column)] = ReadCell(result, 0, column);
-        }
+        reading.columns = PQnfields(result);
+        ReadRow(result, cells);
         PQclear(result);
         onRow(row);
       } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {

@@ -179,18 +179,6 @@ void TSqliteConnection::EnsureConnection() {
   sqlite3_busy_timeout(m_connection, m_busyTimeout);
 }
 
-sqlite3* TSqliteConnection::Connection() {
-  EnsureConnection();
-  return m_connection;
-}
-
-QString TSqliteConnection::LastErrorText() const {
-  if (!m_connection) {
-    return SqliteErrorText(SQLITE_OK, nullptr);
-  }
-  return SqliteErrorText(sqlite3_errcode(m_connection), m_connection);
-}
-
 bool TSqliteConnection::InTransaction() const {
   return m_connection && sqlite3_get_autocommit(m_connection) == 0;
 }

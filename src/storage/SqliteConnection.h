@@ -39,10 +39,6 @@ public:
   // connection, and on close).
   void ForgetStatements() override;
 
-  // The engine error text of the last engine call on this connection.
-  QString LastErrorText() const;
-  sqlite3* Connection();
-
 protected:
   int Run(const QString& sql, const TSqlParams& params,
           const std::function<void(TRowFields&)>& onRow) override;
